@@ -1,0 +1,60 @@
+#include "startup.h"
+
+#include "instanceguard.h"
+#include "mainwindow.h"
+#include "tinicfgdatamodule.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QMessageBox>
+
+void setPluginPaths(const QString &programDir)
+{
+    const QDir dir(programDir);
+    QCoreApplication::setLibraryPaths({dir.absoluteFilePath(QStringLiteral("plugins4qt")), programDir});
+}
+
+void applyStyleSheet(QApplication &app)
+{
+    QFile sheet(QStringLiteral(":/QSS/QSS/LanSe.qss"));
+    if (sheet.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = sheet.readAll();
+        const int end = bytes.indexOf('\0');
+        app.setStyleSheet(QString::fromLatin1(end < 0 ? bytes : bytes.left(end)));
+    }
+    sheet.close();
+}
+
+void applyApplicationFont()
+{
+    QApplication::setFont(QFont(QStringLiteral("Tahoma"), 14));
+}
+
+int runProgram(QApplication &app)
+{
+    setPluginPaths(QCoreApplication::applicationDirPath());
+
+    clearStaleSegment(instanceGuardKey());
+    QSharedMemory guard(instanceGuardKey());
+    if (!guard.create(1, QSharedMemory::ReadWrite)) {
+        QMessageBox::about(nullptr, QApplication::tr("错误"), QApplication::tr("程序已经运行!"));
+        return -1;
+    }
+
+    openStore();
+    applyStyleSheet(app);
+    applyApplicationFont();
+
+    int result;
+    {
+        MainWindow window;
+        window.show();
+        result = app.exec();
+
+        deleteStoreModule();
+        guard.detach();
+    }
+    return result;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QApplication;
+
+// Replaces the plug-in search list by "plugins4qt" in programDir, then programDir.
+void setPluginPaths(const QString &programDir);
+
+// Installs the application style sheet from the resources, if present.
+void applyStyleSheet(QApplication &app);
+// Installs the application font.
+void applyApplicationFont();
+
+// Everything after the application object exists: the plug-in path, the
+// single-instance guard, the store, the look, the main window and the event
+// loop, then the shutdown. Returns the exit code.
+int runProgram(QApplication &app);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDialog>
+#include <QModelIndex>
+
+class QSqlQueryModel;
+
+namespace Ui {
+class QShuJuMingXiDlg;
+}
+
+// QShuJuMingXiDlg ("data detail dialog"): one filed document's fields and
+// its attachment list, from which an attachment is exported and opened.
+class QShuJuMingXiDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    QShuJuMingXiDlg(const int &key, QWidget *parent);
+    ~QShuJuMingXiDlg() override;
+
+private slots:
+    void on_pushButton_DaoChu_clicked();
+    void MingXi_currentRowChanged(QModelIndex current, QModelIndex previous);
+    void on_tableView_MingXi_doubleClicked(QModelIndex index);
+    void on_pushButton_GuanBi_clicked();
+
+private:
+    Ui::QShuJuMingXiDlg *ui;
+    int documentKey;
+    QString attachmentSql;
+    QSqlQueryModel *attachmentModel;
+};

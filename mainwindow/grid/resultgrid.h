@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QSqlRecord>
+#include <QString>
+
+class QAbstractItemView;
+class QTableView;
+
+// How the cells of a result-grid column are rendered.
+enum ColumnKind { Plain = 0, YesNo = 1, DateTime = 2, Number = 3 };
+
+// One column of a result grid, entry i describing model column i.
+struct ColumnSpec
+{
+    QString title;
+    int width = 0;        // applied only when greater than 0
+    bool hidden = false;
+    int kind = Plain;     // a ColumnKind
+    QString format;       // meaning depends on kind
+};
+
+// Applies captions, widths, hidden columns and column delegates to a view
+// that shows its model already.
+void setupResultTable(QTableView *view, const QList<ColumnSpec> &columns);
+
+// The whole record of the view's current row; empty when there is none.
+QSqlRecord currentRecord(QAbstractItemView *view);
+
+// The row whose column holds key among the rows fetched so far, or -1;
+// selects it when select is true.
+int findRowByKey(QTableView *view, const QString &column, const int &key, const bool &select);

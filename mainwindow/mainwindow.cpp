@@ -1,0 +1,33 @@
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "documentstore.h"
+
+#include <QDate>
+#include <QSqlQueryModel>
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , ui(new Ui::MainWindow)
+    , resultModel(nullptr)
+{
+    ui->setupUi(this);
+    ui->tabWidget->setTabText(0, tr(" 已归集文档检索 "));
+    ui->tabWidget->setTabText(1, tr(" 文档归集导入 "));
+    ui->tabWidget->setTabText(2, tr(" 使用说明 "));
+    ui->dateEdit_Dt2->setDate(QDate::currentDate());
+    ui->dateEdit_XingChengShiJian->setDate(QDate::currentDate());
+    ui->treeWidget->setAcceptDrops(true);
+    ui->treeWidget->installEventFilter(this);
+    ui->treeWidget->viewport()->installEventFilter(this);
+    searchSelectSql = documentSelectSql();
+    searchWhereSql = documentDateRangeSql();
+    resultModel = new QSqlQueryModel(this);
+}
+
+MainWindow::~MainWindow()
+{
+    ui->treeWidget->viewport()->removeEventFilter(this);
+    ui->treeWidget->removeEventFilter(this);
+    delete ui;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QModelIndex>
+#include <QString>
+
+class QSqlQueryModel;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The program's window: the search, import and instructions tabs.
+// Slots are connected by object name; their bodies live in searchtab.cpp,
+// importtab.cpp and maintenance.cpp.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Checks one file and appends it to the attachment list.
+    void addAttachmentFile(const QString &path);
+
+private slots:
+    void on_pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun_clicked();
+    void on_pushButton_TianJiaFuJian_clicked();
+    void on_pushButton_TiChuFuJian_clicked();
+    void on_pushButton_DaoRuShuJu_clicked();
+    void on_pushButton_XiuGaiFaWenRiQi_clicked();
+    void on_pushButton_XiuGaiBiaoTi_clicked();
+    void on_pushButton_XiuGaiZhaiYao_clicked();
+    void on_pushButton_ShanChu_clicked();
+    void on_tableView_ShuJu_doubleClicked(const QModelIndex &index);
+
+private:
+    void refreshResultGrid();
+
+    Ui::MainWindow *ui;
+    QString searchSelectSql;
+    QString searchWhereSql;
+    QSqlQueryModel *resultModel;
+};
+
+// A modal dialog for choosing one existing file; empty when cancelled.
+QString chooseOpenFile(QWidget *parent, const QString &nameFilter, const QString &caption);

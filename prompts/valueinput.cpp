@@ -1,0 +1,6 @@
+#include "valueinput.h"
+
+bool inputValue(int, const QVariant &, const QVariant &, const QString &, InputOptions *, QWidget *)
+{
+    return false;
+}

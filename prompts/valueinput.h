@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QVariant>
+
+class QWidget;
+
+// What inputValue asks for.
+enum ValueKind {
+    TextValue = 0,
+    DateValue = 1,
+    TimeValue = 2,
+    DateTimeValue = 3,
+    IntegerValue = 4,
+    DecimalValue = 5,
+    ItemValue = 6,
+};
+
+// The record through which inputValue hands back the entered value; only
+// value is used, the other members are part of the record's layout.
+struct InputOptions
+{
+    QVariant value;
+    QVariant option1;
+    QVariant option2;
+    QVariant option3;
+    QVariant option4;
+    QVariant option5;
+    QVariant option6;
+    QVariant option7;
+};
+
+// Asks the user for one value of kind; true when the user confirmed.
+bool inputValue(int kind, const QVariant &preset, const QVariant &extra, const QString &prompt,
+                InputOptions *options, QWidget *parent);

@@ -1,0 +1,218 @@
+#include "documentstore.h"
+
+#include "tinicfgdatamodule.h"
+
+#include <QSqlError>
+#include <QVariant>
+
+namespace {
+
+QString reasonOf(const QSqlError &error)
+{
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return text.isEmpty() ? QStringLiteral("unknown error") : text;
+}
+
+void setError(QString *error, const QSqlError &sqlError)
+{
+    if (error)
+        *error = reasonOf(sqlError);
+}
+
+bool runPrepared(QSqlQuery &query, QString *error)
+{
+    if (!query.exec()) {
+        setError(error, query.lastError());
+        return false;
+    }
+    return true;
+}
+
+void bindRange(QSqlQuery &query, const SearchConditions &conditions, const QDate &from, const QDate &to)
+{
+    query.bindValue(QStringLiteral(":SQLDt1"), from);
+    query.bindValue(QStringLiteral(":SQLDt2"), to);
+    for (int i = 0; i < conditions.patterns.size(); ++i)
+        query.bindValue(QStringLiteral(":P%1").arg(i), conditions.patterns.at(i));
+}
+
+// One statement on one document: prepare, bind, run.
+bool updateDocument(const QString &sql, const QString &placeholder, const QVariant &value, int key,
+                    QString *error)
+{
+    QSqlQuery query(storeConnection());
+    if (!query.prepare(sql)) {
+        setError(error, query.lastError());
+        return false;
+    }
+    query.bindValue(placeholder, value);
+    query.bindValue(QStringLiteral(":KB02"), key);
+    const bool ok = runPrepared(query, error);
+    query.clear();
+    return ok;
+}
+
+// Runs the statements in one transaction; rolls back on the first failure.
+template<typename Work>
+bool inTransaction(QString *error, Work work)
+{
+    QSqlDatabase db = storeConnection();
+    if (!db.transaction()) {
+        setError(error, db.lastError());
+        return false;
+    }
+    if (!work()) {
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        setError(error, db.lastError());
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QSqlDatabase storeConnection()
+{
+    return QSqlDatabase::database(storeModule()->connectionName, true);
+}
+
+bool fileDocument(int key, const NewDocument &document, QString *error)
+{
+    return inTransaction(error, [&] {
+        QSqlQuery query(storeConnection());
+        query.prepare(QStringLiteral(
+            "insert into T1 (KB02, DAORUSHIJIAN, BIAOTI, ZHAIYAO, XINGCHENGSHIJIAN)             values (:KB02,  datetime('now','localtime'), :BIAOTI, :ZHAIYAO, :XINGCHENGSHIJIAN) "));
+        query.bindValue(QStringLiteral(":KB02"), key);
+        query.bindValue(QStringLiteral(":BIAOTI"), document.title);
+        query.bindValue(QStringLiteral(":ZHAIYAO"), document.abstract);
+        query.bindValue(QStringLiteral(":XINGCHENGSHIJIAN"), document.formationDate);
+        if (!runPrepared(query, error))
+            return false;
+        query.clear();
+        for (const NewAttachment &attachment : document.attachments) {
+            query.prepare(QStringLiteral(
+                "insert into T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE)             values (:KB02, :WENJIANMING, NULL, :SHUJU , :BYTESIZE) "));
+            query.bindValue(QStringLiteral(":KB02"), key);
+            query.bindValue(QStringLiteral(":WENJIANMING"), attachment.fileName);
+            query.bindValue(QStringLiteral(":SHUJU"), attachment.content);
+            query.bindValue(QStringLiteral(":BYTESIZE"), static_cast<quint32>(attachment.size));
+            if (!runPrepared(query, error))
+                return false;
+        }
+        return true;
+    });
+}
+
+QString documentSelectSql()
+{
+    return QStringLiteral(
+        "SELECT [T1].[KB02], [T1].[DAORUSHIJIAN], [T1].[XINGCHENGSHIJIAN] , [T1].[BIAOTI],  [T1].[ZHAIYAO]              FROM   [T1] ");
+}
+
+QString documentDateRangeSql()
+{
+    return QStringLiteral(
+        " WHERE [T1].[XINGCHENGSHIJIAN] >= :SQLDt1 AND [T1].[XINGCHENGSHIJIAN]  <= :SQLDt2 ");
+}
+
+SearchConditions searchConditions(const QString &dateRangeSql, const QString &titleText,
+                                  const QString &abstractText)
+{
+    SearchConditions conditions;
+    conditions.sql = dateRangeSql;
+    const auto addPattern = [&](const QString &column, const QString &fragment) {
+        conditions.sql += QStringLiteral(" AND [T1].[%1] LIKE :P%2 ").arg(column).arg(conditions.patterns.size());
+        conditions.patterns << QLatin1Char('%') + fragment + QLatin1Char('%');
+    };
+    const QString title = titleText.trimmed();
+    if (!title.isEmpty())
+        addPattern(QStringLiteral("BIAOTI"), title);
+    const QString abstract = abstractText.trimmed();
+    if (!abstract.isEmpty()) {
+        const QStringList parts = abstract.split(QLatin1Char('+'), Qt::KeepEmptyParts, Qt::CaseSensitive);
+        for (const QString &part : parts)
+            addPattern(QStringLiteral("ZHAIYAO"), part.trimmed());
+    }
+    return conditions;
+}
+
+int countDocuments(const SearchConditions &conditions, const QDate &from, const QDate &to)
+{
+    QSqlQuery query(storeConnection());
+    query.prepare(QStringLiteral("SELECT COUNT(*) AS SL FROM T1 ") + conditions.sql);
+    bindRange(query, conditions, from, to);
+    query.exec();
+    const int count = query.first() ? query.value(QStringLiteral("SL")).toInt() : 0;
+    query.clear();
+    return count;
+}
+
+QSqlQuery findDocuments(const QString &selectSql, const SearchConditions &conditions,
+                        const QDate &from, const QDate &to)
+{
+    QSqlQuery query(storeConnection());
+    query.prepare(selectSql + conditions.sql + QStringLiteral(" ORDER BY [T1].[XINGCHENGSHIJIAN] DESC "));
+    bindRange(query, conditions, from, to);
+    query.exec();
+    return query;
+}
+
+QSqlQuery documentFields(int key)
+{
+    QSqlQuery query(storeConnection());
+    query.prepare(QStringLiteral(
+                      "SELECT [T1].[KB02], [T1].[DAORUSHIJIAN], [T1].[XINGCHENGSHIJIAN] , [T1].[BIAOTI],  [T1].[ZHAIYAO]              FROM   [T1] WHERE [T1].[KB02] = %1 ")
+                      .arg(key));
+    query.exec();
+    return query;
+}
+
+QString attachmentSqlTemplate()
+{
+    return QStringLiteral(
+        "SELECT KB02, cast(BYTESIZE  / 1024.0 /1024.0 as DECIMAL(9,3)) MB, WENJIANMING, SHUJULEIXING, SHUJU              FROM   [T2] WHERE [T2].[KB02] = %1 ");
+}
+
+QSqlQuery documentAttachments(const QString &sqlTemplate, int key)
+{
+    QSqlQuery query(storeConnection());
+    query.prepare(sqlTemplate.arg(key));
+    query.exec();
+    return query;
+}
+
+bool updateFormationDate(int key, const QDate &date, QString *error)
+{
+    return updateDocument(QStringLiteral("UPDATE T1 SET XINGCHENGSHIJIAN = :XINGCHENGSHIJIAN WHERE KB02 = :KB02 "),
+                          QStringLiteral(":XINGCHENGSHIJIAN"), date, key, error);
+}
+
+bool updateTitle(int key, const QString &title, QString *error)
+{
+    return updateDocument(QStringLiteral("UPDATE T1 SET BIAOTI = :BIAOTI WHERE KB02 = :KB02 "),
+                          QStringLiteral(":BIAOTI"), title, key, error);
+}
+
+bool updateAbstract(int key, const QString &abstract, QString *error)
+{
+    return updateDocument(QStringLiteral("UPDATE T1 SET ZHAIYAO = :ZHAIYAO WHERE KB02 = :KB02 "),
+                          QStringLiteral(":ZHAIYAO"), abstract, key, error);
+}
+
+bool deleteDocument(int key, QString *error)
+{
+    return inTransaction(error, [&] {
+        QSqlQuery query(storeConnection());
+        query.prepare(QStringLiteral("DELETE FROM T1 WHERE KB02 = ") + QString::number(key));
+        if (!runPrepared(query, error))
+            return false;
+        query.prepare(QStringLiteral("DELETE FROM T2 WHERE KB02 = ") + QString::number(key));
+        const bool ok = runPrepared(query, error);
+        query.clear();
+        return ok;
+    });
+}

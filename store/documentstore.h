@@ -1,0 +1,73 @@
+#pragma once
+
+// Every statement on the document tables T1 (documents) and T2 (attachments).
+// Callers hand in what the user gave; user text reaches SQL only as bound values.
+
+#include <QDate>
+#include <QList>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+
+QSqlDatabase storeConnection();
+
+// ---- Import --------------------------------------------------------------
+
+struct NewAttachment
+{
+    QString fileName;
+    QByteArray content;
+    qint64 size = 0;
+};
+
+struct NewDocument
+{
+    QString title;
+    QString abstract;
+    QDate formationDate;
+    QList<NewAttachment> attachments;
+};
+
+// Writes the T1 row and all T2 rows of one document under key, in one
+// transaction. On failure nothing is stored and *error gets the reason.
+bool fileDocument(int key, const NewDocument &document, QString *error);
+
+// ---- Search ----------------------------------------------------------------
+
+QString documentSelectSql();     // fixed select list of the result query
+QString documentDateRangeSql();  // fixed date-range condition
+
+struct SearchConditions
+{
+    QString sql;              // the condition text, placeholders only
+    QStringList patterns;     // one LIKE pattern per placeholder :P0, :P1, ...
+};
+
+// Builds the condition list: the date range, then the title fragment, then
+// each "+"-separated abstract fragment, each as a bound pattern.
+SearchConditions searchConditions(const QString &dateRangeSql, const QString &titleText,
+                                  const QString &abstractText);
+
+// Number of documents matching; 0 when the statement fails.
+int countDocuments(const SearchConditions &conditions, const QDate &from, const QDate &to);
+
+// The executed result query, newest formation date first.
+QSqlQuery findDocuments(const QString &selectSql, const SearchConditions &conditions,
+                        const QDate &from, const QDate &to);
+
+// ---- Detail ----------------------------------------------------------------
+
+// The executed query of one document's fields.
+QSqlQuery documentFields(int key);
+// The attachment query text, with %1 for the key.
+QString attachmentSqlTemplate();
+// The executed query of one document's attachments, on a fresh query.
+QSqlQuery documentAttachments(const QString &sqlTemplate, int key);
+
+// ---- Maintenance -------------------------------------------------------------
+
+bool updateFormationDate(int key, const QDate &date, QString *error);
+bool updateTitle(int key, const QString &title, QString *error);
+bool updateAbstract(int key, const QString &abstract, QString *error);
+// Deletes the T1 row and then its T2 rows, in one transaction.
+bool deleteDocument(int key, QString *error);

@@ -1,0 +1,30 @@
+-- The document store: the file that the program expects beside its executable.
+-- Freed pages leave the file at once, so that copying the program folder never
+-- carries the bytes of a deleted attachment. Both settings must precede the tables.
+-- (page_size first: setting auto_vacuum fixes the page size of a new file).
+PRAGMA page_size = 32768;
+PRAGMA auto_vacuum = FULL;
+
+-- Documents: key, import time, formation date (ISO text), title, abstract.
+CREATE TABLE T1 (
+    KB02 INTEGER PRIMARY KEY,
+    DAORUSHIJIAN TEXT,
+    XINGCHENGSHIJIAN TEXT,
+    BIAOTI TEXT,
+    ZHAIYAO TEXT
+);
+CREATE INDEX T1_XINGCHENGSHIJIAN ON T1 (XINGCHENGSHIJIAN);
+
+-- Attachments: owning document key, file name, data type, bytes, byte size.
+CREATE TABLE T2 (
+    KB02 INTEGER NOT NULL,
+    WENJIANMING TEXT,
+    SHUJULEIXING TEXT,
+    SHUJU BLOB,
+    BYTESIZE INTEGER
+);
+CREATE INDEX T2_KB02 ON T2 (KB02);
+
+-- Key sequence: the last document key handed out.
+CREATE TABLE SEQ_KB02 (F1 INTEGER NOT NULL);
+INSERT INTO SEQ_KB02 (F1) VALUES (0);

@@ -1,0 +1,120 @@
+#include "tinicfgdatamodule.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+QPointer<TIniCfgDataModule> theStoreModule;
+
+struct OpenFailed
+{
+    const char *what;
+};
+} // namespace
+
+TIniCfgDataModule::TIniCfgDataModule(QObject *parent)
+    : QObject(parent)
+    , driverName(QStringLiteral("QSQLITE"))
+    , connectionName(QStringLiteral("__qztconnection_sqlite_ini___"))
+{
+}
+
+TIniCfgDataModule::~TIniCfgDataModule()
+{
+    closeDatabase();
+}
+
+bool TIniCfgDataModule::openDatabase(const QString &path)
+{
+    {
+        QSqlDatabase old = QSqlDatabase::database(connectionName, true);
+        if (old.isOpen()) {
+            old.close();
+            old = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connectionName);
+        }
+    }
+    try {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(driverName, connectionName);
+            db.setDatabaseName(path);
+            if (!db.open())
+                throw OpenFailed{"failed to connect to database!"};
+        }
+        delete moduleQuery;
+        moduleQuery = new QSqlQuery(QSqlDatabase::database(connectionName, true));
+
+        moduleQuery->prepare(QStringLiteral(
+            "Select count(*) AS SL FROM sqlite_master where upper([type])= 'TABLE' AND upper([name])= 'AA10A1' "));
+        moduleQuery->exec();
+        const int existing = moduleQuery->first() ? moduleQuery->value(QStringLiteral("SL")).toInt() : 0;
+        if (existing == 0) {
+            moduleQuery->prepare(QStringLiteral(
+                "CREATE TABLE [AA10A1] ( [AAA102] INTEGER PRIMARY KEY NOT NULL ,[AAE100] INTEGER,                    [AAE036] DATETIME, [AAA103] NVARCHAR(250), [AKC264] DECIMAL(12,4),[AAE103] BLOB) "));
+            moduleQuery->exec();
+            moduleQuery->prepare(QStringLiteral("INSERT INTO AA10A1([AAA102],[AAE100],[AAE036]) VALUES ( ")
+                                 + QString::number(1)
+                                 + QStringLiteral(",1, datetime('now','localtime') )"));
+            moduleQuery->exec();
+            moduleQuery->clear();
+        }
+        // Without this the count query stays active and holds a read lock on the file.
+        moduleQuery->finish();
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+void TIniCfgDataModule::closeDatabase()
+{
+    // A connection whose open failed is still registered: unregister it too.
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (moduleQuery) {
+            moduleQuery->clear();
+            delete moduleQuery;
+            moduleQuery = nullptr;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+int TIniCfgDataModule::nextDocumentKey()
+{
+    if (!QSqlDatabase::database(connectionName, true).isOpen() || !moduleQuery)
+        return -1;
+    moduleQuery->prepare(QStringLiteral(" UPDATE SEQ_KB02 SET F1=F1+1 "));
+    moduleQuery->exec();
+    moduleQuery->prepare(QStringLiteral("SELECT F1 FROM SEQ_KB02"));
+    moduleQuery->exec();
+    const int key = moduleQuery->first() ? moduleQuery->value(QStringLiteral("F1")).toInt() : -1;
+    moduleQuery->clear();
+    return key;
+}
+
+TIniCfgDataModule *storeModule()
+{
+    if (!theStoreModule)
+        theStoreModule = new TIniCfgDataModule(QCoreApplication::instance());
+    return theStoreModule;
+}
+
+void deleteStoreModule()
+{
+    delete theStoreModule.data();
+    theStoreModule = nullptr;
+}
+
+void openStore()
+{
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("shuju.db3"));
+    storeModule()->openDatabase(path);
+}

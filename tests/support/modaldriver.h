@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+
+// What a test saw of one modal window.
+struct SeenModal
+{
+    QString className;
+    QString title;
+    QString text;   // a message box's text, an input dialog's label
+};
+
+// Answers the modal windows that the code under test opens, one queued
+// answer per window, in order. A window that appears with no answer queued,
+// or that an answer leaves open, is rejected after a timeout and recorded as
+// a problem, so that a test never hangs on a dialog.
+class ModalDriver : public QObject
+{
+    Q_OBJECT
+public:
+    using Answer = std::function<void(QWidget *)>;
+
+    explicit ModalDriver(int timeoutMs = 10000, QObject *parent = nullptr);
+    ~ModalDriver() override;
+
+    // Queues the answer for the next modal window.
+    ModalDriver &then(Answer answer);
+
+    // Waits (up to the timeout) until every queued answer was used.
+    bool waitDone();
+    // No answer left, nothing unexpected; else the reasons.
+    bool ok() const { return problems.isEmpty() && pending.isEmpty(); }
+    QString report() const;
+
+    QList<SeenModal> seen;
+    QStringList problems;
+
+    // Ready-made answers.
+    static Answer press(QMessageBox::StandardButton button);
+    static Answer chooseFile(const QString &path);          // a QFileDialog
+    static Answer enterText(const QString &text);           // a QInputDialog
+    static Answer acceptDialog();
+    static Answer rejectDialog();
+    // Records the window, then runs answer.
+    static Answer inspect(std::function<void(QWidget *)> look, Answer answer);
+
+private:
+    void poll();
+    void closeStuck(QWidget *w, const QString &why);
+
+    QList<Answer> pending;
+    QTimer timer;
+    int timeoutMs;
+    QPointer<QWidget> current;
+};
+
+// Runs the check inside the test function: QVERIFY2 with the driver's report.
+#define VERIFY_MODALS(driver) QVERIFY2((driver).waitDone() && (driver).ok(), qPrintable((driver).report()))

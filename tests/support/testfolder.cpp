@@ -1,0 +1,120 @@
+#include "testfolder.h"
+
+#include "storefile.h"
+#include "tinicfgdatamodule.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+
+TestFolder::TestFolder(bool withStore)
+{
+    if (withStore && dir.isValid()) {
+        QString error;
+        if (!createStoreFile(dbPath(), &error))
+            qWarning() << "cannot create test store:" << error;
+    }
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(bytes) == bytes.size() && file.flush();
+}
+
+bool makeSparseFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.resize(size);
+}
+
+QByteArray randomBytes(int size, quint32 seed)
+{
+    QRandomGenerator generator(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    const int words = size / 4;
+    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), words);
+    for (int i = words * 4; i < size; ++i)
+        bytes[i] = char(generator.generate());
+    return bytes;
+}
+
+bool openTestStore(const QString &path)
+{
+    return storeModule()->openDatabase(path);
+}
+
+void closeTestStore()
+{
+    deleteStoreModule();
+}
+
+SecondConnection::SecondConnection(const QString &path)
+    : name(QStringLiteral("second-") + QUuid::createUuid().toString())
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    if (!db.open())
+        qWarning() << "second connection:" << db.lastError().text();
+}
+
+SecondConnection::~SecondConnection()
+{
+    QSqlDatabase::database(name, false).close();
+    QSqlDatabase::removeDatabase(name);
+}
+
+static bool run(QSqlQuery &query, const QString &sql, const QVariantList &binds, QString &error)
+{
+    if (!query.prepare(sql)) {
+        error = query.lastError().text();
+        qWarning() << "second connection:" << sql << error;
+        return false;
+    }
+    for (const QVariant &value : binds)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        error = query.lastError().text();
+        qWarning() << "second connection:" << sql << error;
+        return false;
+    }
+    return true;
+}
+
+QVariant SecondConnection::scalar(const QString &sql, const QVariantList &binds) const
+{
+    QSqlQuery query(QSqlDatabase::database(name, false));
+    if (!run(query, sql, binds, error) || !query.next())
+        return {};
+    return query.value(0);
+}
+
+QList<QVariantList> SecondConnection::rows(const QString &sql, const QVariantList &binds) const
+{
+    QList<QVariantList> result;
+    QSqlQuery query(QSqlDatabase::database(name, false));
+    if (!run(query, sql, binds, error))
+        return result;
+    while (query.next()) {
+        QVariantList row;
+        for (int i = 0; i < query.record().count(); ++i)
+            row << query.value(i);
+        result << row;
+    }
+    return result;
+}
+
+bool SecondConnection::exec(const QString &sql, const QVariantList &binds) const
+{
+    QSqlQuery query(QSqlDatabase::database(name, false));
+    return run(query, sql, binds, error);
+}
