@@ -5,5 +5,5 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    return runProgram(app);
+    return runProgram(app, QCoreApplication::applicationDirPath());
 }

@@ -32,9 +32,9 @@ void applyApplicationFont()
     QApplication::setFont(QFont(QStringLiteral("Tahoma"), 14));
 }
 
-int runProgram(QApplication &app)
+int runProgram(QApplication &app, const QString &programDir)
 {
-    setPluginPaths(QCoreApplication::applicationDirPath());
+    setPluginPaths(programDir);
 
     clearStaleSegment(instanceGuardKey());
     QSharedMemory guard(instanceGuardKey());
@@ -43,7 +43,7 @@ int runProgram(QApplication &app)
         return -1;
     }
 
-    openStore();
+    openStoreIn(programDir);
     applyStyleSheet(app);
     applyApplicationFont();
 

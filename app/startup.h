@@ -14,5 +14,6 @@ void applyApplicationFont();
 
 // Everything after the application object exists: the plug-in path, the
 // single-instance guard, the store, the look, the main window and the event
-// loop, then the shutdown. Returns the exit code.
-int runProgram(QApplication &app);
+// loop, then the shutdown. programDir is the executable's folder (tests
+// pass a folder of their own). Returns the exit code.
+int runProgram(QApplication &app, const QString &programDir);

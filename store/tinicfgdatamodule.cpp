@@ -115,6 +115,10 @@ void deleteStoreModule()
 
 void openStore()
 {
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("shuju.db3"));
-    storeModule()->openDatabase(path);
+    openStoreIn(QCoreApplication::applicationDirPath());
+}
+
+void openStoreIn(const QString &folder)
+{
+    storeModule()->openDatabase(QDir(folder).filePath(QStringLiteral("shuju.db3")));
 }

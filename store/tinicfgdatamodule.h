@@ -33,3 +33,5 @@ TIniCfgDataModule *storeModule();
 void deleteStoreModule();
 // Opens "shuju.db3" in the executable's folder; the outcome is not passed on.
 void openStore();
+// The same for the store in folder.
+void openStoreIn(const QString &folder);

@@ -1,4 +1,138 @@
+#include "testfolder.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QtTest>
-class T : public QObject { Q_OBJECT private slots: void none() {} };
-QTEST_MAIN(T)
+
+namespace {
+
+bool copyTree(const QString &from, const QString &to)
+{
+    const QDir source(from);
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QFileInfo &entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        const bool ok = entry.isDir() ? copyTree(entry.filePath(), target)
+                                      : QFile::copy(entry.filePath(), target)
+                                            && QFile::setPermissions(target, entry.permissions());
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+QByteArray digest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result();
+}
+
+// A copy of the built program folder with a fresh store.
+bool makeProgramCopy(const QString &dir, bool withSqlDriver)
+{
+    if (!copyTree(QStringLiteral(PROGRAM_DIR), dir))
+        return false;
+    QFile::remove(dir + QStringLiteral("/shuju.db3"));
+    if (!withSqlDriver && !QDir(dir + QStringLiteral("/plugins4qt/sqldrivers")).removeRecursively())
+        return false;
+    return QProcess::execute(QStringLiteral(MAKESTORE), {dir + QStringLiteral("/shuju.db3")}) == 0;
+}
+
+int aa10a1Tables(const QString &dbPath)
+{
+    SecondConnection db(dbPath);
+    return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'AA10A1'")).toInt();
+}
+
+// Starts the program offscreen in its own TMPDIR (its own instance guard).
+void startProgram(QProcess &program, const QString &dir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TMPDIR"), dir);
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(dir + QStringLiteral("/guijiqi"), QStringList());
+}
+
+} // namespace
+
+class ProgramFolderTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void programOpensItsStoreThroughItsOwnPlugins();
+    void withoutItsDriverCopyTheProgramCannotOpenTheStore();
+    void buildAndInstallKeepAnExistingStore();
+};
+
+void ProgramFolderTest::programOpensItsStoreThroughItsOwnPlugins()
+{
+    TestFolder folder(false);
+    const QString dir = folder.filePath(QStringLiteral("filer"));
+    QVERIFY(makeProgramCopy(dir, true));
+    QCOMPARE(aa10a1Tables(dir + QStringLiteral("/shuju.db3")), 0);
+
+    QProcess program;
+    startProgram(program, dir);
+    QVERIFY(program.waitForStarted(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(aa10a1Tables(dir + QStringLiteral("/shuju.db3")), 1, 20000);
+    QCOMPARE(program.state(), QProcess::Running);
+    program.kill();
+    program.waitForFinished(10000);
+}
+
+void ProgramFolderTest::withoutItsDriverCopyTheProgramCannotOpenTheStore()
+{
+    TestFolder folder(false);
+    const QString dir = folder.filePath(QStringLiteral("filer"));
+    QVERIFY(makeProgramCopy(dir, false));
+
+    QProcess program;
+    startProgram(program, dir);
+    QVERIFY(program.waitForStarted(10000));
+    // Qt's own plug-in folder has the driver; the program must not look there.
+    QTest::qWait(3000);
+    QCOMPARE(program.state(), QProcess::Running);
+    QCOMPARE(aa10a1Tables(dir + QStringLiteral("/shuju.db3")), 0);
+    program.kill();
+    program.waitForFinished(10000);
+}
+
+void ProgramFolderTest::buildAndInstallKeepAnExistingStore()
+{
+    TestFolder folder(false);
+    const QString prefix = folder.filePath(QStringLiteral("installed"));
+    const auto install = [&] {
+        return QProcess::execute(QStringLiteral("cmake"),
+                                 {QStringLiteral("--install"), QStringLiteral(BUILD_DIR), QStringLiteral("--prefix"), prefix});
+    };
+    QCOMPARE(install(), 0);
+    for (const char *name : {"guijiqi", "shuju.db3", "plugins4qt/sqldrivers", "plugins4qt/imageformats"})
+        QVERIFY2(QFileInfo::exists(prefix + QLatin1Char('/') + QLatin1String(name)), name);
+    QVERIFY(!QDir(prefix + QStringLiteral("/plugins4qt/sqldrivers")).entryList(QDir::Files).isEmpty());
+    QVERIFY(!QDir(prefix + QStringLiteral("/plugins4qt/imageformats")).entryList(QDir::Files).isEmpty());
+
+    const QString db = prefix + QStringLiteral("/shuju.db3");
+    {
+        SecondConnection connection(db);
+        QCOMPARE(connection.scalar(QStringLiteral("PRAGMA auto_vacuum")).toInt(), 1);
+        QVERIFY(connection.scalar(QStringLiteral("PRAGMA page_size")).toInt() >= 8192);
+        QCOMPARE(connection.scalar(QStringLiteral("SELECT F1 FROM SEQ_KB02")).toInt(), 0);
+        QVERIFY(connection.exec(QStringLiteral("UPDATE SEQ_KB02 SET F1 = 7")));
+    }
+    const QByteArray before = digest(db);
+    QCOMPARE(install(), 0);
+    QCOMPARE(QProcess::execute(QStringLiteral(MAKESTORE), {db}), 0);   // what the build runs
+    QCOMPARE(digest(db), before);
+}
+
+QTEST_GUILESS_MAIN(ProgramFolderTest)
 #include "tst_programfolder.moc"

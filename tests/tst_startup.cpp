@@ -1,4 +1,181 @@
+#include "instanceguard.h"
+#include "modaldriver.h"
+#include "startup.h"
+#include "testfolder.h"
+#include "tinicfgdatamodule.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QProcess>
+#include <QSharedMemory>
 #include <QtTest>
-class T : public QObject { Q_OBJECT private slots: void none() {} };
-QTEST_MAIN(T)
+
+// A program folder for an in-process start: a store and the copied plug-ins.
+static bool preparePrograms(const TestFolder &folder)
+{
+    const QString source = QStringLiteral(PROGRAM_DIR "/plugins4qt");
+    const QStringList kinds{QStringLiteral("sqldrivers"), QStringLiteral("imageformats")};
+    for (const QString &kind : kinds) {
+        const QDir from(source + QLatin1Char('/') + kind);
+        const QString to = folder.filePath(QStringLiteral("plugins4qt/") + kind);
+        if (!QDir().mkpath(to))
+            return false;
+        for (const QString &name : from.entryList(QDir::Files))
+            if (!QFile::copy(from.filePath(name), to + QLatin1Char('/') + name))
+                return false;
+    }
+    return true;
+}
+
+static QMainWindow *shownMainWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto window = qobject_cast<QMainWindow *>(w); window && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+// Closes the main window once it is shown; records what shutdown looked like.
+struct CloseWhenShown
+{
+    bool storeGoneBeforeWindow = false;
+    bool sawWindow = false;
+    void arm()
+    {
+        auto poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll] {
+            QMainWindow *window = shownMainWindow();
+            if (!window)
+                return;
+            poll->deleteLater();
+            sawWindow = true;
+            QPointer<TIniCfgDataModule> module = storeModule();
+            QObject::connect(window, &QObject::destroyed, [this, module] { storeGoneBeforeWindow = module.isNull(); });
+            window->close();
+        });
+        poll->start(20);
+        QTimer::singleShot(15000, poll, [poll] {   // never leave the event loop running
+            for (QWidget *w : QApplication::topLevelWidgets())
+                w->close();
+            poll->deleteLater();
+        });
+    }
+};
+
+class StartupTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Start-up replaces the plug-in search list; later tests need Qt's own.
+    void init() { pluginPaths = QCoreApplication::libraryPaths(); }
+    void cleanup() { QCoreApplication::setLibraryPaths(pluginPaths); }
+
+    void secondInstanceIsRefused();
+    void closingTheWindowEndsWithZero();
+    void staleGuardOfAKilledInstanceIsCleared();
+    void pluginPathsAreExactlyTheProgramFolders();
+    void missingStyleSheetGivesTheDefaultLook();
+
+private:
+    QStringList pluginPaths;
+};
+
+void StartupTest::secondInstanceIsRefused()
+{
+    QSharedMemory running(instanceGuardKey());
+    QVERIFY(running.create(1));
+
+    TestFolder folder(false);
+    QVERIFY(preparePrograms(folder));
+    ModalDriver driver;
+    driver.then(ModalDriver::press(QMessageBox::Ok));
+    const int result = runProgram(*qApp, folder.path());
+    VERIFY_MODALS(driver);
+    QCOMPARE(result, -1);
+    QCOMPARE(driver.seen.size(), 1);
+    QCOMPARE(driver.seen[0].title, QStringLiteral("错误"));
+    QCOMPARE(driver.seen[0].text, QStringLiteral("程序已经运行!"));
+    QVERIFY(!shownMainWindow());
+    QVERIFY(!QFile::exists(folder.dbPath()));
+    QVERIFY(running.isAttached());   // the running instance keeps its guard
+}
+
+void StartupTest::closingTheWindowEndsWithZero()
+{
+    TestFolder folder;
+    QVERIFY(preparePrograms(folder));
+    CloseWhenShown closer;
+    closer.arm();
+    QCOMPARE(runProgram(*qApp, folder.path()), 0);
+    QVERIFY(closer.sawWindow);
+    QVERIFY(closer.storeGoneBeforeWindow);
+    // The store was opened through the program folder's own driver.
+    SecondConnection db(folder.dbPath());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM AA10A1")).toInt(), 1);
+    // The guard is free again.
+    QSharedMemory next(instanceGuardKey());
+    QVERIFY(next.create(1));
+}
+
+void StartupTest::staleGuardOfAKilledInstanceIsCleared()
+{
+    QProcess holder;
+    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-guard")});
+    QVERIFY(holder.waitForReadyRead(10000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("holding"));
+    {
+        QSharedMemory probe(instanceGuardKey());
+        QVERIFY(!probe.create(1));   // a live holder is not displaced
+    }
+    holder.kill();
+    QVERIFY(holder.waitForFinished(10000));
+
+    TestFolder folder;
+    QVERIFY(preparePrograms(folder));
+    CloseWhenShown closer;
+    closer.arm();
+    QCOMPARE(runProgram(*qApp, folder.path()), 0);
+    QVERIFY(closer.sawWindow);
+}
+
+void StartupTest::pluginPathsAreExactlyTheProgramFolders()
+{
+    setPluginPaths(QStringLiteral("/opt/filer"));
+    QCOMPARE(QCoreApplication::libraryPaths(),
+             QStringList({QStringLiteral("/opt/filer/plugins4qt"), QStringLiteral("/opt/filer")}));
+}
+
+void StartupTest::missingStyleSheetGivesTheDefaultLook()
+{
+    applyStyleSheet(*qApp);
+    QVERIFY(qApp->styleSheet().contains(QLatin1String("QMainWindow")));
+
+    qApp->setStyleSheet(QString());
+    Q_CLEANUP_RESOURCE(resources);
+    ModalDriver driver(2000);
+    applyStyleSheet(*qApp);
+    Q_INIT_RESOURCE(resources);
+    QVERIFY(qApp->styleSheet().isEmpty());
+    QVERIFY(driver.seen.isEmpty());
+}
+
+// With --hold-guard the program holds the guard like a running instance
+// until it is killed.
+int main(int argc, char *argv[])
+{
+    if (argc == 2 && qstrcmp(argv[1], "--hold-guard") == 0) {
+        QCoreApplication app(argc, argv);
+        QSharedMemory guard(instanceGuardKey());
+        if (!guard.create(1))
+            return 1;
+        QTextStream(stdout) << "holding" << Qt::endl;
+        return app.exec();
+    }
+    QApplication app(argc, argv);
+    StartupTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_startup.moc"

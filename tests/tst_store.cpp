@@ -1,4 +1,108 @@
+#include "testfolder.h"
+#include "tinicfgdatamodule.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
 #include <QtTest>
-class T : public QObject { Q_OBJECT private slots: void none() {} };
-QTEST_MAIN(T)
+
+class StoreTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { closeTestStore(); }
+
+    void firstOpenWritesOneAa10a1Row();
+    void existingAa10a1InAnyCaseIsKept();
+    void keysCountUpFromTheSequence();
+    void emptySequenceGivesNoKey();
+    void failedOpenGivesNoKey();
+    void deletingTheModuleClosesTheConnection();
+};
+
+void StoreTest::firstOpenWritesOneAa10a1Row()
+{
+    TestFolder folder;
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    QVERIFY(openTestStore(folder.dbPath()));
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    closeTestStore();
+    QVERIFY(openTestStore(folder.dbPath()));   // a second open adds nothing
+    closeTestStore();
+
+    SecondConnection db(folder.dbPath());
+    const auto rows = db.rows(QStringLiteral("SELECT AAA102, AAE100, AAE036, AAA103 FROM AA10A1"));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][0].toInt(), 1);
+    QCOMPARE(rows[0][1].toInt(), 1);
+    const QDateTime written = QDateTime::fromString(rows[0][2].toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QVERIFY2(written >= before.addSecs(-1) && written <= after, qPrintable(rows[0][2].toString()));
+    QVERIFY(rows[0][3].isNull());
+}
+
+void StoreTest::existingAa10a1InAnyCaseIsKept()
+{
+    TestFolder folder;
+    {
+        SecondConnection db(folder.dbPath());
+        QVERIFY(db.exec(QStringLiteral("CREATE TABLE aa10A1 (x INTEGER)")));
+    }
+    QVERIFY(openTestStore(folder.dbPath()));
+    closeTestStore();
+    SecondConnection db(folder.dbPath());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE upper(name) = 'AA10A1'")).toInt(), 1);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM aa10A1")).toInt(), 0);
+}
+
+void StoreTest::keysCountUpFromTheSequence()
+{
+    TestFolder folder;
+    {
+        SecondConnection db(folder.dbPath());
+        QVERIFY(db.exec(QStringLiteral("UPDATE SEQ_KB02 SET F1 = 41")));
+    }
+    QVERIFY(openTestStore(folder.dbPath()));
+    QCOMPARE(storeModule()->nextDocumentKey(), 42);
+    {
+        SecondConnection db(folder.dbPath());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT F1 FROM SEQ_KB02")).toInt(), 42);
+    }
+    QCOMPARE(storeModule()->nextDocumentKey(), 43);
+}
+
+void StoreTest::emptySequenceGivesNoKey()
+{
+    TestFolder folder;
+    {
+        SecondConnection db(folder.dbPath());
+        QVERIFY(db.exec(QStringLiteral("DELETE FROM SEQ_KB02")));
+    }
+    QVERIFY(openTestStore(folder.dbPath()));
+    QCOMPARE(storeModule()->nextDocumentKey(), -1);
+    SecondConnection db(folder.dbPath());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM SEQ_KB02")).toInt(), 0);
+}
+
+void StoreTest::failedOpenGivesNoKey()
+{
+    TestFolder folder(false);
+    QVERIFY(!openTestStore(folder.filePath(QStringLiteral("missing/shuju.db3"))));
+    QCOMPARE(storeModule()->nextDocumentKey(), -1);
+    QCOMPARE(storeModule()->nextDocumentKey(), -1);
+}
+
+void StoreTest::deletingTheModuleClosesTheConnection()
+{
+    TestFolder folder;
+    QVERIFY(openTestStore(folder.dbPath()));
+    const QString name = storeModule()->connectionName;
+    QCOMPARE(name, QStringLiteral("__qztconnection_sqlite_ini___"));
+    QVERIFY(QSqlDatabase::database(name, false).isOpen());
+    QPointer<TIniCfgDataModule> module = storeModule();
+    QCOMPARE(module->parent(), QCoreApplication::instance());
+    closeTestStore();
+    QVERIFY(module.isNull());
+    QVERIFY(!QSqlDatabase::contains(name));
+}
+
+QTEST_GUILESS_MAIN(StoreTest)
 #include "tst_store.moc"
