@@ -1,6 +1,54 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
-void MainWindow::on_pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun_clicked() {}
-void MainWindow::refreshResultGrid() {}
-void MainWindow::on_tableView_ShuJu_doubleClicked(const QModelIndex &) {}
+#include "documentstore.h"
+#include "qshujumingxidlg.h"
+#include "resultgrid.h"
+
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+
+// The search: the date range, the title fragment and the "+"-separated
+// abstract fragments, all bound; the label gets the full count, the grid the
+// rows as the model fetches them.
+void MainWindow::on_pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun_clicked()
+{
+    const SearchConditions conditions =
+        searchConditions(searchWhereSql, ui->lineEdit_BiaoTi->text(), ui->lineEdit_ZhaiYao->text());
+    const QDate from = ui->dateEdit_Dt1->date();
+    const QDate to = ui->dateEdit_Dt2->date();
+
+    const int count = countDocuments(conditions, from, to);
+    ui->label_ChaXunJieGuo->setText(tr("查询结果共%1条 (双击看明细)").arg(count));
+
+    resultModel->setQuery(findDocuments(searchSelectSql, conditions, from, to));
+    refreshResultGrid();
+}
+
+void MainWindow::refreshResultGrid()
+{
+    if (!resultModel)
+        return;
+    ui->tableView_ShuJu->reset();
+    ui->tableView_ShuJu->setModel(resultModel);
+    // One entry per column of the result query.
+    setupResultTable(ui->tableView_ShuJu,
+                     {
+                         {QStringLiteral("KB02"), 0, true, Plain, QString()},
+                         {tr("导入时间"), 0, false, DateTime, QStringLiteral("yyyy-MM-dd HH:mm")},
+                         {tr("形成日期"), 0, false, DateTime, QStringLiteral("yyyy-MM-dd")},
+                         {tr("标题"), 0, false, Plain, QString()},
+                         {tr("摘要"), 0, false, Plain, QString()},
+                     });
+    ui->tableView_ShuJu->resizeColumnsToContents();
+}
+
+// The current row names the document; a double-click makes its row current.
+void MainWindow::on_tableView_ShuJu_doubleClicked(const QModelIndex &)
+{
+    const QSqlRecord record = currentRecord(ui->tableView_ShuJu);
+    if (record.isEmpty())
+        return;
+    QShuJuMingXiDlg dialog(record.value(QStringLiteral("KB02")).toInt(), this);
+    dialog.exec();
+}
