@@ -1,0 +1,3 @@
+# Faults: crashes, broken and locked stores, hostile input. `ctest -L reliability`.
+guijiqi_test(tst_crashsafety SOURCES tst_crashsafety.cpp LIBS store LABELS reliability TIMEOUT 600)
+guijiqi_test(tst_deletedgone SOURCES tst_deletedgone.cpp LIBS store LABELS reliability)
