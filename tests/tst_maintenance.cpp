@@ -1,0 +1,502 @@
+// Changing and deleting a document from the search tab: the real window, the
+// real dialogs, and the store file checked through a second connection.
+
+#include "mainwindow.h"
+#include "modaldriver.h"
+#include "testfolder.h"
+#include "tinicfgdatamodule.h"
+
+#include <QDateEdit>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const char *const SearchButton = "pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun";
+
+// A main window on a store of its own.
+class Screen
+{
+public:
+    Screen()
+    {
+        opened = openTestStore(folder.dbPath());
+        window = std::make_unique<MainWindow>();
+        window->show();
+    }
+    ~Screen()
+    {
+        window.reset();
+        closeTestStore();
+    }
+
+    void addDocument(int key, const QString &title, const QString &abstract, const QString &date,
+                     int attachments = 0)
+    {
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, BIAOTI, ZHAIYAO, XINGCHENGSHIJIAN) "
+                                       "VALUES (?, datetime('now','localtime'), ?, ?, ?)"),
+                        {key, title, abstract, date}));
+        for (int i = 0; i < attachments; ++i)
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE) "
+                                           "VALUES (?, ?, NULL, ?, 3)"),
+                            {key, QStringLiteral("f%1.txt").arg(i), QByteArray("abc")}));
+    }
+
+    // The three documents most tests act on, listed newest first: 1, 2, 3.
+    void addThree()
+    {
+        addDocument(1, QStringLiteral("年度报告"), QStringLiteral("财务 预算"), QStringLiteral("2021-03-04"), 1);
+        addDocument(2, QStringLiteral("会议纪要"), QStringLiteral("会议"), QStringLiteral("2020-06-01"), 2);
+        addDocument(3, QStringLiteral("合同"), QStringLiteral("合同 条款"), QStringLiteral("2019-01-15"), 2);
+    }
+
+    template<typename T>
+    T *widget(const char *name) const
+    {
+        return window->findChild<T *>(QString::fromLatin1(name));
+    }
+    QTableView *grid() const { return widget<QTableView>("tableView_ShuJu"); }
+    void click(const char *button) const { widget<QPushButton>(button)->click(); }
+    void search() const { click(SearchButton); }
+
+    int rowOf(int key) const
+    {
+        QAbstractItemModel *model = grid()->model();
+        for (int row = 0; model && row < model->rowCount(); ++row)
+            if (model->index(row, 0).data().toInt() == key)
+                return row;
+        return -1;
+    }
+    QList<int> listedKeys() const
+    {
+        QList<int> keys;
+        QAbstractItemModel *model = grid()->model();
+        for (int row = 0; model && row < model->rowCount(); ++row)
+            keys << model->index(row, 0).data().toInt();
+        return keys;
+    }
+    bool select(int key) const
+    {
+        const int row = rowOf(key);
+        if (row < 0)
+            return false;
+        grid()->selectRow(row);
+        return grid()->currentIndex().row() == row;
+    }
+    // The key of the one selected row, or -1.
+    int selectedKey() const
+    {
+        const QModelIndexList rows = grid()->selectionModel() ? grid()->selectionModel()->selectedRows()
+                                                              : QModelIndexList();
+        return rows.size() == 1 ? rows.first().sibling(rows.first().row(), 0).data().toInt() : -1;
+    }
+
+    QVariantList storedRow(int key) const
+    {
+        const auto rows = db.rows(QStringLiteral("SELECT BIAOTI, ZHAIYAO, XINGCHENGSHIJIAN FROM T1 WHERE KB02 = ?"), {key});
+        return rows.isEmpty() ? QVariantList() : rows.first();
+    }
+    int attachmentCount(int key) const
+    {
+        return db.scalar(QStringLiteral("SELECT count(*) FROM T2 WHERE KB02 = ?"), {key}).toInt();
+    }
+
+    TestFolder folder;
+    SecondConnection db{folder.dbPath()};
+    std::unique_ptr<MainWindow> window;
+    bool opened = false;
+};
+
+// Sets the date of the date/time input dialog and confirms it.
+ModalDriver::Answer enterDate(const QDate &date)
+{
+    return [date](QWidget *w) {
+        auto dialog = qobject_cast<QDialog *>(w);
+        auto edit = w->findChild<QDateEdit *>(QStringLiteral("dateEdit_RiQi"));
+        if (!dialog)
+            return;
+        if (!edit || w->metaObject()->className() != QByteArray("TGloInputDlg")) {
+            dialog->reject();
+            return;
+        }
+        edit->setDate(date);
+        dialog->accept();
+    };
+}
+
+// What an input dialog shows: its prompt and its preset, as text.
+struct InputSeen
+{
+    QString className;
+    QString prompt;
+    QString preset;
+};
+
+ModalDriver::Answer recordInput(InputSeen *seen, ModalDriver::Answer answer)
+{
+    return ModalDriver::inspect([seen](QWidget *w) {
+        seen->className = QString::fromLatin1(w->metaObject()->className());
+        if (auto input = qobject_cast<QInputDialog *>(w)) {
+            seen->prompt = input->labelText();
+            seen->preset = input->textValue();
+        } else if (auto label = w->findChild<QLabel *>(QStringLiteral("label"))) {
+            seen->prompt = label->text();
+            if (auto edit = w->findChild<QDateEdit *>(QStringLiteral("dateEdit_RiQi")))
+                seen->preset = edit->date().toString(Qt::ISODate);
+        }
+    }, answer);
+}
+
+bool isDateButton(const QString &button)
+{
+    return button == QLatin1String("pushButton_XiuGaiFaWenRiQi");
+}
+
+ModalDriver::Answer answerInput(const QString &button, const QString &value)
+{
+    return isDateButton(button) ? enterDate(QDate::fromString(value, Qt::ISODate))
+                                : ModalDriver::enterText(value);
+}
+
+QStringList boxesSeen(const ModalDriver &driver)
+{
+    QStringList boxes;
+    for (const SeenModal &s : driver.seen)
+        if (s.className == QLatin1String("QMessageBox"))
+            boxes << s.title + QLatin1Char('|') + s.text;
+    return boxes;
+}
+
+} // namespace
+
+class MaintenanceTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void buttonsWithoutCurrentRowDoNothing_data();
+    void buttonsWithoutCurrentRowDoNothing();
+    void changeIsStoredAndReselected_data();
+    void changeIsStoredAndReselected();
+    void dateOutsideTheRangeDropsTheRow();
+    void blankTitleIsRefused();
+    void cancelKeepsTheDocument_data();
+    void cancelKeepsTheDocument();
+    void deleteRemovesDocumentAndAttachments_data();
+    void deleteRemovesDocumentAndAttachments();
+    void failureIsReportedNotClaimedAsSuccess_data();
+    void failureIsReportedNotClaimedAsSuccess();
+};
+
+void MaintenanceTest::buttonsWithoutCurrentRowDoNothing_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("emptySearch");
+    for (const char *button : {"pushButton_XiuGaiFaWenRiQi", "pushButton_XiuGaiBiaoTi",
+                               "pushButton_XiuGaiZhaiYao", "pushButton_ShanChu"}) {
+        QTest::addRow("%s before any search", button) << QString::fromLatin1(button) << false;
+        QTest::addRow("%s on an empty result", button) << QString::fromLatin1(button) << true;
+    }
+}
+
+void MaintenanceTest::buttonsWithoutCurrentRowDoNothing()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, emptySearch);
+    Screen screen;
+    QVERIFY(screen.opened);
+    screen.addThree();
+    if (emptySearch) {
+        screen.widget<QDateEdit>("dateEdit_Dt1")->setDate(QDate(1990, 1, 1));
+        screen.widget<QDateEdit>("dateEdit_Dt2")->setDate(QDate(1990, 1, 1));
+        screen.search();
+        QCOMPARE(screen.listedKeys(), QList<int>());
+    }
+    const QVariantList before = screen.storedRow(3);
+
+    ModalDriver driver;   // no answers: any window that opens is a fault
+    screen.widget<QPushButton>(qPrintable(button))->click();
+    VERIFY_MODALS(driver);
+    QVERIFY(driver.seen.isEmpty());
+    QCOMPARE(screen.storedRow(3), before);
+    QCOMPARE(screen.attachmentCount(3), 2);
+}
+
+void MaintenanceTest::changeIsStoredAndReselected_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("column");        // in storedRow: title, abstract, date
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<int>("rowAfter");
+
+    const QString title = QStringLiteral("pushButton_XiuGaiBiaoTi");
+    const QString abstract = QStringLiteral("pushButton_XiuGaiZhaiYao");
+    const QString titlePrompt = QStringLiteral("输入 合同 修改后的新标题");
+    const QString abstractPrompt = QStringLiteral("输入 合同 修改后的新摘要");
+    QTest::newRow("title") << title << QStringLiteral("新合同") << 0 << QStringLiteral("新合同")
+                           << titlePrompt << QStringLiteral("合同") << 2;
+    QTest::newRow("title trimmed, ideographic space too")
+        << title << QStringLiteral(" \t新合同　") << 0 << QStringLiteral("新合同") << titlePrompt
+        << QStringLiteral("合同") << 2;
+    QTest::newRow("abstract") << abstract << QStringLiteral("付款 条款") << 1 << QStringLiteral("付款 条款")
+                              << abstractPrompt << QStringLiteral("合同 条款") << 2;
+    QTest::newRow("abstract trimmed") << abstract << QStringLiteral("  付款 条款　") << 1
+                                      << QStringLiteral("付款 条款") << abstractPrompt
+                                      << QStringLiteral("合同 条款") << 2;
+    QTest::newRow("abstract of blanks stored empty") << abstract << QStringLiteral(" 　 ") << 1 << QString()
+                                                     << abstractPrompt << QStringLiteral("合同 条款") << 2;
+    // The newest date moves the document to the top of the grid.
+    QTest::newRow("formation date") << QStringLiteral("pushButton_XiuGaiFaWenRiQi") << QStringLiteral("2022-02-02")
+                                    << 2 << QStringLiteral("2022-02-02")
+                                    << QStringLiteral("输入 合同 修改后的形成日期") << QStringLiteral("2019-01-15") << 0;
+}
+
+void MaintenanceTest::changeIsStoredAndReselected()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, answer);
+    QFETCH(int, column);
+    QFETCH(QString, stored);
+    QFETCH(QString, prompt);
+    QFETCH(QString, preset);
+    QFETCH(int, rowAfter);
+
+    Screen screen;
+    QVERIFY(screen.opened);
+    screen.addThree();
+    screen.search();
+    QCOMPARE(screen.listedKeys(), (QList<int>{1, 2, 3}));
+    QVERIFY(screen.select(3));
+    screen.widget<QLineEdit>("lineEdit_BiaoTi")->setFocus();
+    const QVariantList before = screen.storedRow(3);
+
+    InputSeen input;
+    ModalDriver driver;
+    driver.then(recordInput(&input, answerInput(button, answer)))
+        .then(ModalDriver::press(QMessageBox::Ok));
+    screen.widget<QPushButton>(qPrintable(button))->click();
+    VERIFY_MODALS(driver);
+
+    QCOMPARE(input.className, isDateButton(button) ? QStringLiteral("TGloInputDlg") : QStringLiteral("QInputDialog"));
+    QCOMPARE(input.prompt, prompt);
+    QCOMPARE(input.preset, preset);
+    QCOMPARE(boxesSeen(driver), QStringList{QStringLiteral("提示|修改成功!")});
+
+    QVariantList expected = before;
+    expected[column] = stored;
+    const QVariantList after = screen.storedRow(3);
+    QCOMPARE(after.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(after[i].toString(), expected[i].toString());
+    QVERIFY(!after[column].isNull());
+
+    // The grid was searched again: it shows the new value, with the document selected.
+    QCOMPARE(screen.rowOf(3), rowAfter);
+    QCOMPARE(screen.selectedKey(), 3);
+    QCOMPARE(screen.grid()->currentIndex().row(), rowAfter);
+    const int modelColumn = QList<int>{3, 4, 2}.at(column);   // grid: KB02, import, date, title, abstract
+    QCOMPARE(screen.grid()->model()->index(rowAfter, modelColumn).data().toString(), stored);
+    QTRY_VERIFY_WITH_TIMEOUT(screen.grid()->hasFocus(), 2000);
+}
+
+void MaintenanceTest::dateOutsideTheRangeDropsTheRow()
+{
+    Screen screen;
+    QVERIFY(screen.opened);
+    screen.addThree();
+    screen.widget<QDateEdit>("dateEdit_Dt2")->setDate(QDate(2021, 12, 31));
+    screen.search();
+    QVERIFY(screen.select(3));
+
+    ModalDriver driver;
+    driver.then(enterDate(QDate(2025, 1, 1))).then(ModalDriver::press(QMessageBox::Ok));
+    screen.click("pushButton_XiuGaiFaWenRiQi");
+    VERIFY_MODALS(driver);
+
+    QCOMPARE(boxesSeen(driver), QStringList{QStringLiteral("提示|修改成功!")});
+    QCOMPARE(screen.storedRow(3).value(2).toString(), QStringLiteral("2025-01-01"));
+    QCOMPARE(screen.listedKeys(), (QList<int>{1, 2}));
+    QCOMPARE(screen.grid()->selectionModel()->selectedRows().size(), 0);
+}
+
+void MaintenanceTest::blankTitleIsRefused()
+{
+    Screen screen;
+    QVERIFY(screen.opened);
+    screen.addThree();
+    screen.search();
+    QVERIFY(screen.select(2));
+
+    ModalDriver driver;
+    driver.then(ModalDriver::enterText(QStringLiteral(" 　\t "))).then(ModalDriver::press(QMessageBox::Ok));
+    screen.click("pushButton_XiuGaiBiaoTi");
+    VERIFY_MODALS(driver);
+
+    QCOMPARE(boxesSeen(driver), QStringList{QStringLiteral("错误|修改后的标题不能为空，必须录入!")});
+    QCOMPARE(screen.storedRow(2).value(0).toString(), QStringLiteral("会议纪要"));
+}
+
+// A title holding "%1" and "%2" shows as typed; a cancelled question writes nothing.
+void MaintenanceTest::cancelKeepsTheDocument_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("formation date") << QStringLiteral("pushButton_XiuGaiFaWenRiQi") << QStringLiteral("TGloInputDlg")
+                                    << QStringLiteral("输入 报告%1与%2 修改后的形成日期");
+    QTest::newRow("title") << QStringLiteral("pushButton_XiuGaiBiaoTi") << QStringLiteral("QInputDialog")
+                           << QStringLiteral("输入 报告%1与%2 修改后的新标题");
+    QTest::newRow("abstract") << QStringLiteral("pushButton_XiuGaiZhaiYao") << QStringLiteral("QInputDialog")
+                              << QStringLiteral("输入 报告%1与%2 修改后的新摘要");
+    QTest::newRow("delete") << QStringLiteral("pushButton_ShanChu") << QStringLiteral("QMessageBox")
+                            << QStringLiteral("确认删除吗?\n形成日期:2020-06-01\n标题:报告%1与%2");
+}
+
+void MaintenanceTest::cancelKeepsTheDocument()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, className);
+    QFETCH(QString, text);
+
+    Screen screen;
+    QVERIFY(screen.opened);
+    screen.addDocument(7, QStringLiteral("报告%1与%2"), QStringLiteral("摘要"), QStringLiteral("2020-06-01"), 1);
+    screen.search();
+    QVERIFY(screen.select(7));
+    const QVariantList before = screen.storedRow(7);
+
+    InputSeen input;
+    ModalDriver driver;
+    driver.then(recordInput(&input, className == QLatin1String("QMessageBox") ? ModalDriver::press(QMessageBox::No)
+                                                                             : ModalDriver::rejectDialog()));
+    screen.widget<QPushButton>(qPrintable(button))->click();
+    VERIFY_MODALS(driver);
+
+    QCOMPARE(driver.seen.size(), 1);
+    QCOMPARE(driver.seen.first().className, className);
+    QCOMPARE(className == QLatin1String("QMessageBox") ? driver.seen.first().text : input.prompt, text);
+    QCOMPARE(screen.storedRow(7), before);
+    QCOMPARE(screen.attachmentCount(7), 1);
+}
+
+void MaintenanceTest::deleteRemovesDocumentAndAttachments_data()
+{
+    QTest::addColumn<QString>("storedDate");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("date and title") << QStringLiteral("2020-06-01")
+                                    << QStringLiteral("确认删除吗?\n形成日期:2020-06-01\n标题:会议纪要");
+    // Within the search range as text, but no date.
+    QTest::newRow("no valid date") << QStringLiteral("2020-13-45")
+                                   << QStringLiteral("确认删除吗?\n形成日期:\n标题:会议纪要");
+}
+
+void MaintenanceTest::deleteRemovesDocumentAndAttachments()
+{
+    QFETCH(QString, storedDate);
+    QFETCH(QString, question);
+
+    Screen screen;
+    QVERIFY(screen.opened);
+    screen.addThree();
+    QVERIFY(screen.db.exec(QStringLiteral("UPDATE T1 SET XINGCHENGSHIJIAN = ? WHERE KB02 = 2"), {storedDate}));
+    screen.search();
+    QVERIFY(screen.select(2));
+
+    ModalDriver driver;
+    driver.then(ModalDriver::press(QMessageBox::Yes)).then(ModalDriver::press(QMessageBox::Ok));
+    screen.click("pushButton_ShanChu");
+    VERIFY_MODALS(driver);
+
+    QCOMPARE(boxesSeen(driver), (QStringList{QStringLiteral("确认|") + question, QStringLiteral("提示|删除成功!")}));
+    QCOMPARE(screen.db.scalar(QStringLiteral("SELECT count(*) FROM T1 WHERE KB02 = 2")).toInt(), 0);
+    QCOMPARE(screen.attachmentCount(2), 0);
+    QCOMPARE(screen.attachmentCount(1), 1);
+    QCOMPARE(screen.attachmentCount(3), 2);
+    QCOMPARE(screen.listedKeys(), (QList<int>{1, 3}));
+    QVERIFY(screen.widget<QLabel>("label_ChaXunJieGuo")->text().contains(QLatin1String("2")));
+}
+
+void MaintenanceTest::failureIsReportedNotClaimedAsSuccess_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("fault");     // statement run on the second connection
+    QTest::addColumn<QString>("reason");    // part of the database's reason
+    QTest::addColumn<QString>("message");   // start of the error box
+
+    const QString notSaved = QStringLiteral("修改未能保存，数据库报告:\n");
+    const QString notDeleted = QStringLiteral("删除未能完成，数据库报告:\n");
+    const QString lock = QStringLiteral("BEGIN EXCLUSIVE");
+    const QString refuseUpdate = QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON T1 BEGIN SELECT RAISE(ABORT, 'refused by test'); END");
+    // Fails the second delete only: the document row must come back.
+    const QString refuseAttachments = QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE DELETE ON T2 BEGIN SELECT RAISE(ABORT, 'refused by test'); END");
+
+    QTest::newRow("title, file locked") << QStringLiteral("pushButton_XiuGaiBiaoTi") << QStringLiteral("新合同")
+                                        << lock << QStringLiteral("locked") << notSaved;
+    QTest::newRow("title, update refused") << QStringLiteral("pushButton_XiuGaiBiaoTi") << QStringLiteral("新合同")
+                                           << refuseUpdate << QStringLiteral("refused by test") << notSaved;
+    QTest::newRow("abstract, update refused") << QStringLiteral("pushButton_XiuGaiZhaiYao") << QStringLiteral("新摘要")
+                                              << refuseUpdate << QStringLiteral("refused by test") << notSaved;
+    QTest::newRow("date, update refused") << QStringLiteral("pushButton_XiuGaiFaWenRiQi") << QStringLiteral("2020-02-02")
+                                          << refuseUpdate << QStringLiteral("refused by test") << notSaved;
+    QTest::newRow("delete, file locked") << QStringLiteral("pushButton_ShanChu") << QString() << lock
+                                         << QStringLiteral("locked") << notDeleted;
+    QTest::newRow("delete, attachment delete refused") << QStringLiteral("pushButton_ShanChu") << QString()
+                                                       << refuseAttachments << QStringLiteral("refused by test")
+                                                       << notDeleted;
+    QTest::newRow("delete, attachment table missing") << QStringLiteral("pushButton_ShanChu") << QString()
+                                                      << QStringLiteral("DROP TABLE T2") << QStringLiteral("T2")
+                                                      << notDeleted;
+}
+
+void MaintenanceTest::failureIsReportedNotClaimedAsSuccess()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, answer);
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    QFETCH(QString, message);
+
+    Screen screen;
+    QVERIFY(screen.opened);
+    screen.addThree();
+    screen.search();
+    QVERIFY(screen.select(3));
+    const QVariantList before = screen.storedRow(3);
+    QVERIFY(screen.db.exec(fault));
+
+    ModalDriver driver(20000);   // a locked file holds the statement for the busy timeout
+    if (button == QLatin1String("pushButton_ShanChu"))
+        driver.then(ModalDriver::press(QMessageBox::Yes));
+    else
+        driver.then(answerInput(button, answer));
+    driver.then(ModalDriver::press(QMessageBox::Ok));
+    screen.widget<QPushButton>(qPrintable(button))->click();
+    VERIFY_MODALS(driver);
+    if (fault == QLatin1String("BEGIN EXCLUSIVE"))
+        QVERIFY(screen.db.exec(QStringLiteral("ROLLBACK")));
+
+    const QStringList boxes = boxesSeen(driver);
+    QVERIFY2(boxes.size() >= 1, qPrintable(driver.report()));
+    const QString error = boxes.last();
+    QVERIFY2(error.startsWith(QStringLiteral("错误|") + message), qPrintable(error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY2(!boxes.join(QLatin1Char('\n')).contains(QStringLiteral("成功")), qPrintable(driver.report()));
+
+    QCOMPARE(screen.storedRow(3), before);
+    if (fault != QLatin1String("DROP TABLE T2"))
+        QCOMPARE(screen.attachmentCount(3), 2);
+    QVERIFY(screen.listedKeys().contains(3));
+}
+
+QTEST_MAIN(MaintenanceTest)
+#include "tst_maintenance.moc"
