@@ -1,12 +1,70 @@
 #include "tgloinputdlg.h"
 #include "ui_tgloinputdlg.h"
 
-TGloInputDlg::TGloInputDlg(int mode, const QVariant &, const QString &, QVariant *valueOut, QWidget *parent)
-    : QDialog(parent), ui(new Ui::TGloInputDlg), valueOut(valueOut), mode(mode)
+#include <QDateTime>
+
+TGloInputDlg::TGloInputDlg(int mode, const QVariant &preset, const QString &prompt, QVariant *valueOut,
+                           QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::TGloInputDlg)
+    , valueOut(valueOut)
+    , mode(mode)
 {
     ui->setupUi(this);
+    ui->label->setText(prompt);
+
+    // A preset of another type is ignored rather than converted: the editors
+    // keep their initial values.
+    switch (mode) {
+    case 1:
+        ui->stackedWidget->setCurrentWidget(ui->page_RiQi);
+        if (preset.type() == QVariant::Date)
+            ui->dateEdit_RiQi->setDate(preset.toDate());
+        break;
+    case 2:
+        ui->stackedWidget->setCurrentWidget(ui->page_ShiJian);
+        if (preset.type() == QVariant::Time)
+            ui->timeEdit_ShiJian->setTime(preset.toTime());
+        break;
+    case 3:
+        ui->stackedWidget->setCurrentWidget(ui->page_RiQiShiJian);
+        if (preset.type() == QVariant::DateTime) {
+            const QDateTime dateTime = preset.toDateTime();
+            ui->dateEdit_RiQiShiJian_RiQi->setDate(dateTime.date());
+            ui->timeEdit_RiQiShiJian_ShiJian->setTime(dateTime.time());
+        }
+        break;
+    }
 }
-TGloInputDlg::~TGloInputDlg() { delete ui; }
-void TGloInputDlg::accept() { QDialog::accept(); }
-void TGloInputDlg::on_pushButton_QuXiao_clicked() { reject(); }
-void TGloInputDlg::on_pushButton_QueDing_clicked() { accept(); }
+
+TGloInputDlg::~TGloInputDlg()
+{
+    delete ui;
+}
+
+void TGloInputDlg::accept()
+{
+    switch (mode) {
+    case 1:
+        *valueOut = QVariant(ui->dateEdit_RiQi->date());
+        break;
+    case 2:
+        *valueOut = QVariant(ui->timeEdit_ShiJian->time());
+        break;
+    case 3:
+        *valueOut = QVariant(QDateTime(ui->dateEdit_RiQiShiJian_RiQi->date(),
+                                       ui->timeEdit_RiQiShiJian_ShiJian->time(), Qt::LocalTime));
+        break;
+    }
+    QDialog::accept();
+}
+
+void TGloInputDlg::on_pushButton_QuXiao_clicked()
+{
+    reject();
+}
+
+void TGloInputDlg::on_pushButton_QueDing_clicked()
+{
+    accept();
+}
