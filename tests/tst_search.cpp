@@ -1,0 +1,337 @@
+#include "mainwindow.h"
+#include "modaldriver.h"
+#include "tbiaogeliedaili.h"
+#include "testfolder.h"
+
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QtTest>
+
+#include <memory>
+
+// One document as the test stores it.
+struct Doc
+{
+    Doc(const QString &title, const QVariant &abstract, const QString &formed = QString())
+        : title(title), abstract(abstract), formed(formed) {}
+    QString title;
+    QVariant abstract;   // invalid: NULL
+    QString formed;      // stored form "yyyy-MM-dd"; empty: see dated()
+};
+using Docs = QList<Doc>;
+Q_DECLARE_METATYPE(Docs)
+
+// Gives documents without a formation date consecutive days counting back
+// from 2020-06-30, so that the list is in the grid's order.
+static Docs dated(Docs docs)
+{
+    for (int i = 0; i < docs.size(); ++i)
+        if (docs[i].formed.isEmpty())
+            docs[i].formed = QDate(2020, 6, 30).addDays(-i).toString(Qt::ISODate);
+    return docs;
+}
+
+static QString countText(int count)
+{
+    return QStringLiteral("查询结果共%1条 (双击看明细)").arg(count);
+}
+
+class SearchTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void search_data();
+    void search();
+    void eachSearchStartsAfresh();
+    void countCoversRowsNotYetFetched();
+    void failedSearchShowsZero();
+    void gridShowsFourColumnsAsStored();
+    void doubleClickWithoutRowOpensNothing();
+    void doubleClickOpensTheRowsDocument();
+
+private:
+    template<typename T>
+    T *widget(const char *name) const
+    {
+        T *w = window->findChild<T *>(QLatin1String(name));
+        if (!w)
+            qFatal("no widget %s", name);
+        return w;
+    }
+    QTableView *view() const { return widget<QTableView>("tableView_ShuJu"); }
+    QSqlQueryModel *model() const { return qobject_cast<QSqlQueryModel *>(view()->model()); }
+    bool insert(const Docs &docs);
+    void runSearch(const QString &title, const QString &abstract);
+    QStringList gridTitles() const;
+
+    std::unique_ptr<TestFolder> folder;
+    std::unique_ptr<MainWindow> window;
+};
+
+void SearchTest::init()
+{
+    folder = std::make_unique<TestFolder>();
+    QVERIFY(openTestStore(folder->dbPath()));
+    window = std::make_unique<MainWindow>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void SearchTest::cleanup()
+{
+    window.reset();   // the model's query goes before the connection
+    closeTestStore();
+    folder.reset();
+}
+
+// Keys 1, 2, ... in list order; a fixed import time.
+bool SearchTest::insert(const Docs &docs)
+{
+    SecondConnection db(folder->dbPath());
+    for (int i = 0; i < docs.size(); ++i) {
+        const Doc &d = docs.at(i);
+        if (!db.exec(QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) "
+                                    "VALUES (?, '2024-01-02 03:04:05', ?, ?, ?)"),
+                     {i + 1, d.formed, d.title, d.abstract}))
+            return false;
+    }
+    return true;
+}
+
+void SearchTest::runSearch(const QString &title, const QString &abstract)
+{
+    widget<QLineEdit>("lineEdit_BiaoTi")->setText(title);
+    widget<QLineEdit>("lineEdit_ZhaiYao")->setText(abstract);
+    QTest::mouseClick(widget<QPushButton>("pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun"), Qt::LeftButton);
+}
+
+QStringList SearchTest::gridTitles() const
+{
+    QStringList titles;
+    if (QSqlQueryModel *m = model())
+        for (int row = 0; row < m->rowCount(); ++row)
+            titles << m->data(m->index(row, 3)).toString();
+    return titles;
+}
+
+void SearchTest::search_data()
+{
+    QTest::addColumn<Docs>("docs");
+    QTest::addColumn<QDate>("from");   // invalid: the window's default
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("abstract");
+    QTest::addColumn<QStringList>("expected");   // titles, in grid order
+
+    const QDate none;
+    const Docs range{{"after", "x", "2020-03-10"}, {"end", "x", "2020-03-09"}, {"mid", "x", "2020-03-05"},
+                     {"start", "x", "2020-03-02"}, {"before", "x", "2020-03-01"}};
+    QTest::newRow("both ends inclusive") << range << QDate(2020, 3, 2) << QDate(2020, 3, 9) << "" << ""
+                                         << QStringList{"end", "mid", "start"};
+    QTest::newRow("one day") << range << QDate(2020, 3, 5) << QDate(2020, 3, 5) << "" << "" << QStringList{"mid"};
+    QTest::newRow("start after end") << range << QDate(2020, 3, 9) << QDate(2020, 3, 2) << "" << ""
+                                     << QStringList{};
+    QTest::newRow("newest formation date first")
+        << Docs{{"old", "x", "2009-12-31"}, {"newest", "x", "2021-01-15"}, {"newer", "x", "2010-01-01"}}
+        << none << none << "" << "" << QStringList{"newest", "newer", "old"};
+
+    const Docs abstracts = dated({{"text", "alpha"}, {"empty", ""}, {"null", QVariant()}});
+    QTest::newRow("blank fields: dates only") << abstracts << none << none << "   " << " \t "
+                                              << QStringList{"text", "empty", "null"};
+    QTest::newRow("lone plus drops NULL") << abstracts << none << none << "" << "+"
+                                          << QStringList{"text", "empty"};
+    QTest::newRow("trailing plus") << abstracts << none << none << "" << "alpha+" << QStringList{"text"};
+    QTest::newRow("leading plus") << abstracts << none << none << "" << "+alpha" << QStringList{"text"};
+    QTest::newRow("double plus") << abstracts << none << none << "" << " ++ " << QStringList{"text", "empty"};
+
+    const Docs pairs = dated({{"both", "alpha and beta"}, {"alpha", "alpha"}, {"beta", "beta"},
+                              {"spaced", "alpha  beta"}, {"joined", "alphabeta"}, {"null", QVariant()}});
+    QTest::newRow("a+b needs both") << pairs << none << none << "" << "alpha+beta"
+                                    << QStringList{"both", "spaced", "joined"};
+    QTest::newRow("a++b") << pairs << none << none << "" << "alpha++beta" << QStringList{"both", "spaced", "joined"};
+    QTest::newRow("fragments trimmed") << pairs << none << none << "" << " alpha + beta "
+                                       << QStringList{"both", "spaced", "joined"};
+    QTest::newRow("inner blank kept") << pairs << none << none << "" << " a  b " << QStringList{"spaced"};
+
+    // A pattern bound to the wrong placeholder (:P1 for :P11, say) lets "ten" in.
+    QStringList twelve;
+    for (int i = 0; i < 12; ++i)
+        twelve << QStringLiteral("f%1").arg(i);
+    QTest::newRow("twelve fragments")
+        << dated({{"all", twelve.join(' ')}, {"ten", twelve.mid(0, 11).join(' ')}}) << none << none << ""
+        << twelve.join('+') << QStringList{"all"};
+
+    QTest::newRow("full-width plus is text")
+        << dated({{"fw", "甲＋乙"}, {"apart", "甲 乙"}}) << none << none << "" << "甲＋乙" << QStringList{"fw"};
+    QTest::newRow("title and abstract")
+        << dated({{"report one", "alpha"}, {"report two", "beta"}, {"memo", "alpha"}}) << none << none
+        << " report " << "alpha" << QStringList{"report one"};
+
+    const Docs quoted = dated({{"O'Brien's notes", "it's late"}, {"OBrien", "its late"}});
+    QTest::newRow("quote in title") << quoted << none << none << "O'Brien" << "" << QStringList{"O'Brien's notes"};
+    QTest::newRow("quote in abstract") << quoted << none << none << "" << "it's" << QStringList{"O'Brien's notes"};
+    const Docs hostile = dated({{"x'; DROP TABLE T1; --", "a"}, {"plain", "b"}});
+    QTest::newRow("statement in title") << hostile << none << none << "'; DROP TABLE T1; --" << ""
+                                        << QStringList{"x'; DROP TABLE T1; --"};
+    QTest::newRow("statement in abstract") << hostile << none << none << "" << "') OR 1=1 --" << QStringList{};
+
+    const Docs wild = dated({{"abc", "x"}, {"a1c", "x"}, {"ac", "x"}, {"b", "x"}});
+    QTest::newRow("percent is a wildcard") << wild << none << none << "a%c" << "" << QStringList{"abc", "a1c", "ac"};
+    QTest::newRow("underscore is a wildcard") << wild << none << none << "a_c" << "" << QStringList{"abc", "a1c"};
+
+    const Docs cases = dated({{"Annual Report", "Tax"}, {"年度报告", "税务"}, {"Émile", "x"}});
+    QTest::newRow("ASCII any case") << cases << none << none << "rEPORT" << "tAX" << QStringList{"Annual Report"};
+    QTest::newRow("Chinese exact") << cases << none << none << "报告" << "税" << QStringList{"年度报告"};
+    QTest::newRow("traditional form differs") << cases << none << none << "報告" << "" << QStringList{};
+    QTest::newRow("non-ASCII letters exact") << cases << none << none << "émile" << "" << QStringList{};
+}
+
+void SearchTest::search()
+{
+    QFETCH(Docs, docs);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QString, title);
+    QFETCH(QString, abstract);
+    QFETCH(QStringList, expected);
+
+    QVERIFY(insert(docs));
+    if (from.isValid())
+        widget<QDateEdit>("dateEdit_Dt1")->setDate(from);
+    if (to.isValid())
+        widget<QDateEdit>("dateEdit_Dt2")->setDate(to);
+    runSearch(title, abstract);
+
+    QCOMPARE(widget<QLabel>("label_ChaXunJieGuo")->text(), countText(expected.size()));
+    QCOMPARE(gridTitles(), expected);
+    SecondConnection db(folder->dbPath());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T1")).toInt(), docs.size());
+}
+
+void SearchTest::eachSearchStartsAfresh()
+{
+    QVERIFY(insert(dated({{"alpha", "one"}, {"beta", "two"}, {"gamma", "one two"}})));
+    runSearch(QStringLiteral("alpha"), QString());
+    QCOMPARE(gridTitles(), (QStringList{"alpha"}));
+    runSearch(QString(), QStringLiteral("two"));
+    QCOMPARE(gridTitles(), (QStringList{"beta", "gamma"}));
+    runSearch(QString(), QString());
+    QCOMPARE(gridTitles(), (QStringList{"alpha", "beta", "gamma"}));
+    QCOMPARE(widget<QLabel>("label_ChaXunJieGuo")->text(), countText(3));
+}
+
+void SearchTest::countCoversRowsNotYetFetched()
+{
+    SecondConnection db(folder->dbPath());
+    QVERIFY(db.exec(QStringLiteral(
+        "INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) "
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+        "SELECT i, '2024-01-02 03:04:05', date('2020-01-01', '+' || i || ' days'), 'doc ' || i, 'x' FROM n")));
+    runSearch(QString(), QString());
+    QCOMPARE(widget<QLabel>("label_ChaXunJieGuo")->text(), countText(600));
+    QVERIFY2(model()->rowCount() < 600, "the grid loaded every row; the case needs a partly loaded grid");
+    QCOMPARE(model()->data(model()->index(0, 3)).toString(), QStringLiteral("doc 600"));
+}
+
+void SearchTest::failedSearchShowsZero()
+{
+    {
+        SecondConnection db(folder->dbPath());
+        QVERIFY(db.exec(QStringLiteral("DROP TABLE T1")));
+    }
+    runSearch(QStringLiteral("a"), QStringLiteral("b"));
+    QCOMPARE(widget<QLabel>("label_ChaXunJieGuo")->text(), countText(0));
+    QCOMPARE(model()->rowCount(), 0);
+}
+
+void SearchTest::gridShowsFourColumnsAsStored()
+{
+    SecondConnection db(folder->dbPath());
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO T1 VALUES (7, '2021-05-06 07:08:09', '2021-05-01', 'title', 'abstract')")));
+    runSearch(QString(), QString());
+    QCOMPARE(widget<QLabel>("label_ChaXunJieGuo")->text(), countText(1));
+
+    QTableView *v = view();
+    QSqlQueryModel *m = model();
+    QVERIFY(m);
+    QCOMPARE(m->columnCount(), 5);
+    const QStringList captions{"KB02", "导入时间", "形成日期", "标题", "摘要"};
+    QStringList shown, visible;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        shown << m->headerData(c, Qt::Horizontal).toString();
+        if (!v->isColumnHidden(c))
+            visible << shown.last();
+    }
+    QCOMPARE(shown, captions);
+    QCOMPARE(visible, captions.mid(1));
+
+    // Dates reach the grid as text and are shown as stored.
+    const QStringList cells{"7", "2021-05-06 07:08:09", "2021-05-01", "title", "abstract"};
+    for (int c = 0; c < 5; ++c) {
+        const QVariant value = m->data(m->index(0, c));
+        auto delegate = qobject_cast<TBiaoGeLieDaiLi *>(v->itemDelegateForColumn(c));
+        QCOMPARE(delegate != nullptr, c == 1 || c == 2);
+        QCOMPARE(delegate ? delegate->cellText(value) : value.toString(), cells.at(c));
+    }
+}
+
+void SearchTest::doubleClickWithoutRowOpensNothing()
+{
+    ModalDriver driver;
+    QTableView *v = view();
+    const auto doubleClick = [v] {
+        QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        emit v->doubleClicked(QModelIndex());
+    };
+    doubleClick();   // before any search: no model
+
+    QVERIFY(insert(dated({{"only", "x"}})));
+    runSearch(QString(), QString());
+    QCOMPARE(model()->rowCount(), 1);
+    v->selectRow(0);
+    runSearch(QStringLiteral("nothing like it"), QString());
+    QCOMPARE(model()->rowCount(), 0);
+    doubleClick();   // empty result
+
+    QTest::qWait(100);
+    VERIFY_MODALS(driver);
+    QVERIFY(driver.seen.isEmpty());
+}
+
+void SearchTest::doubleClickOpensTheRowsDocument()
+{
+    QVERIFY(insert(dated({{"first", "a"}, {"second", "b"}, {"third", "c"}})));
+    runSearch(QString(), QString());
+    QTableView *v = view();
+    QCOMPARE(model()->rowCount(), 3);
+
+    QString title;
+    QWidget *parent = nullptr;
+    ModalDriver driver;
+    driver.then(ModalDriver::inspect(
+        [&](QWidget *w) {
+            parent = w->parentWidget();
+            if (auto edit = w->findChild<QLineEdit *>(QStringLiteral("lineEdit_BiaoTi")))
+                title = edit->text();
+        },
+        ModalDriver::rejectDialog()));
+    v->selectRow(1);
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(model()->index(1, 3)).center());
+    VERIFY_MODALS(driver);
+
+    QCOMPARE(driver.seen.size(), 1);
+    QCOMPARE(driver.seen.at(0).className, QStringLiteral("QShuJuMingXiDlg"));
+    QCOMPARE(parent, window.get());
+    QCOMPARE(title, QStringLiteral("second"));
+}
+
+QTEST_MAIN(SearchTest)
+#include "tst_search.moc"
