@@ -1,13 +1,129 @@
 #include "qshujumingxidlg.h"
 #include "ui_qshujumingxidlg.h"
 
+#include "documentstore.h"
+#include "messageprompts.h"
+#include "resultgrid.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QVariant>
+
 QShuJuMingXiDlg::QShuJuMingXiDlg(const int &key, QWidget *parent)
-    : QDialog(parent), ui(new Ui::QShuJuMingXiDlg), documentKey(key), attachmentModel(nullptr)
+    : QDialog(parent)
+    , ui(new Ui::QShuJuMingXiDlg)
+    , documentKey(key)
+    , attachmentModel(nullptr)
 {
     ui->setupUi(this);
+
+    // A missing document leaves the fields as the widget set has them.
+    QSqlQuery query = documentFields(documentKey);
+    if (query.next()) {
+        ui->lineEdit_BiaoTi->setText(query.value(QStringLiteral("BIAOTI")).toString());
+        ui->dateEdit_XingChengShiJian->setDate(query.value(QStringLiteral("XINGCHENGSHIJIAN")).toDate());
+        ui->textEdit_ZhaiYao->setPlainText(query.value(QStringLiteral("ZHAIYAO")).toString());
+    }
+    query.clear();
+
+    // The rows carry the bytes too, so the export needs no further query.
+    attachmentSql = attachmentSqlTemplate();
+    query = documentAttachments(attachmentSql, documentKey);
+    attachmentModel = new QSqlQueryModel(this);
+    attachmentModel->setQuery(query);
+    query.clear();
+
+    ui->tableView_MingXi->reset();
+    ui->tableView_MingXi->setModel(attachmentModel);
+    connect(ui->tableView_MingXi->selectionModel(), &QItemSelectionModel::currentRowChanged,
+            this, &QShuJuMingXiDlg::MingXi_currentRowChanged);
+
+    QList<ColumnSpec> columns;
+    columns << ColumnSpec{QStringLiteral("KB02"), 0, true, Plain, QString()}
+            << ColumnSpec{tr("大小(MB)"), 0, false, Number, QStringLiteral("%0.2f")}
+            << ColumnSpec{tr("文件名"), 0, false, Plain, QString()}
+            << ColumnSpec{QStringLiteral("SHUJULEIXING"), 0, true, Plain, QString()}
+            << ColumnSpec{QStringLiteral("SHUJU"), 0, true, Plain, QString()};
+    setupResultTable(ui->tableView_MingXi, columns);
+    ui->tableView_MingXi->resizeColumnsToContents();
 }
-QShuJuMingXiDlg::~QShuJuMingXiDlg() { delete ui; }
-void QShuJuMingXiDlg::on_pushButton_DaoChu_clicked() {}
-void QShuJuMingXiDlg::MingXi_currentRowChanged(QModelIndex, QModelIndex) {}
-void QShuJuMingXiDlg::on_tableView_MingXi_doubleClicked(QModelIndex) {}
-void QShuJuMingXiDlg::on_pushButton_GuanBi_clicked() { accept(); }
+
+QShuJuMingXiDlg::~QShuJuMingXiDlg()
+{
+    delete ui;
+}
+
+void QShuJuMingXiDlg::on_pushButton_DaoChu_clicked()
+{
+    const QSqlRecord record = currentRecord(ui->tableView_MingXi);
+    if (record.isEmpty()) {
+        errorPrompt(QStringLiteral("请先在列表选择一个文件，再导出!"), nullptr);
+        return;
+    }
+
+    QString target;
+    {
+        QFileDialog dialog(nullptr, QStringLiteral("导出文件"), QString(), QString());
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.selectFile(record.value(QStringLiteral("WENJIANMING")).toString());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFilter(QDir::AllEntries | QDir::AllDirs);
+        dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        const QStringList files = dialog.selectedFiles();
+        target = files.isEmpty() ? QString() : files.first();
+    }
+
+    // Whatever the file dialog asked, an existing file is never replaced.
+    if (QFileInfo(target).isFile()) {
+        errorPrompt(QStringLiteral("选择导出文件到磁盘，但是磁盘上选择位置已经有同名文件< %1 >，不允许覆盖，请重新取明后再导出!")
+                        .arg(target),
+                    nullptr);
+        return;
+    }
+
+    const QByteArray bytes = record.value(QStringLiteral("SHUJU")).toByteArray();
+    // NewOnly: a file that appeared since the check above is not truncated either.
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        errorPrompt(QStringLiteral("导出失败!"), nullptr);
+        return;
+    }
+    // A short write (full disk, size limit) must not pass for a complete file.
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        file.remove();
+        errorPrompt(QStringLiteral("导出失败!"), nullptr);
+        return;
+    }
+
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+}
+
+void QShuJuMingXiDlg::MingXi_currentRowChanged(QModelIndex current, QModelIndex previous)
+{
+    Q_UNUSED(current)
+    Q_UNUSED(previous)
+}
+
+void QShuJuMingXiDlg::on_tableView_MingXi_doubleClicked(QModelIndex index)
+{
+    Q_UNUSED(index)
+    if (!currentRecord(ui->tableView_MingXi).isEmpty())
+        emit ui->pushButton_DaoChu->clicked(true);
+}
+
+void QShuJuMingXiDlg::on_pushButton_GuanBi_clicked()
+{
+    accept();
+}
