@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QtTest>
@@ -212,6 +213,14 @@ void SearchTest::search()
 
     QCOMPARE(widget<QLabel>("label_ChaXunJieGuo")->text(), countText(expected.size()));
     QCOMPARE(gridTitles(), expected);
+
+    // The fragments travel as bound values only.
+    const QString statement = model()->query().lastQuery();
+    QVERIFY(statement.contains(QLatin1String(" ORDER BY [T1].[XINGCHENGSHIJIAN] DESC ")));
+    QStringList fragments = abstract.split(QLatin1Char('+'));
+    fragments << title;
+    for (const QString &fragment : qAsConst(fragments))
+        QVERIFY2(fragment.trimmed().size() < 2 || !statement.contains(fragment.trimmed()), qPrintable(statement));
     SecondConnection db(folder->dbPath());
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T1")).toInt(), docs.size());
 }
