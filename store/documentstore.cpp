@@ -19,6 +19,15 @@ void setError(QString *error, const QSqlError &sqlError)
         *error = reasonOf(sqlError);
 }
 
+bool prepare(QSqlQuery &query, const QString &sql, QString *error)
+{
+    if (!query.prepare(sql)) {
+        setError(error, query.lastError());
+        return false;
+    }
+    return true;
+}
+
 bool runPrepared(QSqlQuery &query, QString *error)
 {
     if (!query.exec()) {
@@ -84,8 +93,12 @@ bool fileDocument(int key, const NewDocument &document, QString *error)
 {
     return inTransaction(error, [&] {
         QSqlQuery query(storeConnection());
-        query.prepare(QStringLiteral(
-            "insert into T1 (KB02, DAORUSHIJIAN, BIAOTI, ZHAIYAO, XINGCHENGSHIJIAN)             values (:KB02,  datetime('now','localtime'), :BIAOTI, :ZHAIYAO, :XINGCHENGSHIJIAN) "));
+        // Prepares are checked too: a missing table would otherwise be reported
+        // only as a parameter count mismatch.
+        if (!prepare(query, QStringLiteral(
+                "insert into T1 (KB02, DAORUSHIJIAN, BIAOTI, ZHAIYAO, XINGCHENGSHIJIAN)             values (:KB02,  datetime('now','localtime'), :BIAOTI, :ZHAIYAO, :XINGCHENGSHIJIAN) "),
+                error))
+            return false;
         query.bindValue(QStringLiteral(":KB02"), key);
         query.bindValue(QStringLiteral(":BIAOTI"), document.title);
         query.bindValue(QStringLiteral(":ZHAIYAO"), document.abstract);
@@ -94,8 +107,10 @@ bool fileDocument(int key, const NewDocument &document, QString *error)
             return false;
         query.clear();
         for (const NewAttachment &attachment : document.attachments) {
-            query.prepare(QStringLiteral(
-                "insert into T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE)             values (:KB02, :WENJIANMING, NULL, :SHUJU , :BYTESIZE) "));
+            if (!prepare(query, QStringLiteral(
+                    "insert into T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE)             values (:KB02, :WENJIANMING, NULL, :SHUJU , :BYTESIZE) "),
+                    error))
+                return false;
             query.bindValue(QStringLiteral(":KB02"), key);
             query.bindValue(QStringLiteral(":WENJIANMING"), attachment.fileName);
             query.bindValue(QStringLiteral(":SHUJU"), attachment.content);

@@ -1,0 +1,677 @@
+// The import tab: adding attachments by dialog and by drop, removing them,
+// and filing the document into the store.
+
+#include "mainwindow.h"
+#include "modaldriver.h"
+#include "testfolder.h"
+#include "tinicfgdatamodule.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QtTest>
+
+namespace {
+
+const QString emptyFileText = QStringLiteral("添加的附件文件大小为0(是空文件),没有必要添加进来");
+const QString tooLargeText = QStringLiteral("添加的附件文件过大,达到%1 MB,软限制只能附件50MB以内大小文件");
+const QString noTitleText = QStringLiteral("至少需要输入标题内容才能导入");
+const QString confirmImportText = QStringLiteral("确认导入数据吗?");
+const QString doneText = QStringLiteral("导入完毕，下次即可查询到这个内容!");
+const QString notFiledText = QStringLiteral("文档未能归集导入，数据库报告:\n");
+const QString noKeyText = QStringLiteral("未能从数据库取得新的文档编号，文档未能归集导入");
+const QString unreadableText = QStringLiteral("附件文件无法打开或不能完整读取,没有添加进来:\n");
+const QString nameFilter = QStringLiteral(
+    "*.JPG *.JPEG *.jpg *.jpeg *.PNG *.png *.PDF *.pdf *.DOC *.doc *.DOCX *.docx "
+    "*.WPS *.wps *.xls *.XLS *.xlsx *.XLSX *.txt *.TXT *.ppt *.PPT *.pptx *.PPTX");
+
+// A main window on the test folder's store, with the import tab's widgets.
+struct ImportTab
+{
+    explicit ImportTab(const TestFolder &folder)
+    {
+        opened = openTestStore(folder.dbPath());
+        window.reset(new MainWindow);
+        title = window->findChild<QLineEdit *>(QStringLiteral("lineEdit_LuRuBiaoTi"));
+        abstract = window->findChild<QTextEdit *>(QStringLiteral("textEdit_LuRuZhaiYao"));
+        date = window->findChild<QDateEdit *>(QStringLiteral("dateEdit_XingChengShiJian"));
+        tick = window->findChild<QCheckBox *>(QStringLiteral("checkBox_XingChengRiQi"));
+        list = window->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+        addButton = window->findChild<QPushButton *>(QStringLiteral("pushButton_TianJiaFuJian"));
+        removeButton = window->findChild<QPushButton *>(QStringLiteral("pushButton_TiChuFuJian"));
+        importButton = window->findChild<QPushButton *>(QStringLiteral("pushButton_DaoRuShuJu"));
+    }
+    bool ready() const
+    {
+        return opened && title && abstract && date && tick && list && addButton && removeButton && importButton;
+    }
+    QStringList entries() const
+    {
+        QStringList names;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            names << list->topLevelItem(i)->text(0);
+        return names;
+    }
+
+    bool opened = false;
+    QScopedPointer<MainWindow> window;
+    QLineEdit *title = nullptr;
+    QTextEdit *abstract = nullptr;
+    QDateEdit *date = nullptr;
+    QCheckBox *tick = nullptr;
+    QTreeWidget *list = nullptr;
+    QPushButton *addButton = nullptr;
+    QPushButton *removeButton = nullptr;
+    QPushButton *importButton = nullptr;
+};
+
+// Answers a message box after checking that no wait cursor is left over it.
+ModalDriver::Answer pressWithNormalCursor(QMessageBox::StandardButton button, bool *cursorClear)
+{
+    return ModalDriver::inspect([cursorClear](QWidget *) { *cursorClear = QApplication::overrideCursor() == nullptr; },
+                                ModalDriver::press(button));
+}
+
+} // namespace
+
+class ImportTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { closeTestStore(); }
+
+    void sizeLimits_data();
+    void sizeLimits();
+    void entryHoldsNameContentAndSize();
+    void unreadableFileIsRefused();
+    void titleAndAbstractFromBaseName_data();
+    void titleAndAbstractFromBaseName();
+    void formationDateFollowsFileWhileTicked_data();
+    void formationDateFollowsFileWhileTicked();
+    void fileDialog_data();
+    void fileDialog();
+    void drops_data();
+    void drops();
+    void removingAsksWithTheFileName_data();
+    void removingAsksWithTheFileName();
+
+    void importWritesDocumentAndAttachments();
+    void importsTakeConsecutiveKeys();
+    void importRefused_data();
+    void importRefused();
+    void importFaultsKeepTheForm_data();
+    void importFaultsKeepTheForm();
+    void failedImportUsesUpItsKey();
+};
+
+void ImportTest::sizeLimits_data()
+{
+    QTest::addColumn<qint64>("size");   // -1: no such file
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("empty file") << qint64(0) << emptyFileText;
+    QTest::newRow("missing file") << qint64(-1) << emptyFileText;
+    QTest::newRow("one byte") << qint64(1) << QString();
+    QTest::newRow("exactly 50 MB") << qint64(52428800) << QString();
+    QTest::newRow("one byte over 50 MB") << qint64(52428801) << tooLargeText.arg(50);
+    QTest::newRow("100 MB") << qint64(104857600) << tooLargeText.arg(100);
+}
+
+void ImportTest::sizeLimits()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, message);
+
+    TestFolder folder;
+    ImportTab tab(folder);
+    QVERIFY(tab.ready());
+    const QString path = folder.filePath(QStringLiteral("attachment.pdf"));
+    if (size >= 0)
+        QVERIFY(makeSparseFile(path, size));
+
+    ModalDriver driver;
+    if (!message.isEmpty())
+        driver.then(ModalDriver::press(QMessageBox::Ok));
+    tab.window->addAttachmentFile(path);
+    VERIFY_MODALS(driver);
+
+    if (message.isEmpty()) {
+        QCOMPARE(driver.seen.size(), 0);
+        QCOMPARE(tab.entries(), QStringList{QStringLiteral("attachment.pdf")});
+        const QTreeWidgetItem *item = tab.list->topLevelItem(0);
+        QCOMPARE(qint64(item->data(0, Qt::UserRole).toByteArray().size()), size);
+        QCOMPARE(item->data(0, Qt::UserRole + 1).toLongLong(), size);
+    } else {
+        QCOMPARE(driver.seen.size(), 1);
+        QCOMPARE(driver.seen[0].title, QStringLiteral("错误"));
+        QCOMPARE(driver.seen[0].text, message);
+        QVERIFY(tab.entries().isEmpty());
+        QVERIFY(tab.title->text().isEmpty());
+    }
+}
+
+void ImportTest::entryHoldsNameContentAndSize()
+{
+    TestFolder folder;
+    ImportTab tab(folder);
+    QVERIFY(tab.ready());
+    const QByteArray first = randomBytes(1000, 1);
+    const QByteArray second = randomBytes(70000, 2);
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("scan.jpg")), first));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("notes.txt")), second));
+
+    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("scan.jpg")));
+    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("notes.txt")));
+    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("scan.jpg")));   // no duplicate check
+
+    QCOMPARE(tab.entries(), (QStringList{QStringLiteral("scan.jpg"), QStringLiteral("notes.txt"), QStringLiteral("scan.jpg")}));
+    const QTreeWidgetItem *item = tab.list->topLevelItem(1);
+    QCOMPARE(item->type(), 0);
+    QCOMPARE(item->data(0, Qt::UserRole).toByteArray(), second);
+    const QVariant size = item->data(0, Qt::UserRole + 1);
+    QCOMPARE(int(size.type()), int(QVariant::LongLong));
+    QCOMPARE(size.toLongLong(), qint64(second.size()));
+    QCOMPARE(tab.list->currentItem(), tab.list->topLevelItem(2));
+}
+
+// A folder has a size on most file systems but cannot be read as a file.
+void ImportTest::unreadableFileIsRefused()
+{
+    TestFolder folder;
+    ImportTab tab(folder);
+    QVERIFY(tab.ready());
+    const QString dir = folder.filePath(QStringLiteral("letters.pdf"));
+    QVERIFY(QDir().mkdir(dir));
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(writeFile(dir + QStringLiteral("/entry-with-a-long-name-%1").arg(i), "x"));
+    if (QFileInfo(dir).size() == 0)
+        QSKIP("this file system gives folders no size");
+
+    ModalDriver driver;
+    driver.then(ModalDriver::press(QMessageBox::Ok));
+    tab.window->addAttachmentFile(dir);
+    VERIFY_MODALS(driver);
+
+    QCOMPARE(driver.seen.size(), 1);
+    QCOMPARE(driver.seen[0].title, QStringLiteral("错误"));
+    QCOMPARE(driver.seen[0].text, unreadableText + QDir::toNativeSeparators(dir));
+    QVERIFY(tab.entries().isEmpty());
+    QVERIFY(tab.title->text().isEmpty());
+    QVERIFY(tab.abstract->toPlainText().isEmpty());
+}
+
+void ImportTest::titleAndAbstractFromBaseName_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("abstract");
+    QTest::addColumn<QString>("expectedTitle");
+    QTest::addColumn<QString>("expectedAbstract");
+
+    QTest::newRow("empty form") << QString() << QString() << QStringLiteral("report") << QStringLiteral("report");
+    QTest::newRow("blank title") << QStringLiteral(" \u3000\t ") << QStringLiteral("kept")
+                                 << QStringLiteral("report") << QStringLiteral("kept");
+    QTest::newRow("blank abstract") << QStringLiteral("mine") << QStringLiteral("  \n\u3000")
+                                    << QStringLiteral("mine") << QStringLiteral("report");
+    QTest::newRow("both typed") << QStringLiteral(" mine ") << QStringLiteral(" kept ")
+                                << QStringLiteral(" mine ") << QStringLiteral(" kept ");
+}
+
+void ImportTest::titleAndAbstractFromBaseName()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, abstract);
+    QFETCH(QString, expectedTitle);
+    QFETCH(QString, expectedAbstract);
+
+    TestFolder folder;
+    ImportTab tab(folder);
+    QVERIFY(tab.ready());
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("report.final.pdf")), "pdf"));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("second.doc")), "doc"));
+    tab.title->setText(title);
+    tab.abstract->setPlainText(abstract);
+
+    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("report.final.pdf")));
+    QCOMPARE(tab.title->text(), expectedTitle);
+    QCOMPARE(tab.abstract->toPlainText(), expectedAbstract);
+
+    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("second.doc")));
+    QCOMPARE(tab.title->text(), expectedTitle);
+    QCOMPARE(tab.abstract->toPlainText(), expectedAbstract);
+    QCOMPARE(tab.entries(), (QStringList{QStringLiteral("report.final.pdf"), QStringLiteral("second.doc")}));
+}
+
+void ImportTest::formationDateFollowsFileWhileTicked_data()
+{
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QDate>("expected");
+    QTest::newRow("ticked") << true << QDate(2015, 3, 3);
+    QTest::newRow("not ticked") << false << QDate(2020, 6, 1);
+}
+
+void ImportTest::formationDateFollowsFileWhileTicked()
+{
+    QFETCH(bool, ticked);
+    QFETCH(QDate, expected);
+
+    TestFolder folder;
+    ImportTab tab(folder);
+    QVERIFY(tab.ready());
+    QVERIFY(tab.tick->isChecked());   // ticked when the window opens
+    const QString path = folder.filePath(QStringLiteral("old.pdf"));
+    QVERIFY(writeFile(path, "old"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2015, 3, 3), QTime(12, 0)), QFileDevice::FileModificationTime));
+    }
+    tab.date->setDate(QDate(2020, 6, 1));
+    tab.tick->setChecked(ticked);
+
+    tab.window->addAttachmentFile(path);
+    QCOMPARE(tab.entries().size(), 1);
+    QCOMPARE(tab.date->date(), expected);
+}
+
+void ImportTest::fileDialog_data()
+{
+    QTest::addColumn<bool>("choose");
+    QTest::newRow("file chosen") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void ImportTest::fileDialog()
+{
+    QFETCH(bool, choose);
+
+    TestFolder folder;
+    ImportTab tab(folder);
+    QVERIFY(tab.ready());
+    const QString path = folder.filePath(QStringLiteral("chosen.PDF"));
+    QVERIFY(writeFile(path, "content"));
+
+    QString title;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptSave;
+    QFileDialog::Options options;
+    QDir::Filters filters;
+    QStringList nameFilters;
+    ModalDriver driver;
+    driver.then(ModalDriver::inspect(
+        [&](QWidget *w) {
+            auto dialog = qobject_cast<QFileDialog *>(w);
+            QVERIFY(dialog);
+            title = dialog->windowTitle();
+            mode = dialog->fileMode();
+            acceptMode = dialog->acceptMode();
+            options = dialog->options();
+            filters = dialog->filter();
+            nameFilters = dialog->nameFilters();
+        },
+        choose ? ModalDriver::chooseFile(path) : ModalDriver::rejectDialog()));
+    tab.addButton->click();
+    VERIFY_MODALS(driver);
+
+    QCOMPARE(title, QStringLiteral("选择导入的文档"));
+    QCOMPARE(mode, QFileDialog::ExistingFile);
+    QCOMPARE(acceptMode, QFileDialog::AcceptOpen);
+    QCOMPARE(options, QFileDialog::Options(QFileDialog::ReadOnly));
+    QCOMPARE(filters, QDir::Filters(QDir::AllEntries | QDir::AllDirs));
+    QCOMPARE(nameFilters, QStringList{nameFilter});
+    QCOMPARE(driver.seen.size(), 1);
+    QCOMPARE(tab.entries(), choose ? QStringList{QStringLiteral("chosen.PDF")} : QStringList());
+}
+
+void ImportTest::drops_data()
+{
+    QTest::addColumn<bool>("onViewport");     // else on the list widget itself
+    QTest::addColumn<QStringList>("urls");    // "file:NAME" names a file in the test folder
+    QTest::addColumn<bool>("withUrls");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("message");
+
+    const QStringList one{QStringLiteral("file:a.pdf")};
+    QTest::newRow("file on viewport") << true << one << true << QStringList{QStringLiteral("a.pdf")} << QString();
+    QTest::newRow("file on list") << false << one << true << QStringList{QStringLiteral("a.pdf")} << QString();
+    QTest::newRow("three files") << true
+                                 << QStringList{QStringLiteral("file:b.doc"), QStringLiteral("file:a.pdf"), QStringLiteral("file:c.txt")}
+                                 << true << QStringList{QStringLiteral("b.doc")} << QString();
+    QTest::newRow("web link") << true << QStringList{QStringLiteral("https://example.com/a.pdf")} << true
+                              << QStringList() << emptyFileText;
+    QTest::newRow("no urls") << true << QStringList() << false << QStringList() << QString();
+}
+
+void ImportTest::drops()
+{
+    QFETCH(bool, onViewport);
+    QFETCH(QStringList, urls);
+    QFETCH(bool, withUrls);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, message);
+
+    TestFolder folder;
+    ImportTab tab(folder);
+    QVERIFY(tab.ready());
+    for (const char *name : {"a.pdf", "b.doc", "c.txt"})
+        QVERIFY(writeFile(folder.filePath(QString::fromLatin1(name)), name));
+
+    QMimeData mime;
+    if (withUrls) {
+        QList<QUrl> list;
+        for (const QString &u : urls)
+            list << (u.startsWith(QLatin1String("file:")) ? QUrl::fromLocalFile(folder.filePath(u.mid(5))) : QUrl(u));
+        mime.setUrls(list);
+    } else {
+        mime.setText(QStringLiteral("just text"));
+    }
+    // A real drag reaches the list only where drops are accepted.
+    QVERIFY(tab.list->acceptDrops() && tab.list->viewport()->acceptDrops());
+    QWidget *target = onViewport ? tab.list->viewport() : static_cast<QWidget *>(tab.list);
+    const QPoint pos(20, 20);
+
+    ModalDriver driver;
+    if (!message.isEmpty())
+        driver.then(ModalDriver::press(QMessageBox::Ok));
+    QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    VERIFY_MODALS(driver);
+
+    QCOMPARE(enter.isAccepted(), withUrls);
+    if (withUrls) {
+        QVERIFY(move.isAccepted());
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(drop.dropAction(), Qt::CopyAction);
+    } else {
+        QVERIFY(!drop.isAccepted());
+    }
+    QCOMPARE(tab.entries(), entries);
+    QCOMPARE(driver.seen.size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty())
+        QCOMPARE(driver.seen[0].text, message);
+}
+
+void ImportTest::removingAsksWithTheFileName_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void ImportTest::removingAsksWithTheFileName()
+{
+    QFETCH(bool, yes);
+
+    TestFolder folder;
+    ImportTab tab(folder);
+    QVERIFY(tab.ready());
+    {
+        ModalDriver driver;   // nothing current: no question
+        tab.removeButton->click();
+        VERIFY_MODALS(driver);
+        QCOMPARE(driver.seen.size(), 0);
+    }
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("keep.pdf")), "1"));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("drop me.docx")), "2"));
+    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("keep.pdf")));
+    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("drop me.docx")));
+    tab.title->setText(QStringLiteral("title"));
+
+    ModalDriver driver;
+    driver.then(ModalDriver::press(yes ? QMessageBox::Yes : QMessageBox::No));
+    tab.removeButton->click();
+    VERIFY_MODALS(driver);
+
+    QCOMPARE(driver.seen.size(), 1);
+    QCOMPARE(driver.seen[0].title, QStringLiteral("确认"));
+    QCOMPARE(driver.seen[0].text, QStringLiteral("确认剔除这个附件吗?\ndrop me.docx"));
+    QCOMPARE(tab.entries(), yes ? QStringList{QStringLiteral("keep.pdf")}
+                                : (QStringList{QStringLiteral("keep.pdf"), QStringLiteral("drop me.docx")}));
+    QCOMPARE(tab.title->text(), QStringLiteral("title"));
+}
+
+void ImportTest::importWritesDocumentAndAttachments()
+{
+    TestFolder folder;
+    ImportTab tab(folder);
+    QVERIFY(tab.ready());
+    const QByteArray first = randomBytes(1500000, 7);
+    const QByteArray second = randomBytes(333, 8);
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("plan.pdf")), first));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("计划.xlsx")), second));
+    tab.tick->setChecked(false);
+    tab.date->setDate(QDate(2019, 5, 6));
+    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("plan.pdf")));
+    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("计划.xlsx")));
+    tab.title->setText(QStringLiteral(" \u3000年度计划\t "));
+    const QString abstract = QStringLiteral("  预算 + 人员\n第二行  \n");
+    tab.abstract->setPlainText(abstract);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+
+    bool cursorClear = false;
+    ModalDriver driver;
+    driver.then(ModalDriver::press(QMessageBox::Yes)).then(pressWithNormalCursor(QMessageBox::Ok, &cursorClear));
+    tab.importButton->click();
+    VERIFY_MODALS(driver);
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+
+    QCOMPARE(driver.seen.size(), 2);
+    QCOMPARE(driver.seen[0].title, QStringLiteral("确认"));
+    QCOMPARE(driver.seen[0].text, confirmImportText);
+    QCOMPARE(driver.seen[1].title, QStringLiteral("提示"));
+    QCOMPARE(driver.seen[1].text, doneText);
+    QVERIFY(cursorClear);
+
+    SecondConnection db(folder.dbPath());
+    const auto documents = db.rows(QStringLiteral("SELECT KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO FROM T1"));
+    QCOMPARE(documents.size(), 1);
+    QCOMPARE(documents[0][0].toInt(), 1);
+    const QDateTime imported = QDateTime::fromString(documents[0][1].toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QVERIFY2(imported >= before && imported <= after, qPrintable(documents[0][1].toString()));
+    QCOMPARE(documents[0][2].toString(), QStringLiteral("2019-05-06"));
+    QCOMPARE(documents[0][3].toString(), QStringLiteral("年度计划"));
+    QCOMPARE(documents[0][4].toString(), abstract);
+
+    const auto attachments = db.rows(QStringLiteral(
+        "SELECT KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE, typeof(SHUJU) FROM T2 ORDER BY rowid"));
+    QCOMPARE(attachments.size(), 2);
+    QCOMPARE(attachments[0][0].toInt(), 1);
+    QCOMPARE(attachments[0][1].toString(), QStringLiteral("plan.pdf"));
+    QVERIFY(attachments[0][2].isNull());
+    QVERIFY(attachments[0][3].toByteArray() == first);
+    QCOMPARE(attachments[0][4].toLongLong(), qint64(first.size()));
+    QCOMPARE(attachments[0][5].toString(), QStringLiteral("blob"));
+    QCOMPARE(attachments[1][0].toInt(), 1);
+    QCOMPARE(attachments[1][1].toString(), QStringLiteral("计划.xlsx"));
+    QVERIFY(attachments[1][3].toByteArray() == second);
+    QCOMPARE(attachments[1][4].toLongLong(), qint64(second.size()));
+
+    // The form is ready for the next document; date and tick box stay.
+    QVERIFY(tab.title->text().isEmpty());
+    QVERIFY(tab.abstract->toPlainText().isEmpty());
+    QVERIFY(tab.entries().isEmpty());
+    QCOMPARE(tab.date->date(), QDate(2019, 5, 6));
+    QVERIFY(!tab.tick->isChecked());
+}
+
+void ImportTest::importsTakeConsecutiveKeys()
+{
+    TestFolder folder;
+    {
+        SecondConnection db(folder.dbPath());
+        QVERIFY(db.exec(QStringLiteral("UPDATE SEQ_KB02 SET F1 = 41")));
+    }
+    ImportTab tab(folder);
+    QVERIFY(tab.ready());
+    for (const QString &title : {QStringLiteral("first"), QStringLiteral("second")}) {
+        tab.title->setText(title);
+        ModalDriver driver;
+        driver.then(ModalDriver::press(QMessageBox::Yes)).then(ModalDriver::press(QMessageBox::Ok));
+        tab.importButton->click();
+        VERIFY_MODALS(driver);
+        QCOMPARE(driver.seen.last().text, doneText);
+    }
+
+    SecondConnection db(folder.dbPath());
+    const auto documents = db.rows(QStringLiteral("SELECT KB02, BIAOTI FROM T1 ORDER BY KB02"));
+    QCOMPARE(documents.size(), 2);
+    QCOMPARE(documents[0][0].toInt(), 42);
+    QCOMPARE(documents[0][1].toString(), QStringLiteral("first"));
+    QCOMPARE(documents[1][0].toInt(), 43);
+    QCOMPARE(documents[1][1].toString(), QStringLiteral("second"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T2")).toInt(), 0);   // filed without attachments
+}
+
+void ImportTest::importRefused_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("confirm");   // the answer, if the question comes
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("empty title") << QString() << false << QStringList{noTitleText};
+    QTest::newRow("blank title") << QStringLiteral(" \u3000 \t") << false << QStringList{noTitleText};
+    QTest::newRow("declined") << QStringLiteral("title") << false << QStringList{confirmImportText};
+}
+
+void ImportTest::importRefused()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, confirm);
+    QFETCH(QStringList, texts);
+
+    TestFolder folder;
+    ImportTab tab(folder);
+    QVERIFY(tab.ready());
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("a.pdf")), "a"));
+    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("a.pdf")));
+    tab.title->setText(title);
+    tab.abstract->setPlainText(QStringLiteral("abstract"));
+
+    ModalDriver driver;
+    for (int i = 0; i < texts.size(); ++i)
+        driver.then(ModalDriver::press(texts[i] == confirmImportText ? (confirm ? QMessageBox::Yes : QMessageBox::No)
+                                                                     : QMessageBox::Ok));
+    tab.importButton->click();
+    VERIFY_MODALS(driver);
+
+    QStringList seen;
+    for (const SeenModal &s : driver.seen)
+        seen << s.text;
+    QCOMPARE(seen, texts);
+
+    SecondConnection db(folder.dbPath());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T1")).toInt(), 0);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T2")).toInt(), 0);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT F1 FROM SEQ_KB02")).toInt(), 0);   // no key taken
+    QCOMPARE(tab.title->text(), title);
+    QCOMPARE(tab.abstract->toPlainText(), QStringLiteral("abstract"));
+    QCOMPARE(tab.entries(), QStringList{QStringLiteral("a.pdf")});
+}
+
+void ImportTest::importFaultsKeepTheForm_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");   // the whole text, or its start followed by the reason
+
+    QTest::newRow("attachment table missing") << QStringLiteral("DROP TABLE T2") << notFiledText;
+    QTest::newRow("file locked") << QStringLiteral("BEGIN EXCLUSIVE") << QString();
+    QTest::newRow("file write-locked") << QStringLiteral("BEGIN IMMEDIATE") << QString();
+    QTest::newRow("empty key sequence") << QStringLiteral("DELETE FROM SEQ_KB02") << noKeyText;
+}
+
+void ImportTest::importFaultsKeepTheForm()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+
+    TestFolder folder;
+    ImportTab tab(folder);
+    QVERIFY(tab.ready());
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("a.pdf")), randomBytes(5000)));
+    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("a.pdf")));
+    tab.title->setText(QStringLiteral("title"));
+    tab.abstract->setPlainText(QStringLiteral("abstract"));
+
+    SecondConnection db(folder.dbPath());
+    QVERIFY(db.exec(fault));
+
+    bool cursorClear = false;
+    ModalDriver driver(30000);
+    driver.then(ModalDriver::press(QMessageBox::Yes)).then(pressWithNormalCursor(QMessageBox::Ok, &cursorClear));
+    tab.importButton->click();
+    VERIFY_MODALS(driver);
+    if (fault.startsWith(QLatin1String("BEGIN")))
+        QVERIFY(db.exec(QStringLiteral("ROLLBACK")));
+
+    QCOMPARE(driver.seen.size(), 2);
+    QCOMPARE(driver.seen[1].title, QStringLiteral("错误"));
+    const QString text = driver.seen[1].text;
+    if (message == notFiledText)
+        QVERIFY2(text.startsWith(notFiledText) && text.size() > notFiledText.size(), qPrintable(text));
+    else if (!message.isEmpty())
+        QCOMPARE(text, message);
+    else   // a lock may already stop the key from being taken
+        QVERIFY2(text == noKeyText || (text.startsWith(notFiledText) && text.size() > notFiledText.size()), qPrintable(text));
+    QVERIFY(cursorClear);
+
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T1")).toInt(), 0);
+    QCOMPARE(tab.title->text(), QStringLiteral("title"));
+    QCOMPARE(tab.abstract->toPlainText(), QStringLiteral("abstract"));
+    QCOMPARE(tab.entries(), QStringList{QStringLiteral("a.pdf")});
+    if (fault.startsWith(QLatin1String("DELETE")))
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM SEQ_KB02")).toInt(), 0);
+}
+
+// A document that could not be filed keeps its key used up, and the retry
+// files it whole under the next key.
+void ImportTest::failedImportUsesUpItsKey()
+{
+    TestFolder folder;
+    ImportTab tab(folder);
+    QVERIFY(tab.ready());
+    const QByteArray content = randomBytes(4000, 3);
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("a.pdf")), content));
+    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("a.pdf")));
+    tab.title->setText(QStringLiteral("title"));
+
+    SecondConnection db(folder.dbPath());
+    QVERIFY(db.exec(QStringLiteral("ALTER TABLE T2 RENAME TO T2_away")));
+    {
+        ModalDriver driver;
+        driver.then(ModalDriver::press(QMessageBox::Yes)).then(ModalDriver::press(QMessageBox::Ok));
+        tab.importButton->click();
+        VERIFY_MODALS(driver);
+        QVERIFY(driver.seen.last().text.startsWith(notFiledText));
+    }
+    QCOMPARE(db.scalar(QStringLiteral("SELECT F1 FROM SEQ_KB02")).toInt(), 1);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T1")).toInt(), 0);
+
+    QVERIFY(db.exec(QStringLiteral("ALTER TABLE T2_away RENAME TO T2")));
+    {
+        ModalDriver driver;
+        driver.then(ModalDriver::press(QMessageBox::Yes)).then(ModalDriver::press(QMessageBox::Ok));
+        tab.importButton->click();
+        VERIFY_MODALS(driver);
+        QCOMPARE(driver.seen.last().text, doneText);
+    }
+    QCOMPARE(db.scalar(QStringLiteral("SELECT KB02 FROM T1")).toInt(), 2);
+    const auto attachments = db.rows(QStringLiteral("SELECT KB02, SHUJU FROM T2"));
+    QCOMPARE(attachments.size(), 1);
+    QCOMPARE(attachments[0][0].toInt(), 2);
+    QVERIFY(attachments[0][1].toByteArray() == content);
+}
+
+QTEST_MAIN(ImportTest)
+#include "tst_import.moc"
