@@ -92,7 +92,12 @@ int TIniCfgDataModule::nextDocumentKey()
     if (!QSqlDatabase::database(connectionName, true).isOpen() || !moduleQuery)
         return -1;
     moduleQuery->prepare(QStringLiteral(" UPDATE SEQ_KB02 SET F1=F1+1 "));
-    moduleQuery->exec();
+    // A failed increment (a locked or read-only file) must not hand out the
+    // last key again.
+    if (!moduleQuery->exec()) {
+        moduleQuery->clear();
+        return -1;
+    }
     moduleQuery->prepare(QStringLiteral("SELECT F1 FROM SEQ_KB02"));
     moduleQuery->exec();
     const int key = moduleQuery->first() ? moduleQuery->value(QStringLiteral("F1")).toInt() : -1;

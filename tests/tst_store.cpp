@@ -15,6 +15,7 @@ private slots:
     void existingAa10a1InAnyCaseIsKept();
     void keysCountUpFromTheSequence();
     void emptySequenceGivesNoKey();
+    void failedIncrementGivesNoKey();
     void failedOpenGivesNoKey();
     void deletingTheModuleClosesTheConnection();
 };
@@ -80,6 +81,18 @@ void StoreTest::emptySequenceGivesNoKey()
     QCOMPARE(storeModule()->nextDocumentKey(), -1);
     SecondConnection db(folder.dbPath());
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM SEQ_KB02")).toInt(), 0);
+}
+
+void StoreTest::failedIncrementGivesNoKey()
+{
+    TestFolder folder;
+    SecondConnection db(folder.dbPath());
+    QVERIFY(db.exec(QStringLiteral("UPDATE SEQ_KB02 SET F1 = 41")));
+    QVERIFY(db.exec(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON SEQ_KB02 BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    QVERIFY(openTestStore(folder.dbPath()));
+    QCOMPARE(storeModule()->nextDocumentKey(), -1);   // not 41 again
+    QCOMPARE(db.scalar(QStringLiteral("SELECT F1 FROM SEQ_KB02")).toInt(), 41);
 }
 
 void StoreTest::failedOpenGivesNoKey()
