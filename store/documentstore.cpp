@@ -222,11 +222,12 @@ bool deleteDocument(int key, QString *error)
 {
     return inTransaction(error, [&] {
         QSqlQuery query(storeConnection());
-        query.prepare(QStringLiteral("DELETE FROM T1 WHERE KB02 = ") + QString::number(key));
-        if (!runPrepared(query, error))
+        // Checked prepares keep the database's reason (a missing table, say).
+        if (!prepare(query, QStringLiteral("DELETE FROM T1 WHERE KB02 = ") + QString::number(key), error)
+            || !runPrepared(query, error))
             return false;
-        query.prepare(QStringLiteral("DELETE FROM T2 WHERE KB02 = ") + QString::number(key));
-        const bool ok = runPrepared(query, error);
+        const bool ok = prepare(query, QStringLiteral("DELETE FROM T2 WHERE KB02 = ") + QString::number(key), error)
+                        && runPrepared(query, error);
         query.clear();
         return ok;
     });
