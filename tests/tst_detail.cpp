@@ -1,0 +1,503 @@
+#include "modaldriver.h"
+#include "qshujumingxidlg.h"
+#include "tbiaogeliedaili.h"
+#include "testfolder.h"
+
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <memory>
+#include <signal.h>
+#include <sys/resource.h>
+
+namespace {
+
+const QString exportFailed = QStringLiteral("导出失败!");
+
+bool addDocument(const SecondConnection &db, int key, const QString &title, const QString &date,
+                 const QString &abstract)
+{
+    return db.exec(QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) "
+                                  "VALUES (?, datetime('now','localtime'), ?, ?, ?)"),
+                   {key, date, title, abstract});
+}
+
+// bytes may be a null variant: a row whose SHUJU is SQL NULL.
+bool addAttachment(const SecondConnection &db, int key, const QString &name, const QVariant &bytes, qint64 size)
+{
+    return db.exec(QStringLiteral("INSERT INTO T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE) "
+                                  "VALUES (?, ?, NULL, ?, ?)"),
+                   {key, name, bytes, size});
+}
+
+QString desktopPath()
+{
+    return QDir::homePath() + QStringLiteral("/Desktop");
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Accepts the file dialog with exactly this path, past the dialog's own
+// checks (the widget dialog would open a folder instead of returning it;
+// a platform dialog may return it).
+ModalDriver::Answer returnPath(const QString &path)
+{
+    return [path](QWidget *w) {
+        auto dialog = qobject_cast<QFileDialog *>(w);
+        if (!dialog) {
+            static_cast<QDialog *>(w)->reject();
+            return;
+        }
+        if (auto edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->setText(path);
+        static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
+    };
+}
+
+// Lowers the file-size limit of this process for its lifetime, with SIGXFSZ
+// ignored so that the write fails with EFBIG instead of ending the test.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        savedHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved;
+        lowered.rlim_cur = bytes;
+        active = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, savedHandler);
+    }
+    bool active = false;
+
+private:
+    rlimit saved{};
+    void (*savedHandler)(int) = nullptr;
+};
+
+} // namespace
+
+class DetailTest : public QObject
+{
+    Q_OBJECT
+public slots:
+    // Stands in for the desktop's default application.
+    void openFile(const QUrl &url) { opened << url; }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void showsFieldsAndAttachments();
+    void formationDateShowsWithinTheEditorRange_data();
+    void formationDateShowsWithinTheEditorRange();
+    void unreadableDocumentShowsEmptyFieldsSilently_data();
+    void unreadableDocumentShowsEmptyFieldsSilently();
+    void nothingIsEditable();
+
+    void exportWithoutCurrentRowAsksForOne();
+    void exportProposesFileNameOnDesktop_data();
+    void exportProposesFileNameOnDesktop();
+    void existingFileIsRefusedAndKept();
+    void uncreatableTargetFails_data();
+    void uncreatableTargetFails();
+    void exportWritesStoredBytesAndOpensFile_data();
+    void exportWritesStoredBytesAndOpensFile();
+    void shortWriteLeavesNoFile_data();
+    void shortWriteLeavesNoFile();
+
+private:
+    // Opens the dialog for key, shown and active.
+    QShuJuMingXiDlg *openDialog(int key);
+    QTableView *grid() const { return dialog->findChild<QTableView *>(QStringLiteral("tableView_MingXi")); }
+    QPushButton *exportButton() const { return dialog->findChild<QPushButton *>(QStringLiteral("pushButton_DaoChu")); }
+    void doubleClickRow(int row);
+
+    std::unique_ptr<TestFolder> folder;
+    std::unique_ptr<SecondConnection> db;
+    std::unique_ptr<QShuJuMingXiDlg> dialog;
+    QList<QUrl> opened;
+};
+
+void DetailTest::initTestCase()
+{
+    QVERIFY(QDir().mkpath(desktopPath()));
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), desktopPath());
+}
+
+void DetailTest::init()
+{
+    folder = std::make_unique<TestFolder>();
+    QVERIFY(folder->isValid());
+    QVERIFY(openTestStore(folder->dbPath()));
+    db = std::make_unique<SecondConnection>(folder->dbPath());
+    opened.clear();
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openFile");
+}
+
+void DetailTest::cleanup()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    dialog.reset();
+    db.reset();
+    closeTestStore();
+    folder.reset();
+    QDir desktop(desktopPath());
+    for (const QString &name : desktop.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        QFileInfo info(desktop.filePath(name));
+        info.isDir() ? QDir(info.filePath()).removeRecursively() : QFile::remove(info.filePath());
+    }
+}
+
+QShuJuMingXiDlg *DetailTest::openDialog(int key)
+{
+    dialog = std::make_unique<QShuJuMingXiDlg>(key, nullptr);
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    if (!QTest::qWaitForWindowActive(dialog.get()))
+        qWarning("detail dialog did not become active");
+    return dialog.get();
+}
+
+void DetailTest::doubleClickRow(int row)
+{
+    QTableView *view = grid();
+    const QPoint cell = view->visualRect(view->model()->index(row, 2)).center();
+    // As the platform delivers it: a click, then the second press as a double-click.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+}
+
+void DetailTest::showsFieldsAndAttachments()
+{
+    QVERIFY(addDocument(*db, 7, QStringLiteral("年度报告"), QStringLiteral("2023-05-06"),
+                        QStringLiteral("第一行\n第二行")));
+    QVERIFY(addAttachment(*db, 7, QStringLiteral("报告.pdf"), randomBytes(1536 * 1024), 1536 * 1024));
+    QVERIFY(addAttachment(*db, 7, QStringLiteral("附录.txt"), randomBytes(1024), 1024));
+    QVERIFY(addDocument(*db, 8, QStringLiteral("其他"), QStringLiteral("2020-01-01"), QString()));
+    QVERIFY(addAttachment(*db, 8, QStringLiteral("other.doc"), randomBytes(10), 10));
+
+    ModalDriver driver;
+    openDialog(7);
+    VERIFY_MODALS(driver);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("文档明细查阅"));
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_BiaoTi"))->text(), QStringLiteral("年度报告"));
+    QCOMPARE(dialog->findChild<QDateEdit *>(QStringLiteral("dateEdit_XingChengShiJian"))->date(), QDate(2023, 5, 6));
+    QCOMPARE(dialog->findChild<QTextEdit *>(QStringLiteral("textEdit_ZhaiYao"))->toPlainText(),
+             QStringLiteral("第一行\n第二行"));
+
+    QTableView *view = grid();
+    QAbstractItemModel *model = view->model();
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("报告.pdf"));
+    QCOMPARE(model->index(1, 2).data().toString(), QStringLiteral("附录.txt"));
+
+    // Sizes in mebibytes with two decimals, by the column delegate.
+    auto sizes = qobject_cast<TBiaoGeLieDaiLi *>(view->itemDelegateForColumn(1));
+    QVERIFY(sizes);
+    QCOMPARE(sizes->cellText(model->index(0, 1).data()), QStringLiteral("1.50"));
+    QCOMPARE(sizes->cellText(model->index(1, 1).data()), QStringLiteral("0.00"));
+
+    // Only the size and the file name show.
+    QStringList visible;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (!view->isColumnHidden(c))
+            visible << model->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(visible, (QStringList{QStringLiteral("大小(MB)"), QStringLiteral("文件名")}));
+    QCOMPARE(model->columnCount(), 5);
+    QVERIFY(view->verticalHeader()->isHidden());
+}
+
+void DetailTest::formationDateShowsWithinTheEditorRange_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QDate>("shown");
+    QTest::newRow("iso date") << QStringLiteral("2001-02-03") << QDate(2001, 2, 3);
+    QTest::newRow("empty") << QString() << QDate(1980, 1, 1);
+    QTest::newRow("not a date") << QStringLiteral("gestern") << QDate(1980, 1, 1);
+    QTest::newRow("before the range") << QStringLiteral("1900-01-01") << QDate(1949, 10, 1);
+    QTest::newRow("after the range") << QStringLiteral("2200-06-30") << QDate(2100, 12, 31);
+}
+
+void DetailTest::formationDateShowsWithinTheEditorRange()
+{
+    QFETCH(QString, stored);
+    QFETCH(QDate, shown);
+    QVERIFY(addDocument(*db, 3, QStringLiteral("t"), stored, QString()));
+    ModalDriver driver;
+    openDialog(3);
+    VERIFY_MODALS(driver);
+    QCOMPARE(dialog->findChild<QDateEdit *>(QStringLiteral("dateEdit_XingChengShiJian"))->date(), shown);
+}
+
+void DetailTest::unreadableDocumentShowsEmptyFieldsSilently_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("dropAttachments");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("key not there") << 99 << false << QString() << QDate(1980, 1, 1);
+    QTest::newRow("attachment table missing") << 5 << true << QStringLiteral("标题") << QDate(2010, 10, 10);
+}
+
+void DetailTest::unreadableDocumentShowsEmptyFieldsSilently()
+{
+    QFETCH(int, key);
+    QFETCH(bool, dropAttachments);
+    QFETCH(QString, title);
+    QFETCH(QDate, date);
+    QVERIFY(addDocument(*db, 5, QStringLiteral("标题"), QStringLiteral("2010-10-10"), QStringLiteral("摘要")));
+    QVERIFY(addAttachment(*db, 5, QStringLiteral("a.txt"), QByteArray("abc"), 3));
+    if (dropAttachments)
+        QVERIFY(db->exec(QStringLiteral("DROP TABLE T2")));
+
+    ModalDriver driver;
+    openDialog(key);
+    VERIFY_MODALS(driver);
+    QCOMPARE(driver.seen.size(), 0);
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_BiaoTi"))->text(), title);
+    QCOMPARE(dialog->findChild<QDateEdit *>(QStringLiteral("dateEdit_XingChengShiJian"))->date(), date);
+    QCOMPARE(dialog->findChild<QTextEdit *>(QStringLiteral("textEdit_ZhaiYao"))->toPlainText().isEmpty(), title.isEmpty());
+    QCOMPARE(grid()->model()->rowCount(), 0);
+    if (!dropAttachments) {   // the headers are there even without rows
+        QCOMPARE(grid()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("大小(MB)"));
+        QCOMPARE(grid()->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("文件名"));
+    }
+}
+
+void DetailTest::nothingIsEditable()
+{
+    QVERIFY(addDocument(*db, 4, QStringLiteral("标题"), QStringLiteral("2015-03-04"), QStringLiteral("摘要")));
+    QVERIFY(addAttachment(*db, 4, QStringLiteral("a.txt"), QByteArray("abc"), 3));
+    openDialog(4);
+
+    auto title = dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_BiaoTi"));
+    auto date = dialog->findChild<QDateEdit *>(QStringLiteral("dateEdit_XingChengShiJian"));
+    auto abstract = dialog->findChild<QTextEdit *>(QStringLiteral("textEdit_ZhaiYao"));
+    QVERIFY(title->isReadOnly() && date->isReadOnly() && abstract->isReadOnly());
+    title->setFocus();
+    QTest::keyClicks(title, QStringLiteral("xyz"));
+    QTest::keyClick(date, Qt::Key_Up);
+    QTest::keyClicks(date, QStringLiteral("1999"));
+    QTest::keyClicks(abstract, QStringLiteral("xyz"));
+    QCOMPARE(title->text(), QStringLiteral("标题"));
+    QCOMPARE(date->date(), QDate(2015, 3, 4));
+    QCOMPARE(abstract->toPlainText(), QStringLiteral("摘要"));
+
+    // A double-click on a cell starts the export, never an editor.
+    QTableView *view = grid();
+    ModalDriver driver;
+    driver.then(ModalDriver::rejectDialog());
+    doubleClickRow(0);
+    VERIFY_MODALS(driver);
+    QCOMPARE(driver.seen.value(0).className, QStringLiteral("QFileDialog"));
+    // A click on the selected cell opens none either.
+    const QRect cell = view->visualRect(view->model()->index(0, 2));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    QVERIFY(view->viewport()->findChildren<QWidget *>().isEmpty());   // an editor is a child of the viewport
+    QVERIFY(opened.isEmpty());
+}
+
+void DetailTest::exportWithoutCurrentRowAsksForOne()
+{
+    QVERIFY(addDocument(*db, 2, QStringLiteral("t"), QStringLiteral("2015-03-04"), QString()));
+    QVERIFY(addAttachment(*db, 2, QStringLiteral("a.txt"), QByteArray("abc"), 3));
+    openDialog(2);
+    QVERIFY(!grid()->currentIndex().isValid());
+
+    ModalDriver driver;
+    driver.then(ModalDriver::press(QMessageBox::Ok));
+    QTest::mouseClick(exportButton(), Qt::LeftButton);
+    VERIFY_MODALS(driver);
+    QCOMPARE(driver.seen.size(), 1);
+    QCOMPARE(driver.seen[0].className, QStringLiteral("QMessageBox"));
+    QCOMPARE(driver.seen[0].title, QStringLiteral("错误"));
+    QCOMPARE(driver.seen[0].text, QStringLiteral("请先在列表选择一个文件，再导出!"));
+    QVERIFY(QDir(desktopPath()).isEmpty());
+}
+
+void DetailTest::exportProposesFileNameOnDesktop_data()
+{
+    QTest::addColumn<bool>("byDoubleClick");
+    QTest::newRow("double-click") << true;
+    QTest::newRow("button") << false;
+}
+
+void DetailTest::exportProposesFileNameOnDesktop()
+{
+    QFETCH(bool, byDoubleClick);
+    QVERIFY(addDocument(*db, 2, QStringLiteral("t"), QStringLiteral("2015-03-04"), QString()));
+    QVERIFY(addAttachment(*db, 2, QStringLiteral("first.txt"), QByteArray("1"), 1));
+    QVERIFY(addAttachment(*db, 2, QStringLiteral("第二 份.pdf"), QByteArray("2"), 1));
+    openDialog(2);
+
+    QString caption, folderShown, nameShown, selected;
+    bool saving = false;
+    ModalDriver driver;
+    driver.then(ModalDriver::inspect([&](QWidget *w) {
+        auto fileDialog = qobject_cast<QFileDialog *>(w);
+        QVERIFY(fileDialog);
+        caption = fileDialog->windowTitle();
+        folderShown = fileDialog->directory().absolutePath();
+        nameShown = fileDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+        selected = fileDialog->selectedFiles().value(0);
+        saving = fileDialog->acceptMode() == QFileDialog::AcceptSave && fileDialog->fileMode() == QFileDialog::AnyFile;
+    }, ModalDriver::rejectDialog()));
+    if (byDoubleClick) {
+        doubleClickRow(1);
+    } else {
+        grid()->selectRow(1);
+        QTest::mouseClick(exportButton(), Qt::LeftButton);
+    }
+    VERIFY_MODALS(driver);
+    QCOMPARE(driver.seen.size(), 1);   // cancelling shows nothing further
+    QCOMPARE(caption, QStringLiteral("导出文件"));
+    QVERIFY(saving);
+    QCOMPARE(folderShown, desktopPath());
+    QCOMPARE(nameShown, QStringLiteral("第二 份.pdf"));
+    QCOMPARE(selected, desktopPath() + QStringLiteral("/第二 份.pdf"));
+    QVERIFY(QDir(desktopPath()).isEmpty());
+    QVERIFY(opened.isEmpty());
+}
+
+void DetailTest::existingFileIsRefusedAndKept()
+{
+    QVERIFY(addDocument(*db, 2, QStringLiteral("t"), QStringLiteral("2015-03-04"), QString()));
+    QVERIFY(addAttachment(*db, 2, QStringLiteral("a.txt"), QByteArray("stored"), 6));
+    const QString target = desktopPath() + QStringLiteral("/a.txt");
+    QVERIFY(writeFile(target, "already here"));
+    openDialog(2);
+
+    ModalDriver driver;
+    driver.then(ModalDriver::chooseFile(target))
+        .then(ModalDriver::press(QMessageBox::Yes))    // the file dialog's own replace question
+        .then(ModalDriver::press(QMessageBox::Ok));
+    doubleClickRow(0);
+    VERIFY_MODALS(driver);
+    QCOMPARE(driver.seen.size(), 3);
+    QCOMPARE(driver.seen[2].title, QStringLiteral("错误"));
+    QCOMPARE(driver.seen[2].text,
+             QStringLiteral("选择导出文件到磁盘，但是磁盘上选择位置已经有同名文件< %1 >，不允许覆盖，请重新取明后再导出!").arg(target));
+    QCOMPARE(contentOf(target), QByteArray("already here"));
+    QVERIFY(opened.isEmpty());
+}
+
+void DetailTest::uncreatableTargetFails_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("folderMade");
+    QTest::newRow("existing folder") << QStringLiteral("/a.txt") << true;
+    QTest::newRow("inside a missing folder") << QStringLiteral("/missing/a.txt") << false;
+}
+
+void DetailTest::uncreatableTargetFails()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, folderMade);
+    target.prepend(desktopPath());
+    if (folderMade)
+        QVERIFY(QDir().mkpath(target));
+    QVERIFY(addDocument(*db, 2, QStringLiteral("t"), QStringLiteral("2015-03-04"), QString()));
+    QVERIFY(addAttachment(*db, 2, QStringLiteral("a.txt"), QByteArray("stored"), 6));
+    openDialog(2);
+
+    ModalDriver driver;
+    driver.then(folderMade ? returnPath(target) : ModalDriver::chooseFile(target))
+        .then(ModalDriver::press(QMessageBox::Ok));
+    doubleClickRow(0);
+    VERIFY_MODALS(driver);
+    QCOMPARE(driver.seen.size(), 2);
+    QCOMPARE(driver.seen[1].title, QStringLiteral("错误"));
+    QCOMPARE(driver.seen[1].text, exportFailed);
+    QCOMPARE(QFileInfo(target).isDir(), folderMade);
+    QVERIFY(!QFileInfo(target).isFile());
+    QVERIFY(opened.isEmpty());
+}
+
+void DetailTest::exportWritesStoredBytesAndOpensFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("storedType");
+    QTest::newRow("bytes") << QStringLiteral("年度报告 v2.pdf") << QVariant(randomBytes(300000, 7)) << "blob";
+    QTest::newRow("empty blob") << QStringLiteral("empty.txt") << QVariant(QByteArray("")) << "blob";
+    QTest::newRow("null") << QStringLiteral("null.txt") << QVariant(QVariant::ByteArray) << "null";
+}
+
+void DetailTest::exportWritesStoredBytesAndOpensFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, storedType);
+    const QByteArray bytes = stored.toByteArray();
+    QVERIFY(addDocument(*db, 2, QStringLiteral("t"), QStringLiteral("2015-03-04"), QString()));
+    QVERIFY(addAttachment(*db, 2, QStringLiteral("before.bin"), randomBytes(100, 3), 100));
+    QVERIFY(addAttachment(*db, 2, name, stored, bytes.size()));
+    QCOMPARE(db->scalar(QStringLiteral("SELECT typeof(SHUJU) FROM T2 WHERE WENJIANMING = ?"), {name}).toString(),
+             storedType);
+    openDialog(2);
+
+    const QString target = desktopPath() + QLatin1Char('/') + name;
+    ModalDriver driver;
+    driver.then(ModalDriver::chooseFile(target));
+    doubleClickRow(1);
+    VERIFY_MODALS(driver);
+    QCOMPARE(driver.seen.size(), 1);   // the file dialog, no message
+    QVERIFY(QFileInfo(target).isFile());
+    QCOMPARE(contentOf(target), bytes);
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(target)});
+    QCOMPARE(QDir(desktopPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{name});
+}
+
+void DetailTest::shortWriteLeavesNoFile_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("cut short while writing") << 256 * 1024;
+    QTest::newRow("cut short while flushing") << 10000;   // fits QFile's write buffer
+}
+
+void DetailTest::shortWriteLeavesNoFile()
+{
+    QFETCH(int, size);
+    QVERIFY(addDocument(*db, 2, QStringLiteral("t"), QStringLiteral("2015-03-04"), QString()));
+    QVERIFY(addAttachment(*db, 2, QStringLiteral("big.bin"), randomBytes(size, 9), size));
+    openDialog(2);
+    grid()->selectRow(0);
+
+    const QString target = desktopPath() + QStringLiteral("/big.bin");
+    ModalDriver driver;
+    driver.then(ModalDriver::chooseFile(target)).then(ModalDriver::press(QMessageBox::Ok));
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.active);
+        QTest::mouseClick(exportButton(), Qt::LeftButton);
+    }
+    VERIFY_MODALS(driver);
+    QCOMPARE(driver.seen.size(), 2);
+    QCOMPARE(driver.seen[1].title, QStringLiteral("错误"));
+    QCOMPARE(driver.seen[1].text, exportFailed);
+    QVERIFY(!QFile::exists(target));
+    QVERIFY(opened.isEmpty());
+}
+
+QTEST_MAIN(DetailTest)
+#include "tst_detail.moc"
