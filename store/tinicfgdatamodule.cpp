@@ -42,6 +42,8 @@ bool TIniCfgDataModule::openDatabase(const QString &path)
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(driverName, connectionName);
             db.setDatabaseName(path);
+            // Another program holding the file gets a short wait, not a frozen window.
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
             if (!db.open())
                 throw OpenFailed{"failed to connect to database!"};
         }

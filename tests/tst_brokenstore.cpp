@@ -1,0 +1,320 @@
+// Broken, read-only and locked store files: the program starts, the search
+// does not crash, and every write either succeeds or says that it failed,
+// without losing what was stored before.
+#include "documentstore.h"
+#include "mainwindow.h"
+#include "modaldriver.h"
+#include "testfolder.h"
+#include "tinicfgdatamodule.h"
+
+#include <QFile>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+#include <unistd.h>
+
+namespace {
+
+const QString doneText = QStringLiteral("导入完毕，下次即可查询到这个内容!");
+const QString errorTitle = QStringLiteral("错误");
+
+// Files one earlier document through the store, with one attachment.
+bool fileEarlierDocument(const QString &dbPath)
+{
+    if (!openTestStore(dbPath))
+        return false;
+    QString error;
+    const NewDocument document{QStringLiteral("早先的文档"), QStringLiteral("摘要"), QDate(2001, 2, 3),
+                               {NewAttachment{QStringLiteral("a.txt"), QByteArray("earlier bytes"), 13}}};
+    const bool ok = fileDocument(storeModule()->nextDocumentKey(), document, &error);
+    closeTestStore();
+    return ok;
+}
+
+bool earlierDocumentIntact(const QString &dbPath)
+{
+    SecondConnection db(dbPath);
+    return db.scalar(QStringLiteral("SELECT BIAOTI FROM T1 WHERE KB02 = 1")).toString() == QStringLiteral("早先的文档")
+           && db.scalar(QStringLiteral("SELECT SHUJU FROM T2 WHERE KB02 = 1")).toByteArray() == "earlier bytes"
+           && db.scalar(QStringLiteral("SELECT count(*) FROM T1")).toInt() == 1;
+}
+
+// The main window on the store in a folder, as the program starts it.
+class Program
+{
+public:
+    explicit Program(const QString &folder)
+    {
+        openStoreIn(folder);
+        window.reset(new MainWindow);
+        window->show();
+    }
+    ~Program()
+    {
+        window.reset();
+        closeTestStore();
+    }
+    template<typename T = QPushButton>
+    T *widget(const char *name) const
+    {
+        return window->findChild<T *>(QLatin1String(name));
+    }
+    // Runs the search; the number of rows in the grid.
+    int search() const
+    {
+        widget("pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun")->click();
+        auto grid = widget<QTableView>("tableView_ShuJu");
+        return grid->model() ? grid->model()->rowCount() : -1;
+    }
+    QString countText() const { return widget<QLabel>("label_ChaXunJieGuo")->text(); }
+
+    // Clicks a button and answers the boxes in turn; what the last one said.
+    SeenModal run(const char *button, const QList<ModalDriver::Answer> &answers, bool *ok)
+    {
+        ModalDriver driver(15000);
+        for (const auto &answer : answers)
+            driver.then(answer);
+        widget(button)->click();
+        *ok = driver.waitDone() && driver.ok();
+        if (!*ok)
+            qWarning().noquote() << driver.report();
+        return driver.seen.isEmpty() ? SeenModal() : driver.seen.last();
+    }
+    SeenModal import(const QString &title, bool *ok)
+    {
+        widget<QLineEdit>("lineEdit_LuRuBiaoTi")->setText(title);
+        return run("pushButton_DaoRuShuJu", {ModalDriver::press(QMessageBox::Yes), ModalDriver::press(QMessageBox::Ok)}, ok);
+    }
+    bool selectFirstRow() const
+    {
+        auto grid = widget<QTableView>("tableView_ShuJu");
+        if (!grid->model() || grid->model()->rowCount() == 0)
+            return false;
+        grid->setCurrentIndex(grid->model()->index(0, 3));   // as a click on the title cell
+        return grid->currentIndex().row() == 0;
+    }
+    SeenModal changeTitle(const QString &title, bool *ok)
+    {
+        return run("pushButton_XiuGaiBiaoTi", {ModalDriver::enterText(title), ModalDriver::press(QMessageBox::Ok)}, ok);
+    }
+    SeenModal deleteFirst(bool *ok)
+    {
+        return run("pushButton_ShanChu", {ModalDriver::press(QMessageBox::Yes), ModalDriver::press(QMessageBox::Ok)}, ok);
+    }
+
+private:
+    QScopedPointer<MainWindow> window;
+};
+
+// Every write on a store that cannot be written: an error box, never success.
+void checkWritesFail(const QString &folder)
+{
+    Program program(folder);
+    QCOMPARE(program.search(), 1);   // reading still works
+    bool ok = false;
+    SeenModal box = program.import(QStringLiteral("新文档"), &ok);
+    QVERIFY(ok);
+    QCOMPARE(box.title, errorTitle);
+
+    QVERIFY(program.selectFirstRow());
+    box = program.changeTitle(QStringLiteral("新标题"), &ok);
+    QVERIFY(ok);
+    QCOMPARE(box.title, errorTitle);
+
+    QVERIFY(program.selectFirstRow());
+    box = program.deleteFirst(&ok);
+    QVERIFY(ok);
+    QCOMPARE(box.title, errorTitle);
+}
+
+// Lets others into the folder's path, for a child run as another user.
+bool openPathToOthers(const QString &path)
+{
+    const QString home = QDir::cleanPath(QDir::tempPath() + QStringLiteral("/.."));
+    for (QString dir = path; dir.startsWith(home) && dir != QStringLiteral("/"); dir = QFileInfo(dir).path()) {
+        if (!QFile::setPermissions(dir, QFile::permissions(dir) | QFile::ExeOther | QFile::ReadOther))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class BrokenStoreTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void unusableFile_data();
+    void unusableFile();
+    void readOnlyStore_data();
+    void readOnlyStore();
+    void lockedStore();
+};
+
+void BrokenStoreTest::unusableFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("database");
+    QTest::newRow("random bytes") << randomBytes(64 * 1024, 9) << false;
+    QTest::newRow("zero length") << QByteArray() << true;
+    QTest::newRow("no document tables") << QByteArray() << true;
+}
+
+void BrokenStoreTest::unusableFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, database);
+    TestFolder folder(false);
+    QVERIFY(writeFile(folder.dbPath(), content));
+    if (QTest::currentDataTag() == QByteArray("no document tables")) {
+        SecondConnection db(folder.dbPath());
+        QVERIFY(db.exec(QStringLiteral("CREATE TABLE notes (x TEXT)")));
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO notes VALUES ('kept')")));
+    }
+    {
+        Program program(folder.path());
+        QCOMPARE(program.search(), 0);
+        QCOMPARE(program.countText(), QStringLiteral("查询结果共0条 (双击看明细)"));
+        bool ok = false;
+        const SeenModal box = program.import(QStringLiteral("新文档"), &ok);
+        QVERIFY(ok);
+        QCOMPARE(box.title, errorTitle);
+        QVERIFY(!box.text.contains(doneText));
+    }
+    if (!database) {
+        QFile file(folder.dbPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);   // a foreign file is never overwritten
+    } else if (QTest::currentDataTag() == QByteArray("no document tables")) {
+        SecondConnection db(folder.dbPath());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT x FROM notes")).toString(), QStringLiteral("kept"));
+    }
+}
+
+void BrokenStoreTest::readOnlyStore_data()
+{
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::newRow("read-only file") << false;
+    QTest::newRow("read-only program folder") << true;
+}
+
+void BrokenStoreTest::readOnlyStore()
+{
+    QFETCH(bool, readOnlyFolder);
+    TestFolder folder(false);
+    const QString programDir = folder.filePath(QStringLiteral("filer"));
+    QVERIFY(QDir().mkpath(programDir));
+    const QString dbPath = programDir + QStringLiteral("/shuju.db3");
+    QVERIFY(writeFile(dbPath, QByteArray()));
+    QFile::remove(dbPath);
+    {
+        TestFolder made;
+        QVERIFY(QFile::copy(made.dbPath(), dbPath));
+    }
+    QVERIFY(fileEarlierDocument(dbPath));
+
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions exec = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    if (readOnlyFolder)
+        QVERIFY(QFile::setPermissions(programDir, readOnly | exec));
+    else
+        QVERIFY(QFile::setPermissions(dbPath, readOnly));
+
+    if (geteuid() != 0) {
+        checkWritesFail(programDir);
+    } else {
+        // Root writes anyway: run the cases as an unprivileged user.
+        QVERIFY(openPathToOthers(programDir));
+        const QString binary = folder.filePath(QStringLiteral("tst_brokenstore"));
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), binary));
+        QVERIFY(QFile::setPermissions(binary, readOnly | exec));
+        QVERIFY(openPathToOthers(folder.path()));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), folder.path());
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                                QStringLiteral("--clear-groups"), QStringLiteral("--"), binary,
+                                                QStringLiteral("--unprivileged"), programDir});
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
+    QVERIFY(earlierDocumentIntact(dbPath));
+}
+
+void BrokenStoreTest::lockedStore()
+{
+    TestFolder folder;
+    QVERIFY(fileEarlierDocument(folder.dbPath()));
+
+    QProcess locker;
+    locker.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), folder.dbPath()});
+    QVERIFY(locker.waitForReadyRead(10000));
+    QCOMPARE(locker.readLine().trimmed(), QByteArray("locked"));
+    {
+        Program program(folder.path());
+        QCOMPARE(program.search(), 0);
+        bool ok = false;
+        SeenModal box = program.import(QStringLiteral("新文档"), &ok);
+        QVERIFY(ok);
+        QCOMPARE(box.title, errorTitle);
+
+        locker.write("release\n");
+        QVERIFY(locker.waitForFinished(10000));
+        QCOMPARE(locker.exitCode(), 0);
+
+        // Once the lock is gone the same window works again.
+        QCOMPARE(program.search(), 1);
+        box = program.import(QStringLiteral("新文档"), &ok);
+        QVERIFY(ok);
+        QCOMPARE(box.text, doneText);
+    }
+    SecondConnection db(folder.dbPath());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T1")).toInt(), 2);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT BIAOTI FROM T1 WHERE KB02 = 1")).toString(), QStringLiteral("早先的文档"));
+}
+
+// The cases that must run as an unprivileged user.
+class UnprivilegedCases : public QObject
+{
+    Q_OBJECT
+public:
+    explicit UnprivilegedCases(const QString &folder) : folder(folder) {}
+private slots:
+    void writesFail() { checkWritesFail(folder); }
+
+private:
+    QString folder;
+};
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && qstrcmp(argv[1], "--hold-lock") == 0) {
+        // Holds an exclusive lock on the store until told to let go.
+        QCoreApplication app(argc, argv);
+        SecondConnection db(QString::fromLocal8Bit(argv[2]));
+        if (!db.exec(QStringLiteral("BEGIN EXCLUSIVE")))
+            return 1;
+        QTextStream(stdout) << "locked" << Qt::endl;
+        QTextStream in(stdin);
+        in.readLine();
+        return db.exec(QStringLiteral("COMMIT")) ? 0 : 1;
+    }
+    QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--unprivileged") == 0) {
+        UnprivilegedCases cases(QString::fromLocal8Bit(argv[2]));
+        char *args[] = {argv[0]};
+        return QTest::qExec(&cases, 1, args);
+    }
+    BrokenStoreTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_brokenstore.moc"
