@@ -275,6 +275,7 @@ void MaintenanceTest::changeIsStoredAndReselected()
     QCOMPARE(screen.listedKeys(), (QList<int>{1, 2, 3}));
     QVERIFY(screen.select(3));
     screen.widget<QLineEdit>("lineEdit_BiaoTi")->setFocus();
+    QCOMPARE(screen.window->focusWidget(), screen.widget<QWidget>("lineEdit_BiaoTi"));
     const QVariantList before = screen.storedRow(3);
 
     InputSeen input;
@@ -303,7 +304,9 @@ void MaintenanceTest::changeIsStoredAndReselected()
     QCOMPARE(screen.grid()->currentIndex().row(), rowAfter);
     const int modelColumn = QList<int>{3, 4, 2}.at(column);   // grid: KB02, import, date, title, abstract
     QCOMPARE(screen.grid()->model()->index(rowAfter, modelColumn).data().toString(), stored);
-    QTRY_VERIFY_WITH_TIMEOUT(screen.grid()->hasFocus(), 2000);
+    // The offscreen platform leaves the window inactive once the boxes close,
+    // so ask the window which of its widgets has the focus.
+    QCOMPARE(screen.window->focusWidget(), screen.grid());
 }
 
 void MaintenanceTest::dateOutsideTheRangeDropsTheRow()
