@@ -297,6 +297,7 @@ void SearchTest::doubleClickWithoutRowOpensNothing()
     ModalDriver driver;
     QTableView *v = view();
     const auto doubleClick = [v] {
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
         QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
         emit v->doubleClicked(QModelIndex());
     };
@@ -333,7 +334,11 @@ void SearchTest::doubleClickOpensTheRowsDocument()
         },
         ModalDriver::rejectDialog()));
     v->selectRow(1);
-    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(model()->index(1, 3)).center());
+    // As the platform delivers it: press, release, double-click, release.
+    const QPoint at = v->visualRect(model()->index(1, 3)).center();
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, at);
     VERIFY_MODALS(driver);
 
     QCOMPARE(driver.seen.size(), 1);
