@@ -71,6 +71,7 @@ private slots:
     void programOpensItsStoreThroughItsOwnPlugins();
     void withoutItsDriverCopyTheProgramCannotOpenTheStore();
     void buildAndInstallKeepAnExistingStore();
+    void executableCarriesItsResources();
 };
 
 void ProgramFolderTest::programOpensItsStoreThroughItsOwnPlugins()
@@ -132,6 +133,16 @@ void ProgramFolderTest::buildAndInstallKeepAnExistingStore()
     QCOMPARE(install(), 0);
     QCOMPARE(QProcess::execute(QStringLiteral(MAKESTORE), {db}), 0);   // what the build runs
     QCOMPARE(digest(db), before);
+}
+
+void ProgramFolderTest::executableCarriesItsResources()
+{
+    // The contact picture is stored uncompressed, so its bytes stand in the executable.
+    QFile picture(QStringLiteral(SOURCE_DIR "/app/IMAGES/qztweixin.jpg"));
+    QFile program(QStringLiteral(PROGRAM_DIR "/guijiqi"));
+    QVERIFY(picture.open(QIODevice::ReadOnly));
+    QVERIFY(program.open(QIODevice::ReadOnly));
+    QVERIFY(program.readAll().contains(picture.readAll()));
 }
 
 QTEST_GUILESS_MAIN(ProgramFolderTest)
