@@ -2,6 +2,7 @@
 // does not crash, and every write either succeeds or says that it failed,
 // without losing what was stored before.
 #include "documentstore.h"
+#include "testmain.h"
 #include "mainwindow.h"
 #include "modaldriver.h"
 #include "testfolder.h"
@@ -311,10 +312,14 @@ int main(int argc, char *argv[])
     if (argc == 3 && qstrcmp(argv[1], "--unprivileged") == 0) {
         UnprivilegedCases cases(QString::fromLocal8Bit(argv[2]));
         char *args[] = {argv[0]};
-        return QTest::qExec(&cases, 1, args);
+        const int failures = QTest::qExec(&cases, 1, args);
+        settleWidgets();
+        return failures;
     }
     BrokenStoreTest test;
-    return QTest::qExec(&test, argc, argv);
+    const int failures = QTest::qExec(&test, argc, argv);
+    settleWidgets();
+    return failures;
 }
 
 #include "tst_brokenstore.moc"

@@ -1,3 +1,4 @@
+#include "testmain.h"
 #include "modaldriver.h"
 #include "qshujumingxidlg.h"
 #include "tbiaogeliedaili.h"
@@ -499,5 +500,5 @@ void DetailTest::shortWriteLeavesNoFile()
     QVERIFY(opened.isEmpty());
 }
 
-QTEST_MAIN(DetailTest)
+GUIJIQI_TEST_MAIN(DetailTest)
 #include "tst_detail.moc"

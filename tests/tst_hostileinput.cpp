@@ -2,6 +2,7 @@
 // import tab, found by the search, shown in the detail dialog and exported,
 // with the store checked through a second connection at every step.
 
+#include "testmain.h"
 #include "documentstore.h"
 #include "mainwindow.h"
 #include "modaldriver.h"
@@ -332,5 +333,5 @@ void HostileInputTest::statementTextHoldsNoUserText()
     }
 }
 
-QTEST_MAIN(HostileInputTest)
+GUIJIQI_TEST_MAIN(HostileInputTest)
 #include "tst_hostileinput.moc"

@@ -1,6 +1,7 @@
 // The import tab: adding attachments by dialog and by drop, removing them,
 // and filing the document into the store.
 
+#include "testmain.h"
 #include "mainwindow.h"
 #include "modaldriver.h"
 #include "testfolder.h"
@@ -673,5 +674,5 @@ void ImportTest::failedImportUsesUpItsKey()
     QVERIFY(attachments[0][1].toByteArray() == content);
 }
 
-QTEST_MAIN(ImportTest)
+GUIJIQI_TEST_MAIN(ImportTest)
 #include "tst_import.moc"

@@ -1,6 +1,7 @@
 // Changing and deleting a document from the search tab: the real window, the
 // real dialogs, and the store file checked through a second connection.
 
+#include "testmain.h"
 #include "mainwindow.h"
 #include "modaldriver.h"
 #include "testfolder.h"
@@ -501,5 +502,5 @@ void MaintenanceTest::failureIsReportedNotClaimedAsSuccess()
     QVERIFY(screen.listedKeys().contains(3));
 }
 
-QTEST_MAIN(MaintenanceTest)
+GUIJIQI_TEST_MAIN(MaintenanceTest)
 #include "tst_maintenance.moc"

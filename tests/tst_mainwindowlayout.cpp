@@ -1,6 +1,7 @@
 // The main window's widget set: names, classes, places and settings that the
 // slots and the user rely on, and the state the window opens in.
 
+#include "testmain.h"
 #include "mainwindow.h"
 
 #include <QAbstractItemView>
@@ -536,5 +537,5 @@ void TestMainWindowLayout::slotsInMetaObjectOrder()
     QCOMPARE(found, expected);
 }
 
-QTEST_MAIN(TestMainWindowLayout)
+GUIJIQI_TEST_MAIN(TestMainWindowLayout)
 #include "tst_mainwindowlayout.moc"

@@ -1,3 +1,4 @@
+#include "testmain.h"
 #include "messageprompts.h"
 #include "modaldriver.h"
 #include "tgloinputdlg.h"
@@ -676,5 +677,5 @@ void TestPrompts::noDateDialogLeftBehind()
     QVERIFY(!second.value.isValid());
 }
 
-QTEST_MAIN(TestPrompts)
+GUIJIQI_TEST_MAIN(TestPrompts)
 #include "tst_prompts.moc"

@@ -244,5 +244,6 @@ void TestResources::contactPicture()
     QCOMPARE(picture.size(), QSize(430, 430));
 }
 
-QTEST_MAIN(TestResources)
+#include "testmain.h"
+GUIJIQI_TEST_MAIN(TestResources)
 #include "tst_resources.moc"

@@ -1,3 +1,4 @@
+#include "testmain.h"
 #include "resultgrid.h"
 #include "tbiaogeliedaili.h"
 
@@ -515,5 +516,5 @@ void TestResultGrid::findRowStaysInFetchedRows()
     QCOMPARE(findRowByKey(&view, QStringLiteral("KB02"), 999, true), 999);
 }
 
-QTEST_MAIN(TestResultGrid)
+GUIJIQI_TEST_MAIN(TestResultGrid)
 #include "tst_resultgrid.moc"

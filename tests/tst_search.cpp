@@ -1,3 +1,4 @@
+#include "testmain.h"
 #include "mainwindow.h"
 #include "modaldriver.h"
 #include "tbiaogeliedaili.h"
@@ -347,5 +348,5 @@ void SearchTest::doubleClickOpensTheRowsDocument()
     QCOMPARE(title, QStringLiteral("second"));
 }
 
-QTEST_MAIN(SearchTest)
+GUIJIQI_TEST_MAIN(SearchTest)
 #include "tst_search.moc"

@@ -1,4 +1,5 @@
 #include "instanceguard.h"
+#include "testmain.h"
 #include "modaldriver.h"
 #include "startup.h"
 #include "testfolder.h"
@@ -175,7 +176,9 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     StartupTest test;
-    return QTest::qExec(&test, argc, argv);
+    const int failures = QTest::qExec(&test, argc, argv);
+    settleWidgets();
+    return failures;
 }
 
 #include "tst_startup.moc"
