@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The benchmarks: installs the sqlite3 shell when missing, builds in Release
+# into build-bench/, generates the data, runs every scenario, prints the table
+# and writes docs/benchmarks.md. BENCH_RUNS sets the measured runs (default 7).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+if ! command -v sqlite3 >/dev/null 2>&1; then
+    echo "Installing: sqlite3"
+    sudo_cmd=()
+    [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -q
+    "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends sqlite3
+fi
+
+BUILD_TYPE=Release scripts/setup.sh build-bench
+
+build-bench/bench/guijiqi-bench run \
+    --build build-bench \
+    --work build-bench/bench-work \
+    --report docs/benchmarks.md \
+    --notes bench/benchmarks-notes.md \
+    --runs "${BENCH_RUNS:-7}"

@@ -1,0 +1,94 @@
+#include "idleprobe.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <ctime>
+#include <unistd.h>
+
+PaintWatch::PaintWatch()
+{
+    qApp->installEventFilter(this);
+}
+
+PaintWatch::~PaintWatch()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool PaintWatch::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched->isWidgetType())
+        paintedWindows.insert(static_cast<QWidget *>(watched)->window());
+    return false;
+}
+
+bool waitShownAndIdle(const PaintWatch &watch, QWidget *window, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!(window->isVisible() && watch.painted(window))) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return true;
+}
+
+static double clockMs(clockid_t clock)
+{
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+double realtimeMs()
+{
+    return clockMs(CLOCK_REALTIME);
+}
+
+double monotonicMs()
+{
+    return clockMs(CLOCK_MONOTONIC);
+}
+
+static long statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray name(field);
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+long peakRssKb()
+{
+    return statusKb("VmHWM:");
+}
+
+long currentRssKb()
+{
+    return statusKb("VmRSS:");
+}
+
+void armWatchdog(int ms)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, [ms] {
+        std::fprintf(stderr, "benchmark run gave up after %d ms\n", ms);
+        std::fflush(stderr);
+        _exit(3);
+    });
+    timer->start(ms);
+}
