@@ -6,13 +6,20 @@
 // Each picture is one function below; add a window by adding a function and
 // a row to pictures().
 
+#include "documentstore.h"
 #include "mainwindow.h"
+#include "qshujumingxidlg.h"
 #include "startup.h"
+#include "storefile.h"
+#include "tgloinputdlg.h"
+#include "tinicfgdatamodule.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 
@@ -44,6 +51,71 @@ QPixmap mainWindowSearch() { return mainWindowTab(0); }
 QPixmap mainWindowImport() { return mainWindowTab(1); }
 QPixmap mainWindowInstructions() { return mainWindowTab(2); }
 
+// A dialog as the user sees it: active, so that selections have their
+// active colours.
+QPixmap grabActive(QWidget &dialog)
+{
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    if (!QTest::qWaitForWindowActive(&dialog, 5000))
+        return QPixmap();
+    QApplication::processEvents();
+    return dialog.grab();
+}
+
+NewAttachment attachment(const QString &fileName, qint64 size)
+{
+    // Bytes of the stated size, so that the store holds what the grid says.
+    return NewAttachment{fileName, QByteArray(int(size), '\0'), size};
+}
+
+// One document with four attachments, filed into a temporary store.
+QPixmap detailDialog()
+{
+    QTextStream err(stderr);
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("shuju.db3"));
+    QString error;
+    if (!folder.isValid() || !createStoreFile(path, &error) || !storeModule()->openDatabase(path)) {
+        err << "detail dialog: no store: " << error << '\n';
+        return QPixmap();
+    }
+
+    NewDocument document;
+    document.title = QStringLiteral("2023年度工作总结");
+    document.abstract = QStringLiteral("年度工作总结+部门考核+述职报告\n"
+                                       "技术部全年项目进展、人员考核结果与2024年工作计划，附汇报幻灯片和考核汇总表。");
+    document.formationDate = QDate(2023, 12, 28);
+    document.attachments << attachment(QStringLiteral("2023年度工作总结（定稿）.docx"), 1572864)
+                         << attachment(QStringLiteral("部门考核汇总表.xlsx"), 235520)
+                         << attachment(QStringLiteral("年终总结汇报.pptx"), 12582912)
+                         << attachment(QStringLiteral("述职报告签字页扫描件.pdf"), 3460300);
+
+    QPixmap pixmap;
+    const int key = storeModule()->nextDocumentKey();
+    if (key < 0 || !fileDocument(key, document, &error)) {
+        err << "detail dialog: not filed: " << error << '\n';
+    } else {
+        QShuJuMingXiDlg dialog(key, nullptr);
+        // As after a click on the first attachment.
+        auto *grid = dialog.findChild<QTableView *>(QStringLiteral("tableView_MingXi"));
+        grid->selectRow(0);
+        grid->setFocus();
+        pixmap = grabActive(dialog);
+    }
+    deleteStoreModule();
+    return pixmap;
+}
+
+// The question the formation-date button asks.
+QPixmap dateDialog()
+{
+    QVariant value;
+    TGloInputDlg dialog(1, QVariant(QDate(2023, 12, 28)),
+                        QStringLiteral("输入 2023年度工作总结 修改后的形成日期"), &value, nullptr);
+    return grabActive(dialog);
+}
+
 struct Picture
 {
     const char *fileName;
@@ -56,6 +128,8 @@ QList<Picture> pictures()
         {"mainwindow-search.png", mainWindowSearch},
         {"mainwindow-import.png", mainWindowImport},
         {"mainwindow-instructions.png", mainWindowInstructions},
+        {"detail-dialog.png", detailDialog},
+        {"date-dialog.png", dateDialog},
     };
 }
 
