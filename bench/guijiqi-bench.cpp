@@ -1216,7 +1216,7 @@ void Bench::writeReport() const
     r << "| Processors (nproc) | " << sysconf(_SC_NPROCESSORS_ONLN) << " |\n";
     r << "| RAM | " << QString::number(ram.split(QLatin1Char(' ')).value(0).toDouble() / 1048576.0, 'f', 1) << " GiB |\n";
     r << "| System | " << QSysInfo::prettyProductName() << ", kernel " << QSysInfo::kernelVersion() << " |\n";
-    r << "| Build | " << BENCH_BUILD_TYPE << ", " << __VERSION__ << ", Qt " << qVersion() << " |\n";
+    r << "| Build | " << BENCH_BUILD_TYPE << ", g++ " << __VERSION__ << ", Qt " << qVersion() << " |\n";
     r << "| SQLite | QSQLITE driver " << sqliteLibraryVersion() << "; shell "
       << QString::fromUtf8(shellVersion.out).section(QLatin1Char(' '), 0, 0) << " |\n";
     r << "| Runs | " << runs << " measured runs per scenario after one discarded warm-up pair; medians |\n\n";
