@@ -672,7 +672,6 @@ private:
     QStringList childEnv(const QString &scenario);
     void copyStore(const QString &fromFolder, const QString &toFolder) const;
     Child run(const QString &scenario, const QStringList &args, const QString &stdinPath = QString());
-    Child runShell(const QString &scenario, const QString &folder, const QString &script);
     Sample programSample(const QString &scenario, const QStringList &args);
     Sample shellSample(const QString &scenario, const QString &folder, const QString &script);
     void sqlite(const QString &folder, const QString &scriptPath) const;
@@ -682,7 +681,7 @@ private:
     // order of the two alternating from pair to pair.
     Series measure(const QString &name, const std::function<Sample()> &program, const std::function<Sample()> &other);
 
-    Series importSeries() ;
+    Series importSeries();
     Series searchSeries(const SearchCase &c, int documents);
     Series firstPageSeries(int documents);
     Series detailSeries();
