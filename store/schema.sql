@@ -13,7 +13,10 @@ CREATE TABLE T1 (
     BIAOTI TEXT,
     ZHAIYAO TEXT
 );
-CREATE INDEX T1_XINGCHENGSHIJIAN ON T1 (XINGCHENGSHIJIAN);
+-- The search filters and orders by the formation date and shows every other
+-- column: a covering index answers it without a table lookup per row, so the
+-- first page of a date range costs the same however many documents there are.
+CREATE INDEX T1_XINGCHENGSHIJIAN ON T1 (XINGCHENGSHIJIAN, DAORUSHIJIAN, BIAOTI, ZHAIYAO);
 
 -- Attachments: owning document key, file name, data type, bytes, byte size.
 CREATE TABLE T2 (

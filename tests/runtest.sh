@@ -13,5 +13,15 @@ cd "$work" || exit 1
 TMPDIR="$work/tmp" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
 QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$@"
 status=$?
+
+# A killed program leaves its System V segment and semaphore behind. Their
+# keys come from the key files' inode numbers, and inodes are reused as soon
+# as this folder is gone, so remove what belongs to this test's key files.
+for f in "$work"/tmp/qipc_*; do
+    [ -e "$f" ] || continue
+    key=$(printf '0x%08x' $(( ($(stat -c %i "$f") & 0xffff) | (($(stat -c %d "$f") & 0xff) << 16) | (0x51 << 24) )))
+    ipcs -m | awk -v k="$key" '$1 == k && $6 == 0 { print $2 }' | xargs -r -n1 ipcrm -m 2>/dev/null
+    ipcs -s | awk -v k="$key" '$1 == k { print $2 }' | xargs -r -n1 ipcrm -s 2>/dev/null
+done
 cd / && rm -rf "$work"
 exit $status

@@ -51,12 +51,13 @@ int aa10a1Tables(const QString &dbPath)
     return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'AA10A1'")).toInt();
 }
 
-// Starts the program offscreen in its own TMPDIR (its own instance guard).
+// Starts the program offscreen.
 void startProgram(QProcess &program, const QString &dir)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("TMPDIR"), dir);
+    // The test's own TMPDIR: a later start clears the guard that a killed one left.
+    env.insert(QStringLiteral("TMPDIR"), QDir::tempPath());
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(dir + QStringLiteral("/guijiqi"), QStringList());

@@ -168,6 +168,7 @@ int main(int argc, char *argv[])
 {
     if (argc == 2 && qstrcmp(argv[1], "--hold-guard") == 0) {
         QCoreApplication app(argc, argv);
+        clearStaleSegment(instanceGuardKey());
         QSharedMemory guard(instanceGuardKey());
         if (!guard.create(1))
             return 1;
