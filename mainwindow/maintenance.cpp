@@ -7,6 +7,7 @@
 #include "valueinput.h"
 
 #include <QDate>
+#include <QTextDocument>
 #include <QSqlRecord>
 
 // The four maintenance buttons of the search tab: change the formation date,
@@ -24,10 +25,12 @@ QString titleOf(const QSqlRecord &row)
     return row.value(QStringLiteral("BIAOTI")).toString();
 }
 
-// The title goes in once; a "%1" or "%2" typed into a title stays as it is.
+// The title goes in once; a "%1" or "%2" typed into a title stays as it is,
+// and a title that looks like markup is shown as typed, not rendered.
 QString promptFor(const QString &promptTemplate, const QSqlRecord &row)
 {
-    return promptTemplate.arg(titleOf(row));
+    const QString prompt = promptTemplate.arg(titleOf(row));
+    return Qt::mightBeRichText(prompt) ? Qt::convertFromPlainText(prompt, Qt::WhiteSpaceNormal) : prompt;
 }
 
 // Asks for the new value with a fresh options record; false when cancelled.

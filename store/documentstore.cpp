@@ -7,6 +7,12 @@
 
 namespace {
 
+// The store module's connection, opened again if it is not open.
+QSqlDatabase storeConnection()
+{
+    return QSqlDatabase::database(storeModule()->connectionName, true);
+}
+
 QString reasonOf(const QSqlError &error)
 {
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
@@ -50,10 +56,8 @@ bool updateDocument(const QString &sql, const QString &placeholder, const QVaria
                     QString *error)
 {
     QSqlQuery query(storeConnection());
-    if (!query.prepare(sql)) {
-        setError(error, query.lastError());
+    if (!prepare(query, sql, error))
         return false;
-    }
     query.bindValue(placeholder, value);
     query.bindValue(QStringLiteral(":KB02"), key);
     const bool ok = runPrepared(query, error);
@@ -83,11 +87,6 @@ bool inTransaction(QString *error, Work work)
 }
 
 } // namespace
-
-QSqlDatabase storeConnection()
-{
-    return QSqlDatabase::database(storeModule()->connectionName, true);
-}
 
 bool fileDocument(int key, const NewDocument &document, QString *error)
 {
@@ -148,7 +147,7 @@ SearchConditions searchConditions(const QString &dateRangeSql, const QString &ti
         addPattern(QStringLiteral("BIAOTI"), title);
     const QString abstract = abstractText.trimmed();
     if (!abstract.isEmpty()) {
-        const QStringList parts = abstract.split(QLatin1Char('+'), Qt::KeepEmptyParts, Qt::CaseSensitive);
+        const QStringList parts = abstract.split(QLatin1Char('+'));   // empty parts kept, case-sensitive
         for (const QString &part : parts)
             addPattern(QStringLiteral("ZHAIYAO"), part.trimmed());
     }
@@ -179,9 +178,8 @@ QSqlQuery findDocuments(const QString &selectSql, const SearchConditions &condit
 QSqlQuery documentFields(int key)
 {
     QSqlQuery query(storeConnection());
-    query.prepare(QStringLiteral(
-                      "SELECT [T1].[KB02], [T1].[DAORUSHIJIAN], [T1].[XINGCHENGSHIJIAN] , [T1].[BIAOTI],  [T1].[ZHAIYAO]              FROM   [T1] WHERE [T1].[KB02] = %1 ")
-                      .arg(key));
+    // The search's select list, then the key.
+    query.prepare((documentSelectSql() + QStringLiteral("WHERE [T1].[KB02] = %1 ")).arg(key));
     query.exec();
     return query;
 }

@@ -9,8 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-QSqlDatabase storeConnection();
-
 // ---- Import --------------------------------------------------------------
 
 struct NewAttachment

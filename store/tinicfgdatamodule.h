@@ -33,5 +33,5 @@ TIniCfgDataModule *storeModule();
 void deleteStoreModule();
 // Opens "shuju.db3" in the executable's folder; the outcome is not passed on.
 void openStore();
-// The same for the store in folder.
+// The same for the store in folder; start-up passes the program folder.
 void openStoreIn(const QString &folder);

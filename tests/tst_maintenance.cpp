@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextDocument>
 #include <QtTest>
 #include <memory>
 
@@ -352,26 +353,47 @@ void MaintenanceTest::cancelKeepsTheDocument_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
+    const QString placeholders = QStringLiteral("报告%1与%2");
+    const QString markup = QStringLiteral("<b>重要</b><img src=\"x.png\">");
     QTest::newRow("formation date") << QStringLiteral("pushButton_XiuGaiFaWenRiQi") << QStringLiteral("TGloInputDlg")
-                                    << QStringLiteral("输入 报告%1与%2 修改后的形成日期");
+                                    << placeholders << QStringLiteral("输入 报告%1与%2 修改后的形成日期");
     QTest::newRow("title") << QStringLiteral("pushButton_XiuGaiBiaoTi") << QStringLiteral("QInputDialog")
-                           << QStringLiteral("输入 报告%1与%2 修改后的新标题");
+                           << placeholders << QStringLiteral("输入 报告%1与%2 修改后的新标题");
     QTest::newRow("abstract") << QStringLiteral("pushButton_XiuGaiZhaiYao") << QStringLiteral("QInputDialog")
-                              << QStringLiteral("输入 报告%1与%2 修改后的新摘要");
-    QTest::newRow("delete") << QStringLiteral("pushButton_ShanChu") << QStringLiteral("QMessageBox")
+                              << placeholders << QStringLiteral("输入 报告%1与%2 修改后的新摘要");
+    QTest::newRow("delete") << QStringLiteral("pushButton_ShanChu") << QStringLiteral("QMessageBox") << placeholders
                             << QStringLiteral("确认删除吗?\n形成日期:2020-06-01\n标题:报告%1与%2");
+    // A title that looks like markup is shown as typed, not rendered.
+    QTest::newRow("markup, date") << QStringLiteral("pushButton_XiuGaiFaWenRiQi") << QStringLiteral("TGloInputDlg")
+                                  << markup << QStringLiteral("输入 ") + markup + QStringLiteral(" 修改后的形成日期");
+    QTest::newRow("markup, title") << QStringLiteral("pushButton_XiuGaiBiaoTi") << QStringLiteral("QInputDialog")
+                                   << markup << QStringLiteral("输入 ") + markup + QStringLiteral(" 修改后的新标题");
+    QTest::newRow("markup, delete") << QStringLiteral("pushButton_ShanChu") << QStringLiteral("QMessageBox") << markup
+                                    << QStringLiteral("确认删除吗?\n形成日期:2020-06-01\n标题:") + markup;
+}
+
+// What a label shows of its text: rich text as its plain text.
+static QString shownText(const QString &text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
 }
 
 void MaintenanceTest::cancelKeepsTheDocument()
 {
     QFETCH(QString, button);
     QFETCH(QString, className);
+    QFETCH(QString, title);
     QFETCH(QString, text);
 
     Screen screen;
     QVERIFY(screen.opened);
-    screen.addDocument(7, QStringLiteral("报告%1与%2"), QStringLiteral("摘要"), QStringLiteral("2020-06-01"), 1);
+    screen.addDocument(7, title, QStringLiteral("摘要"), QStringLiteral("2020-06-01"), 1);
     screen.search();
     QVERIFY(screen.select(7));
     const QVariantList before = screen.storedRow(7);
@@ -385,7 +407,7 @@ void MaintenanceTest::cancelKeepsTheDocument()
 
     QCOMPARE(driver.seen.size(), 1);
     QCOMPARE(driver.seen.first().className, className);
-    QCOMPARE(className == QLatin1String("QMessageBox") ? driver.seen.first().text : input.prompt, text);
+    QCOMPARE(shownText(className == QLatin1String("QMessageBox") ? driver.seen.first().text : input.prompt), text);
     QCOMPARE(screen.storedRow(7), before);
     QCOMPARE(screen.attachmentCount(7), 1);
 }

@@ -56,7 +56,7 @@ TBiaoGeLieDaiLi::TBiaoGeLieDaiLi(QObject *parent, const int &kind, const QVarian
 
     switch (kind) {
     case YesNo: {
-        const QStringList parts = text.split(QLatin1Char('|'), Qt::KeepEmptyParts, Qt::CaseSensitive);
+        const QStringList parts = text.split(QLatin1Char('|'));   // empty parts kept, case-sensitive
         trueText = parts.value(0);
         falseText = parts.value(1);
         break;
