@@ -72,10 +72,7 @@ private:
     template<typename T>
     T *widget(const char *name) const
     {
-        T *w = window->findChild<T *>(QLatin1String(name));
-        if (!w)
-            qFatal("no widget %s", name);
-        return w;
+        return requireChild<T>(window.get(), name);
     }
     QSqlQueryModel *results() const
     {

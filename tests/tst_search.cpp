@@ -63,10 +63,7 @@ private:
     template<typename T>
     T *widget(const char *name) const
     {
-        T *w = window->findChild<T *>(QLatin1String(name));
-        if (!w)
-            qFatal("no widget %s", name);
-        return w;
+        return requireChild<T>(window.get(), name);
     }
     QTableView *view() const { return widget<QTableView>("tableView_ShuJu"); }
     QSqlQueryModel *model() const { return qobject_cast<QSqlQueryModel *>(view()->model()); }

@@ -65,6 +65,15 @@ struct CloseWhenShown
     }
 };
 
+// Starts the program in a prepared folder and closes its window once shown.
+static int startAndClose(const TestFolder &folder, CloseWhenShown &closer)
+{
+    if (!preparePrograms(folder))
+        return -2;
+    closer.arm();
+    return runProgram(*qApp, folder.path());
+}
+
 class StartupTest : public QObject
 {
     Q_OBJECT
@@ -106,10 +115,8 @@ void StartupTest::secondInstanceIsRefused()
 void StartupTest::closingTheWindowEndsWithZero()
 {
     TestFolder folder;
-    QVERIFY(preparePrograms(folder));
     CloseWhenShown closer;
-    closer.arm();
-    QCOMPARE(runProgram(*qApp, folder.path()), 0);
+    QCOMPARE(startAndClose(folder, closer), 0);
     QVERIFY(closer.sawWindow);
     QVERIFY(closer.storeGoneBeforeWindow);
     // The store was opened through the program folder's own driver.
@@ -134,10 +141,8 @@ void StartupTest::staleGuardOfAKilledInstanceIsCleared()
     QVERIFY(holder.waitForFinished(10000));
 
     TestFolder folder;
-    QVERIFY(preparePrograms(folder));
     CloseWhenShown closer;
-    closer.arm();
-    QCOMPARE(runProgram(*qApp, folder.path()), 0);
+    QCOMPARE(startAndClose(folder, closer), 0);
     QVERIFY(closer.sawWindow);
 }
 

@@ -60,5 +60,16 @@ private:
     QPointer<QWidget> current;
 };
 
+// The child widget of root with that object name; a missing one ends the
+// test program at once, since every later step would only fail on it.
+template<typename T>
+T *requireChild(const QObject *root, const char *name)
+{
+    T *w = root->findChild<T *>(QLatin1String(name));
+    if (!w)
+        qFatal("no widget %s", name);
+    return w;
+}
+
 // Runs the check inside the test function: QVERIFY2 with the driver's report.
 #define VERIFY_MODALS(driver) QVERIFY2((driver).waitDone() && (driver).ok(), qPrintable((driver).report()))
