@@ -1,4 +1,5 @@
 #include "qshujumingxidlg.h"
+#include "exportname.h"
 #include "ui_qshujumingxidlg.h"
 
 #include "documentstore.h"
@@ -88,6 +89,12 @@ void QShuJuMingXiDlg::on_pushButton_DaoChu_clicked()
         errorPrompt(QStringLiteral("选择导出文件到磁盘，但是磁盘上选择位置已经有同名文件< %1 >，不允许覆盖，请重新取明后再导出!")
                         .arg(target),
                     nullptr);
+        return;
+    }
+
+    // Windows would write a device, a stream or another name instead.
+    if (!isCreatableFileName(QFileInfo(target).fileName())) {
+        errorPrompt(QStringLiteral("导出失败!"), nullptr);
         return;
     }
 

@@ -11,7 +11,7 @@ mkdir -p "$work/tmp" "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
 cd "$work" || exit 1
 TMPDIR="$work/tmp" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
-QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$@"
+GUIJIQI_TEST_FOLDER="$work" QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$@"
 status=$?
 
 # A killed program leaves its System V segment and semaphore behind. Their

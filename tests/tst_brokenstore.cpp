@@ -16,7 +16,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -206,6 +208,11 @@ void BrokenStoreTest::readOnlyStore_data()
 void BrokenStoreTest::readOnlyStore()
 {
     QFETCH(bool, readOnlyFolder);
+#ifdef Q_OS_WIN
+    // The read-only attribute of a folder is only a hint to Explorer on Windows.
+    if (readOnlyFolder)
+        QSKIP("Windows lets programs write inside a folder marked read-only");
+#endif
     TestFolder folder(false);
     const QString programDir = folder.filePath(QStringLiteral("filer"));
     QVERIFY(QDir().mkpath(programDir));
@@ -225,6 +232,9 @@ void BrokenStoreTest::readOnlyStore()
     else
         QVERIFY(QFile::setPermissions(dbPath, readOnly));
 
+#ifdef Q_OS_WIN
+    checkWritesFail(programDir);
+#else
     if (geteuid() != 0) {
         checkWritesFail(programDir);
     } else {
@@ -247,6 +257,7 @@ void BrokenStoreTest::readOnlyStore()
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
     }
+#endif
     QVERIFY(earlierDocumentIntact(dbPath));
 }
 

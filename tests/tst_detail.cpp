@@ -17,8 +17,10 @@
 #include <QtTest>
 
 #include <memory>
+#ifdef Q_OS_UNIX
 #include <signal.h>
 #include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -68,6 +70,7 @@ ModalDriver::Answer returnPath(const QString &path)
     };
 }
 
+#ifdef Q_OS_UNIX
 // Lowers the file-size limit of this process for its lifetime, with SIGXFSZ
 // ignored so that the write fails with EFBIG instead of ending the test.
 class FileSizeLimit
@@ -92,6 +95,7 @@ private:
     rlimit saved{};
     void (*savedHandler)(int) = nullptr;
 };
+#endif
 
 } // namespace
 
@@ -478,6 +482,9 @@ void DetailTest::shortWriteLeavesNoFile_data()
 
 void DetailTest::shortWriteLeavesNoFile()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("a short write is made with RLIMIT_FSIZE, which only Unix has");
+#else
     QFETCH(int, size);
     QVERIFY(addDocument(*db, 2, QStringLiteral("t"), QStringLiteral("2015-03-04"), QString()));
     QVERIFY(addAttachment(*db, 2, QStringLiteral("big.bin"), randomBytes(size, 9), size));
@@ -498,6 +505,7 @@ void DetailTest::shortWriteLeavesNoFile()
     QCOMPARE(driver.seen[1].text, exportFailed);
     QVERIFY(!QFile::exists(target));
     QVERIFY(opened.isEmpty());
+#endif
 }
 
 GUIJIQI_TEST_MAIN(DetailTest)

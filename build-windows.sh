@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows program folder with MinGW-w64 and Qt for Windows
+# built from Debian's source, then zips it. With --test, also runs the test
+# suite under Wine.
+#
+#   build-windows/program/        the folder a Windows user runs
+#   build-windows/guijiqi-win64.zip
+#
+# Qt is built once into ${GUIJIQI_CACHE_DIR:-~/.cache/guijiqi}, keyed by its
+# version and configure options; later runs reuse it.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/windows/common.sh
+
+run_tests=0
+for arg in "$@"; do
+    case $arg in
+        --test) run_tests=1 ;;
+        *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+    esac
+done
+
+install_packages
+qt_prefix=$(scripts/windows/build-qt.sh)
+echo "Qt for Windows: $qt_prefix"
+
+build_dir=build-windows
+cmake -S . -B "$build_dir" \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
+    -DGUIJIQI_WIN_PREFIX="$qt_prefix" \
+    -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build_dir" -j"$(jobs_at_most 6)"
+scripts/windows/make-program-folder.sh "$build_dir"
+
+if [ "$run_tests" = 1 ]; then
+    scripts/windows/run-tests.sh "$build_dir"
+fi

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Builds Qt for Windows (qtbase) from Debian's source package with MinGW-w64,
+# once, into the cache; prints the install prefix. The prefix also receives
+# what the program needs for its own cross build: a static MinGW SQLite made
+# from the same amalgamation as Qt's driver, and xxHash's header.
+#
+# The prefix is named after the Qt version and a hash of everything that
+# shapes it (configure options, source versions, the recipe); the marker
+# file is written only after a complete install, so a half-built prefix is
+# never taken as done.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source scripts/windows/common.sh
+exec 3>&1 1>&2   # the prefix goes to stdout, everything else to stderr
+
+configure_options=(
+    -xplatform win32-g++ -device-option CROSS_COMPILE=x86_64-w64-mingw32-
+    -release -opensource -confirm-license -nomake examples -nomake tests
+    -no-opengl -no-dbus -no-icu -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype
+    -qt-harfbuzz -qt-pcre -sql-sqlite -qt-sqlite -no-sql-odbc -no-sql-psql
+    -no-sql-mysql
+    # The source package lacks wintab.h.
+    -no-feature-tabletevent
+)
+
+newest_source_version() {
+    apt-cache showsrc "$1" | awk '/^Version:/ { print $2 }' | sort -V | tail -1
+}
+qt_version=$(newest_source_version qtbase-opensource-src)
+sqlite_version=$(newest_source_version sqlite3)
+if [ -z "$qt_version" ] || [ -z "$sqlite_version" ]; then
+    echo "apt-cache knows no qtbase-opensource-src or sqlite3 source: run apt-get update" >&2
+    exit 1
+fi
+upstream=${qt_version%%+*}
+upstream=${upstream#*:}
+# Raise when the recipe below changes in a way that changes the result.
+recipe=1
+sqlite_cflags=(-O2 -DSQLITE_THREADSAFE=1)
+key=$(printf '%s\n' "${configure_options[@]}" "$qt_version" "$sqlite_version" \
+        "${sqlite_cflags[@]}" "$recipe" | sha256sum | cut -c1-10)
+prefix="$cache_dir/qt5-win64-$upstream-$key"
+marker="$prefix/.complete"
+
+if [ -f "$marker" ]; then
+    echo "$prefix" >&3
+    exit 0
+fi
+
+mkdir -p "$cache_dir"
+# One build at a time per cache: a second run waits for the first.
+exec 9>"$cache_dir/.lock-$key"
+flock 9
+if [ -f "$marker" ]; then
+    echo "$prefix" >&3
+    exit 0
+fi
+
+started=$SECONDS
+work="$cache_dir/work-$key"
+rm -rf "$work" "$prefix"
+mkdir -p "$work"
+cd "$work"
+echo "Building Qt $qt_version for Windows into $prefix (once; about 5 minutes on 8 cores, 20 on 2)"
+apt-get source -q --download-only "qtbase-opensource-src=$qt_version" "sqlite3=$sqlite_version"
+dpkg-source -x qtbase-opensource-src_*.dsc qtbase
+dpkg-source -x sqlite3_*.dsc sqlite
+
+# The source package ships no SQLite amalgamation: make one.
+(cd sqlite && ./configure -q >/dev/null && make -s sqlite3.c)
+mkdir -p qtbase/src/3rdparty/sqlite
+cp sqlite/sqlite3.c sqlite/sqlite3.h qtbase/src/3rdparty/sqlite/
+
+mkdir qt-build
+(cd qt-build && MAKEFLAGS=-j"$(jobs_at_most 8)" ../qtbase/configure "${configure_options[@]}" \
+    -prefix "C:/Qt/$upstream" -extprefix "$prefix")
+make -C qt-build -j"$(jobs_at_most 8)" -s
+make -C qt-build -s install
+
+# SQLite and xxHash for the program's own use (header-only xxHash, so the
+# Windows build needs no library of it).
+mkdir -p "$prefix/3rdparty/include" "$prefix/3rdparty/lib"
+x86_64-w64-mingw32-gcc-posix "${sqlite_cflags[@]}" -c sqlite/sqlite3.c -o sqlite3.o
+x86_64-w64-mingw32-ar rcs "$prefix/3rdparty/lib/libsqlite3.a" sqlite3.o
+cp sqlite/sqlite3.h "$prefix/3rdparty/include/"
+cp /usr/include/xxhash.h "$prefix/3rdparty/include/"
+
+cd /
+rm -rf "$work"
+echo "Qt $qt_version, SQLite $sqlite_version, built in $((SECONDS - started)) s" > "$marker"
+echo "Qt built in $((SECONDS - started)) s"
+echo "$prefix" >&3
