@@ -7,6 +7,9 @@ class QApplication;
 // Replaces the plug-in search list by "plugins4qt" in programDir, then programDir.
 void setPluginPaths(const QString &programDir);
 
+// Turns on Qt's high-DPI scaling; before the application object exists.
+void enableHighDpiScaling();
+
 // Installs the application style sheet from the resources, if present.
 void applyStyleSheet(QApplication &app);
 // Installs the application font.

@@ -60,7 +60,7 @@ void startProgram(QProcess &program, const QString &dir)
     env.insert(QStringLiteral("TMPDIR"), QDir::tempPath());
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(dir + QStringLiteral("/guijiqi"), QStringList());
+    program.start(dir + QStringLiteral("/" PROGRAM_EXE), QStringList());
 }
 
 } // namespace
@@ -110,6 +110,9 @@ void ProgramFolderTest::withoutItsDriverCopyTheProgramCannotOpenTheStore()
 
 void ProgramFolderTest::buildAndInstallKeepAnExistingStore()
 {
+#ifdef Q_OS_WIN
+    QSKIP("installing runs the build machine's cmake; build-windows.sh checks the Windows folder");
+#endif
     TestFolder folder(false);
     const QString prefix = folder.filePath(QStringLiteral("installed"));
     const auto install = [&] {
@@ -140,7 +143,7 @@ void ProgramFolderTest::executableCarriesItsResources()
 {
     // The contact picture is stored uncompressed, so its bytes stand in the executable.
     QFile picture(QStringLiteral(SOURCE_DIR "/app/IMAGES/qztweixin.jpg"));
-    QFile program(QStringLiteral(PROGRAM_DIR "/guijiqi"));
+    QFile program(QStringLiteral(PROGRAM_DIR "/" PROGRAM_EXE));
     QVERIFY(picture.open(QIODevice::ReadOnly));
     QVERIFY(program.open(QIODevice::ReadOnly));
     QVERIFY(program.readAll().contains(picture.readAll()));

@@ -3,3 +3,14 @@
 guijiqi_test(tst_windowsfiles SOURCES tst_windowsfiles.cpp LIBS appshell detail appresources LABELS "windows;reliability")
 target_compile_definitions(tst_windowsfiles PRIVATE PROGRAM_DIR="${PROGRAM_DIR}")
 add_dependencies(tst_windowsfiles guijiqi)
+# The main window at the screen's scale. Under Wine at 96, 144 and 192 dpi
+# (100, 150 and 200 %): wine-run.sh sets the test prefix's resolution.
+guijiqi_test(tst_windowscale SOURCES tst_windowscale.cpp LIBS appshell appresources LABELS "windows;mainwindow")
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+    foreach(dpi 144 192)
+        add_test(NAME tst_windowscale_${dpi}
+            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/runtest.sh ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:tst_windowscale>)
+        set_tests_properties(tst_windowscale_${dpi} PROPERTIES
+            TIMEOUT 300 LABELS "windows;mainwindow" ENVIRONMENT GUIJIQI_WINE_DPI=${dpi})
+    endforeach()
+endif()

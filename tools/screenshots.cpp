@@ -3,6 +3,9 @@
 //
 //   screenshots <output folder>
 //
+// With QT_QPA_PLATFORM set (windows, xcb) it shows them on that platform's
+// screen instead, at the screen's scale factor.
+//
 // Each picture is one function below; add a window by adding a function and
 // a row to pictures().
 
@@ -139,6 +142,7 @@ int main(int argc, char *argv[])
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    enableHighDpiScaling();   // as the program: pictures at the screen's scale
     QApplication app(argc, argv);
     QTextStream err(stderr);
     if (argc != 2) {
