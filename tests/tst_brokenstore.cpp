@@ -134,6 +134,7 @@ void checkWritesFail(const QString &folder)
     QCOMPARE(box.title, errorTitle);
 }
 
+#ifdef Q_OS_UNIX
 // Lets others into the folder's path, for a child run as another user.
 bool openPathToOthers(const QString &path)
 {
@@ -144,6 +145,7 @@ bool openPathToOthers(const QString &path)
     }
     return true;
 }
+#endif
 
 } // namespace
 
@@ -233,6 +235,12 @@ void BrokenStoreTest::readOnlyStore()
         QVERIFY(QFile::setPermissions(dbPath, readOnly));
 
 #ifdef Q_OS_WIN
+    {
+        // Wine maps the read-only attribute to Unix permissions, which root ignores.
+        QFile probe(dbPath);
+        if (probe.open(QIODevice::ReadWrite))
+            QSKIP("this user writes read-only files anyway (Wine run as root)");
+    }
     checkWritesFail(programDir);
 #else
     if (geteuid() != 0) {

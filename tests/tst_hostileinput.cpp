@@ -190,6 +190,10 @@ void HostileInputTest::roadOfOneDocument()
     QFETCH(QString, fragment);
     QFETCH(QString, fileName);
     QFETCH(QStringList, othersFound);
+#ifdef Q_OS_WIN
+    if (fileName.contains(QLatin1Char('\\')))
+        QSKIP("a backslash separates folders on Windows: no file has this name");
+#endif
 
     // 1. Import tab. Set, not typed: typing drops control characters. What
     // the widgets hold is what the user gave; the abstract's editor turns

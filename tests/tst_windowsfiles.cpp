@@ -234,7 +234,8 @@ void WindowsFilesTest::namesWindowsRefusesFailTheExport_data()
     // Win32 strips these and would write "报告.txt".
     QTest::newRow("trailing dot") << QStringLiteral("报告.txt.");
     QTest::newRow("trailing space") << QStringLiteral("报告.txt ");
-    for (const char *name : {"a?b", "a*b", "a<b", "a>b", "a|b", "a\"b"})
+    // (A double quote cannot be given: Qt's file dialog reads it as quoting.)
+    for (const char *name : {"a?b", "a*b", "a<b", "a>b", "a|b"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 

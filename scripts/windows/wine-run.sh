@@ -4,7 +4,8 @@
 #   wine-run.sh QT_PREFIX PROGRAM.exe [ARGS...]
 # Inside a test (GUIJIQI_TEST_FOLDER, set by tests/runtest.sh) the program
 # runs in a Wine prefix and wineserver of that test's own, ended afterwards;
-# otherwise in the build tools' prefix in the cache.
+# otherwise in the build tools' prefix in the cache. GUIJIQI_WINE_DPI sets a
+# test prefix's screen resolution.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
@@ -12,20 +13,48 @@ source "$here/wineprefix.sh"
 
 qt_prefix=$1
 shift
+# The Wine prefixes are kept beside Qt, whatever HOME a test has.
+cache_dir=$(dirname "$qt_prefix")
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 # Qt's DLLs, MinGW's C++ runtime and winpthread.
 gcc_dlls=$(ls -d /usr/lib/gcc/x86_64-w64-mingw32/*-posix | sort -V | tail -1)
 export WINEPATH="$qt_prefix/bin;$gcc_dlls;/usr/x86_64-w64-mingw32/lib"
-# Qt's own plug-ins (the offscreen and Windows platforms) for test programs;
 # Z: is the root of the Unix file system in every Wine prefix.
-export QT_PLUGIN_PATH="Z:${qt_prefix//\//\\}\\plugins"
+unix_to_wine_path() { local p; p=$(realpath -m "$1"); echo "Z:${p//\//\\}"; }
+
+# Qt's own plug-ins (the offscreen and Windows platforms) for test programs.
+export QT_PLUGIN_PATH="$(unix_to_wine_path "$qt_prefix/plugins")"
+# Wine keeps the Unix side's QT_* variables from Windows programs (they are
+# meant for the Unix Qt); it passes WINEQT_* on as QT_*.
+for name in $(compgen -e | grep '^QT_' || true); do
+    export "WINE$name=${!name}"
+done
 
 if [ -n "${GUIJIQI_TEST_FOLDER:-}" ]; then
     export WINEPREFIX="$GUIJIQI_TEST_FOLDER/wineprefix"
-    [ -d "$WINEPREFIX" ] || copy_prefix "$WINEPREFIX"
+    if [ ! -d "$WINEPREFIX" ]; then
+        copy_prefix "$WINEPREFIX"
+        # A test of another display scale (tests/windows.cmake).
+        [ -n "${GUIJIQI_WINE_DPI:-}" ] && set_prefix_dpi "$GUIJIQI_WINE_DPI"
+    fi
+    # Qt's offscreen platform on Windows reads fonts from one folder, not
+    # from Windows: give it Tahoma (Wine's) and the Chinese font of Linux.
+    if [ "${QT_QPA_PLATFORM:-}" = offscreen ]; then
+        fonts="$GUIJIQI_TEST_FOLDER/fonts"
+        mkdir -p "$fonts"
+        ln -sf /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf \
+            /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$fonts/"
+        export WINEQT_QPA_FONTDIR
+        WINEQT_QPA_FONTDIR=$(unix_to_wine_path "$fonts")
+    fi
+    # Qt Test's output through Wine's console pipe is incomplete; a file is
+    # reliable. Wine's note that Z: has no volume label is dropped.
+    result="$GUIJIQI_TEST_FOLDER/result.txt"
     status=0
-    wine "$@" || status=$?
+    wine "$@" -o "$(unix_to_wine_path "$result"),txt" 2> >(grep -v 'FS volume label and serial are not available' >&2) \
+        || status=$?
+    [ -f "$result" ] && cat "$result"
     # End whatever the test left running in its prefix, and the server.
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
