@@ -3,7 +3,7 @@
 # Windows build, for build-time tools and tests.
 #   wine-run.sh QT_PREFIX PROGRAM.exe [ARGS...]
 # Inside a test (GUIJIQI_TEST_FOLDER, set by tests/runtest.sh) the program
-# runs in a Wine prefix and wineserver of that test's own, ended afterwards;
+# runs in a Wine prefix and wineserver of that folder's own, ended afterwards;
 # otherwise in the build tools' prefix in the cache. GUIJIQI_WINE_DPI sets a
 # test prefix's screen resolution.
 set -euo pipefail
@@ -51,9 +51,10 @@ if [ -n "${GUIJIQI_TEST_FOLDER:-}" ]; then
     # Qt Test's output through Wine's console pipe is incomplete; a file is
     # reliable. Wine's note that Z: has no volume label is dropped.
     result="$GUIJIQI_TEST_FOLDER/result.txt"
+    output=()
+    case $(basename "$1") in tst_*) output=(-o "$(unix_to_wine_path "$result"),txt") ;; esac
     status=0
-    wine "$@" -o "$(unix_to_wine_path "$result"),txt" 2> >(grep -v 'FS volume label and serial are not available' >&2) \
-        || status=$?
+    wine "$@" "${output[@]}" 2> >(grep -v 'FS volume label and serial are not available' >&2) || status=$?
     [ -f "$result" ] && cat "$result"
     # End whatever the test left running in its prefix, and the server.
     wineserver -k 2>/dev/null || true
