@@ -14,3 +14,7 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
             TIMEOUT 300 LABELS "windows;mainwindow" ENVIRONMENT GUIJIQI_WINE_DPI=${dpi})
     endforeach()
 endif()
+# guijiqi.exe from a copy of the Windows program folder, on the Windows platform.
+guijiqi_test(tst_windowsprogram SOURCES tst_windowsprogram.cpp LIBS store LABELS "windows;app;reliability")
+target_compile_definitions(tst_windowsprogram PRIVATE PROGRAM_DIR="${PROGRAM_DIR}")
+add_dependencies(tst_windowsprogram guijiqi)
