@@ -43,7 +43,11 @@ bool isDeviceName(const QString &name)
 bool syncToDisk(QFileDevice &file)
 {
 #ifdef Q_OS_WIN
-    return _commit(file.handle()) == 0;
+    // Best effort: the descriptor Qt hands out may belong to another C runtime.
+    const int fd = file.handle();
+    if (fd >= 0)
+        _commit(fd);
+    return true;
 #else
     return ::fsync(file.handle()) == 0;
 #endif

@@ -4,6 +4,7 @@
 
 #include "testmain.h"
 #include "modaldriver.h"
+#include "exportfile.h"
 #include "qshujumingxidlg.h"
 #include "testfolder.h"
 
@@ -107,6 +108,8 @@ private slots:
     void storedNameNeverLeavesTheChosenFolder();
     void killedExportLeavesNoPartialFile_data();
     void killedExportLeavesNoPartialFile();
+    void writeNeverReplacesAFile_data();
+    void writeNeverReplacesAFile();
 
 private:
     std::unique_ptr<TestFolder> folder;
@@ -237,6 +240,35 @@ void ExportSafetyTest::killedExportLeavesNoPartialFile()
     for (const QString &name : left)
         QVERIFY2(!name.contains(QStringLiteral("报告")), qPrintable(name));
 #endif
+}
+
+void ExportSafetyTest::writeNeverReplacesAFile_data()
+{
+    QTest::addColumn<QString>("existing");   // what stands at the name: "file", "folder" or nothing
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a file appeared under the name") << QStringLiteral("file") << QStringLiteral("a.txt");
+    QTest::newRow("a folder of the name") << QStringLiteral("folder") << QStringLiteral("a.txt");
+    QTest::newRow("in a missing folder") << QString() << QStringLiteral("missing/a.txt");
+}
+
+// The write itself refuses what the dialog's check let through (a file made
+// in between), and leaves nothing of its own behind.
+void ExportSafetyTest::writeNeverReplacesAFile()
+{
+    QFETCH(QString, existing);
+    QFETCH(QString, name);
+    const QString path = QDir(desktopPath()).filePath(name);
+    if (existing == QLatin1String("file"))
+        QVERIFY(writeFile(path, "already here"));
+    if (existing == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
+    const QStringList before = QDir(desktopPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    QVERIFY(!writeNewFileWhole(path, randomBytes(5000, 2)));
+    if (existing == QLatin1String("file"))
+        QCOMPARE(contentOf(path), QByteArray("already here"));
+    QCOMPARE(QFileInfo(path).isDir(), existing == QLatin1String("folder"));
+    QCOMPARE(QDir(desktopPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 }
 
 int main(int argc, char *argv[])
