@@ -51,8 +51,9 @@ bool reportUntouched(Ui::MainWindow *ui, QWidget *window, RowChange outcome, qin
 {
     switch (outcome) {
     case RowChange::Done:
-    case RowChange::Failed:
-        return outcome == RowChange::Done;
+        return true;
+    case RowChange::Failed:   // the caller reports the database's reason
+        return false;
     case RowChange::Missing:
         errorPrompt(MainWindow::tr("这个文档已不在数据库中(可能已被其他程序删除或修改)，没有做任何修改。"), window);
         refreshSearch(ui);
