@@ -135,6 +135,15 @@ void answerQuestion(ModalDriver &driver, const QString &action)
         driver.then(ModalDriver::enterText(QStringLiteral("新值")));
 }
 
+// Presses the action's button, answers its question and the box that follows.
+bool act(const Screen &screen, const QString &action, ModalDriver &driver)
+{
+    answerQuestion(driver, action);
+    driver.then(ModalDriver::press(QMessageBox::Ok));
+    screen.widget<QPushButton>(buttonOf(action))->click();
+    return driver.waitDone() && driver.ok();
+}
+
 QStringList boxes(const ModalDriver &driver)
 {
     QStringList seen;
@@ -184,10 +193,7 @@ void ForeignStoreTest::largeKeyActsOnItsOwnDocument()
     const QList<QVariantList> before = screen.stored();
 
     ModalDriver driver;
-    answerQuestion(driver, action);
-    driver.then(ModalDriver::press(QMessageBox::Ok));
-    screen.widget<QPushButton>(buttonOf(action))->click();
-    VERIFY_MODALS(driver);
+    QVERIFY2(act(screen, action, driver), qPrintable(driver.report()));
     QVERIFY2(boxes(driver).last().endsWith(QStringLiteral("成功!")), qPrintable(driver.report()));
 
     // Document 1 as it was; the large key's row changed or gone with its attachments.
@@ -309,10 +315,7 @@ void ForeignStoreTest::duplicateKeyIsRefused()
     const QList<QVariantList> before = screen.stored();
 
     ModalDriver driver;
-    answerQuestion(driver, action);
-    driver.then(ModalDriver::press(QMessageBox::Ok));
-    screen.widget<QPushButton>(buttonOf(action))->click();
-    VERIFY_MODALS(driver);
+    QVERIFY2(act(screen, action, driver), qPrintable(driver.report()));
     const QStringList seen = boxes(driver);
     QVERIFY2(seen.last().startsWith(QStringLiteral("错误|数据库中有2个文档的编号都是7")), qPrintable(driver.report()));
     QVERIFY2(!seen.join(QLatin1Char('\n')).contains(QStringLiteral("成功")), qPrintable(driver.report()));
@@ -333,10 +336,7 @@ void ForeignStoreTest::documentGoneSinceTheSearch()
     const QList<QVariantList> before = screen.stored();
 
     ModalDriver driver;
-    answerQuestion(driver, action);
-    driver.then(ModalDriver::press(QMessageBox::Ok));
-    screen.widget<QPushButton>(buttonOf(action))->click();
-    VERIFY_MODALS(driver);
+    QVERIFY2(act(screen, action, driver), qPrintable(driver.report()));
     const QStringList seen = boxes(driver);
     QVERIFY2(seen.last().startsWith(QStringLiteral("错误|") + goneText), qPrintable(driver.report()));
     QVERIFY2(!seen.join(QLatin1Char('\n')).contains(QStringLiteral("成功")), qPrintable(driver.report()));
