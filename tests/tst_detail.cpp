@@ -53,23 +53,6 @@ QByteArray contentOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-// Accepts the file dialog with exactly this path, past the dialog's own
-// checks (the widget dialog would open a folder instead of returning it;
-// a platform dialog may return it).
-ModalDriver::Answer returnPath(const QString &path)
-{
-    return [path](QWidget *w) {
-        auto dialog = qobject_cast<QFileDialog *>(w);
-        if (!dialog) {
-            static_cast<QDialog *>(w)->reject();
-            return;
-        }
-        if (auto edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            edit->setText(path);
-        static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
-    };
-}
-
 #ifdef Q_OS_UNIX
 // Lowers the file-size limit of this process for its lifetime, with SIGXFSZ
 // ignored so that the write fails with EFBIG instead of ending the test.
@@ -426,7 +409,7 @@ void DetailTest::uncreatableTargetFails()
     openDialog(2);
 
     ModalDriver driver;
-    driver.then(folderMade ? returnPath(target) : ModalDriver::chooseFile(target))
+    driver.then(folderMade ? ModalDriver::returnPath(target) : ModalDriver::chooseFile(target))
         .then(ModalDriver::press(QMessageBox::Ok));
     doubleClickRow(0);
     VERIFY_MODALS(driver);

@@ -8,22 +8,6 @@
 
 namespace {
 
-bool copyTree(const QString &from, const QString &to)
-{
-    const QDir source(from);
-    if (!QDir().mkpath(to))
-        return false;
-    for (const QFileInfo &entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + QLatin1Char('/') + entry.fileName();
-        const bool ok = entry.isDir() ? copyTree(entry.filePath(), target)
-                                      : QFile::copy(entry.filePath(), target)
-                                            && QFile::setPermissions(target, entry.permissions());
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
 QByteArray digest(const QString &path)
 {
     QFile file(path);

@@ -31,18 +31,6 @@
 
 namespace {
 
-bool copyTree(const QString &from, const QString &to)
-{
-    if (!QDir().mkpath(to))
-        return false;
-    for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + QLatin1Char('/') + entry.fileName();
-        if (!(entry.isDir() ? copyTree(entry.filePath(), target) : QFile::copy(entry.filePath(), target)))
-            return false;
-    }
-    return true;
-}
-
 QByteArray contentOf(const QString &path)
 {
     QFile file(path);
@@ -52,21 +40,6 @@ QByteArray contentOf(const QString &path)
 QStringList entriesOf(const QString &dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
-// Accepts the file dialog with exactly this path, past the dialog's own checks.
-ModalDriver::Answer returnPath(const QString &path)
-{
-    return [path](QWidget *w) {
-        auto dialog = qobject_cast<QFileDialog *>(w);
-        if (!dialog) {
-            static_cast<QDialog *>(w)->reject();
-            return;
-        }
-        if (auto edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            edit->setText(path);
-        static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
-    };
 }
 
 // Where the loaded SQLite driver came from; empty where that cannot be asked.
@@ -216,7 +189,7 @@ QList<SeenModal> WindowsFilesTest::exportTo(const QString &target)
     QApplication::setActiveWindow(&dialog);
     dialog.findChild<QTableView *>(QStringLiteral("tableView_MingXi"))->selectRow(0);
     ModalDriver modals;
-    modals.then(returnPath(target)).then(ModalDriver::press(QMessageBox::Ok));
+    modals.then(ModalDriver::returnPath(target)).then(ModalDriver::press(QMessageBox::Ok));
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("pushButton_DaoChu")), Qt::LeftButton);
     if (!modals.waitDone() || !modals.ok())
         qWarning("%s", qPrintable(modals.report()));

@@ -18,18 +18,6 @@
 namespace {
 
 #ifdef Q_OS_WIN
-bool copyTree(const QString &from, const QString &to)
-{
-    if (!QDir().mkpath(to))
-        return false;
-    for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + QLatin1Char('/') + entry.fileName();
-        if (!(entry.isDir() ? copyTree(entry.filePath(), target) : QFile::copy(entry.filePath(), target)))
-            return false;
-    }
-    return true;
-}
-
 // The top-level window of that title, waiting up to timeoutMs for it.
 HWND waitForWindow(const QString &title, int timeoutMs = 30000)
 {

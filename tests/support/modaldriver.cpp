@@ -110,6 +110,20 @@ ModalDriver::Answer ModalDriver::chooseFile(const QString &path)
     };
 }
 
+ModalDriver::Answer ModalDriver::returnPath(const QString &path)
+{
+    return [path](QWidget *w) {
+        auto dialog = qobject_cast<QFileDialog *>(w);
+        if (!dialog) {
+            static_cast<QDialog *>(w)->reject();
+            return;
+        }
+        if (auto edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->setText(path);
+        static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
+    };
+}
+
 ModalDriver::Answer ModalDriver::enterText(const QString &text)
 {
     return [text](QWidget *w) {

@@ -44,6 +44,10 @@ public:
     // Ready-made answers.
     static Answer press(QMessageBox::StandardButton button);
     static Answer chooseFile(const QString &path);          // a QFileDialog
+    // Accepts a QFileDialog with exactly this path, past the dialog's own
+    // checks (the widget dialog would open a folder instead of returning it,
+    // or ask about an existing file; a platform dialog may return it).
+    static Answer returnPath(const QString &path);
     static Answer enterText(const QString &text);           // a QInputDialog
     static Answer acceptDialog();
     static Answer rejectDialog();

@@ -4,6 +4,7 @@
 #include "tinicfgdatamodule.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -27,6 +28,21 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return file.write(bytes) == bytes.size() && file.flush();
+}
+
+bool copyTree(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        const bool ok = entry.isDir() ? copyTree(entry.filePath(), target)
+                                      : QFile::copy(entry.filePath(), target)
+                                            && QFile::setPermissions(target, entry.permissions());
+        if (!ok)
+            return false;
+    }
+    return true;
 }
 
 bool makeSparseFile(const QString &path, qint64 size)
