@@ -65,9 +65,14 @@ fi
 if [ -z "${WINEPREFIX:-}" ]; then
     export WINEPREFIX="$cache_dir/wine-tools-$(wine_version)"
     if [ ! -f "$WINEPREFIX/.complete" ]; then
-        rm -rf "$WINEPREFIX"
-        copy_prefix "$WINEPREFIX"
-        touch "$WINEPREFIX/.complete"
+        (
+            flock 9
+            if [ ! -f "$WINEPREFIX/.complete" ]; then
+                rm -rf "$WINEPREFIX"
+                copy_prefix "$WINEPREFIX"
+                touch "$WINEPREFIX/.complete"
+            fi
+        ) 9>"$cache_dir/.lock-wine-tools"
     fi
 fi
 exec wine "$@"
