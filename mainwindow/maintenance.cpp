@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QTextDocument>
 #include <QSqlRecord>
+#include <QTableView>
 
 // The four maintenance buttons of the search tab: change the formation date,
 // the title or the abstract of the current document, or delete it.
@@ -33,10 +34,25 @@ QString promptFor(const QString &promptTemplate, const QSqlRecord &row)
     return Qt::mightBeRichText(prompt) ? Qt::convertFromPlainText(prompt, Qt::WhiteSpaceNormal) : prompt;
 }
 
+// The document the user chose: the current row, and only while it is also
+// selected. A view makes its first row current when it gets the focus after
+// a refresh, without selecting it; that row was never chosen.
+QSqlRecord chosenRecord(QTableView *grid)
+{
+    const QModelIndex current = grid->currentIndex();
+    if (!current.isValid() || !grid->selectionModel()->isRowSelected(current.row(), QModelIndex()))
+        return QSqlRecord();
+    return currentRecord(grid);
+}
+
 // Asks for the new value with a fresh options record; false when cancelled.
-bool askNewValue(int kind, const QVariant &preset, const QString &prompt, QVariant *value)
+// A date is limited to earliest..latest when both are given.
+bool askNewValue(int kind, const QVariant &preset, const QString &prompt, QVariant *value,
+                 const QDate &earliest = QDate(), const QDate &latest = QDate())
 {
     InputOptions options;
+    options.earliestDate = earliest;
+    options.latestDate = latest;
     if (!inputValue(kind, preset, QString(), prompt, &options, nullptr))
         return false;
     *value = options.value;
@@ -59,7 +75,9 @@ void finishChange(Ui::MainWindow *ui, QWidget *window, bool stored, const QStrin
     }
     infoPrompt(MainWindow::tr("修改成功!"), window);
     refreshSearch(ui);
-    findRowByKey(ui->tableView_ShuJu, QStringLiteral("KB02"), key, true);
+    // A document that left the result leaves nothing current behind it.
+    if (findRowByKey(ui->tableView_ShuJu, QStringLiteral("KB02"), key, true) < 0)
+        ui->tableView_ShuJu->setCurrentIndex(QModelIndex());
     ui->tableView_ShuJu->setFocus(Qt::OtherFocusReason);
 }
 
@@ -67,12 +85,15 @@ void finishChange(Ui::MainWindow *ui, QWidget *window, bool stored, const QStrin
 
 void MainWindow::on_pushButton_XiuGaiFaWenRiQi_clicked()
 {
-    const QSqlRecord row = currentRecord(ui->tableView_ShuJu);
+    const QSqlRecord row = chosenRecord(ui->tableView_ShuJu);
     if (row.isEmpty())
         return;
     const QDate stored = row.value(QStringLiteral("XINGCHENGSHIJIAN")).toDate();
     QVariant value;
-    if (!askNewValue(DateValue, QVariant(stored), promptFor(tr("输入 %1 修改后的形成日期"), row), &value))
+    // Only dates the search can reach: a document moved outside the search
+    // edits' range could never be found, changed or deleted again.
+    if (!askNewValue(DateValue, QVariant(stored), promptFor(tr("输入 %1 修改后的形成日期"), row), &value,
+                     ui->dateEdit_Dt1->minimumDate(), ui->dateEdit_Dt1->maximumDate()))
         return;
     const int key = keyOf(row);
     QString error;
@@ -82,7 +103,7 @@ void MainWindow::on_pushButton_XiuGaiFaWenRiQi_clicked()
 
 void MainWindow::on_pushButton_XiuGaiBiaoTi_clicked()
 {
-    const QSqlRecord row = currentRecord(ui->tableView_ShuJu);
+    const QSqlRecord row = chosenRecord(ui->tableView_ShuJu);
     if (row.isEmpty())
         return;
     QVariant value;
@@ -101,7 +122,7 @@ void MainWindow::on_pushButton_XiuGaiBiaoTi_clicked()
 
 void MainWindow::on_pushButton_XiuGaiZhaiYao_clicked()
 {
-    const QSqlRecord row = currentRecord(ui->tableView_ShuJu);
+    const QSqlRecord row = chosenRecord(ui->tableView_ShuJu);
     if (row.isEmpty())
         return;
     QVariant value;
@@ -117,7 +138,7 @@ void MainWindow::on_pushButton_XiuGaiZhaiYao_clicked()
 
 void MainWindow::on_pushButton_ShanChu_clicked()
 {
-    const QSqlRecord row = currentRecord(ui->tableView_ShuJu);
+    const QSqlRecord row = chosenRecord(ui->tableView_ShuJu);
     if (row.isEmpty())
         return;
     const QDate formed = row.value(QStringLiteral("XINGCHENGSHIJIAN")).toDate();
@@ -134,4 +155,5 @@ void MainWindow::on_pushButton_ShanChu_clicked()
     }
     infoPrompt(tr("删除成功!"), this);
     refreshSearch(ui);
+    ui->tableView_ShuJu->setCurrentIndex(QModelIndex());
 }

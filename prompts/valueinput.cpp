@@ -39,6 +39,8 @@ bool inputValue(int kind, const QVariant &preset, const QVariant &extra, const Q
     case DateTimeValue: {
         // One dialog per question, gone when exec returns.
         TGloInputDlg dialog(kind, preset, prompt, &options->value, QApplication::activeWindow());
+        if (options->earliestDate.isValid() && options->latestDate.isValid())
+            dialog.setDateRange(options->earliestDate, options->latestDate);
         return dialog.exec() == QDialog::Accepted;
     }
     default:

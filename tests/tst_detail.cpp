@@ -110,8 +110,8 @@ private slots:
     void showsFieldsAndAttachments();
     void formationDateShowsWithinTheEditorRange_data();
     void formationDateShowsWithinTheEditorRange();
-    void unreadableDocumentShowsEmptyFieldsSilently_data();
-    void unreadableDocumentShowsEmptyFieldsSilently();
+    void unreadableDocumentSaysWhy_data();
+    void unreadableDocumentSaysWhy();
     void nothingIsEditable();
 
     void exportWithoutCurrentRowAsksForOne();
@@ -249,39 +249,36 @@ void DetailTest::formationDateShowsWithinTheEditorRange()
     QCOMPARE(dialog->findChild<QDateEdit *>(QStringLiteral("dateEdit_XingChengShiJian"))->date(), shown);
 }
 
-void DetailTest::unreadableDocumentShowsEmptyFieldsSilently_data()
+void DetailTest::unreadableDocumentSaysWhy_data()
 {
     QTest::addColumn<int>("key");
-    QTest::addColumn<bool>("dropAttachments");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QDate>("date");
-    QTest::newRow("key not there") << 99 << false << QString() << QDate(1980, 1, 1);
-    QTest::newRow("attachment table missing") << 5 << true << QStringLiteral("标题") << QDate(2010, 10, 10);
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("readable") << 5 << QString() << QString();
+    QTest::newRow("key not there") << 99 << QString() << QStringLiteral("这个文档已不存在");
+    QTest::newRow("document table missing") << 5 << QStringLiteral("DROP TABLE T1") << QStringLiteral("T1");
+    QTest::newRow("attachment table missing") << 5 << QStringLiteral("DROP TABLE T2") << QStringLiteral("T2");
 }
 
-void DetailTest::unreadableDocumentShowsEmptyFieldsSilently()
+// The dialog itself shows no box; its opener reads the reason and reports it.
+void DetailTest::unreadableDocumentSaysWhy()
 {
     QFETCH(int, key);
-    QFETCH(bool, dropAttachments);
-    QFETCH(QString, title);
-    QFETCH(QDate, date);
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
     QVERIFY(addDocument(*db, 5, QStringLiteral("标题"), QStringLiteral("2010-10-10"), QStringLiteral("摘要")));
     QVERIFY(addAttachment(*db, 5, QStringLiteral("a.txt"), QByteArray("abc"), 3));
-    if (dropAttachments)
-        QVERIFY(db->exec(QStringLiteral("DROP TABLE T2")));
+    if (!fault.isEmpty())
+        QVERIFY(db->exec(fault));
 
     ModalDriver driver;
-    openDialog(key);
+    dialog = std::make_unique<QShuJuMingXiDlg>(key, nullptr);
     VERIFY_MODALS(driver);
-    QCOMPARE(driver.seen.size(), 0);
-    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_BiaoTi"))->text(), title);
-    QCOMPARE(dialog->findChild<QDateEdit *>(QStringLiteral("dateEdit_XingChengShiJian"))->date(), date);
-    QCOMPARE(dialog->findChild<QTextEdit *>(QStringLiteral("textEdit_ZhaiYao"))->toPlainText().isEmpty(), title.isEmpty());
-    QCOMPARE(grid()->model()->rowCount(), 0);
-    if (!dropAttachments) {   // the headers are there even without rows
-        QCOMPARE(grid()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("大小(MB)"));
-        QCOMPARE(grid()->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("文件名"));
-    }
+    QVERIFY(driver.seen.isEmpty());
+    if (reason.isEmpty())
+        QVERIFY(dialog->readError().isEmpty());
+    else
+        QVERIFY2(dialog->readError().contains(reason), qPrintable(dialog->readError()));
 }
 
 void DetailTest::nothingIsEditable()

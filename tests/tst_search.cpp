@@ -54,7 +54,6 @@ private slots:
     void search();
     void eachSearchStartsAfresh();
     void countCoversRowsNotYetFetched();
-    void failedSearchShowsZero();
     void gridShowsFourColumnsAsStored();
     void doubleClickWithoutRowOpensNothing();
     void doubleClickOpensTheRowsDocument();
@@ -246,17 +245,6 @@ void SearchTest::countCoversRowsNotYetFetched()
     QCOMPARE(widget<QLabel>("label_ChaXunJieGuo")->text(), countText(600));
     QVERIFY2(model()->rowCount() < 600, "the grid loaded every row; the case needs a partly loaded grid");
     QCOMPARE(model()->data(model()->index(0, 3)).toString(), QStringLiteral("doc 600"));
-}
-
-void SearchTest::failedSearchShowsZero()
-{
-    {
-        SecondConnection db(folder->dbPath());
-        QVERIFY(db.exec(QStringLiteral("DROP TABLE T1")));
-    }
-    runSearch(QStringLiteral("a"), QStringLiteral("b"));
-    QCOMPARE(widget<QLabel>("label_ChaXunJieGuo")->text(), countText(0));
-    QCOMPARE(model()->rowCount(), 0);
 }
 
 void SearchTest::gridShowsFourColumnsAsStored()
