@@ -20,6 +20,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->treeWidget->setAcceptDrops(true);
     ui->treeWidget->installEventFilter(this);
     ui->treeWidget->viewport()->installEventFilter(this);
+    ui->textEdit_LuRuZhaiYao->installEventFilter(this);
     searchSelectSql = documentSelectSql();
     searchWhereSql = documentDateRangeSql();
     resultModel = new QSqlQueryModel(this);
@@ -27,6 +28,7 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    ui->textEdit_LuRuZhaiYao->removeEventFilter(this);
     ui->treeWidget->viewport()->removeEventFilter(this);
     ui->treeWidget->removeEventFilter(this);
     delete ui;
