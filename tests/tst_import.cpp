@@ -57,6 +57,14 @@ struct ImportTab
     {
         return opened && title && abstract && date && tick && list && addButton && removeButton && importButton;
     }
+    // Imports with yes to the question; what the last box said.
+    QString importConfirmed() const
+    {
+        ModalDriver driver;
+        driver.then(ModalDriver::press(QMessageBox::Yes)).then(ModalDriver::press(QMessageBox::Ok));
+        importButton->click();
+        return driver.waitDone() && driver.ok() ? driver.seen.last().text : driver.report();
+    }
     QStringList entries() const
     {
         QStringList names;
@@ -521,11 +529,7 @@ void ImportTest::importsTakeConsecutiveKeys()
     QVERIFY(tab.ready());
     for (const QString &title : {QStringLiteral("first"), QStringLiteral("second")}) {
         tab.title->setText(title);
-        ModalDriver driver;
-        driver.then(ModalDriver::press(QMessageBox::Yes)).then(ModalDriver::press(QMessageBox::Ok));
-        tab.importButton->click();
-        VERIFY_MODALS(driver);
-        QCOMPARE(driver.seen.last().text, doneText);
+        QCOMPARE(tab.importConfirmed(), doneText);
     }
 
     SecondConnection db(folder.dbPath());
@@ -563,12 +567,7 @@ void ImportTest::importLeavesTheSearchGridAndFilesEachEntry()
     tab.window->addAttachmentFile(folder.filePath(QStringLiteral("scan.pdf")));
     QCOMPARE(tab.entries(), (QStringList{QStringLiteral("scan.pdf"), QStringLiteral("scan.pdf")}));
     tab.date->setDate(QDate(2021, 1, 1));
-
-    ModalDriver driver;
-    driver.then(ModalDriver::press(QMessageBox::Yes)).then(ModalDriver::press(QMessageBox::Ok));
-    tab.importButton->click();
-    VERIFY_MODALS(driver);
-    QCOMPARE(driver.seen.last().text, doneText);
+    QCOMPARE(tab.importConfirmed(), doneText);
 
     SecondConnection db(folder.dbPath());
     const auto attachments = db.rows(QStringLiteral(
