@@ -16,7 +16,7 @@ class QShuJuMingXiDlg : public QDialog
 {
     Q_OBJECT
 public:
-    QShuJuMingXiDlg(const int &key, QWidget *parent);
+    QShuJuMingXiDlg(const qint64 &key, QWidget *parent);
     ~QShuJuMingXiDlg() override;
 
     // Why the document could not be read (a locked or broken store, a
@@ -32,7 +32,7 @@ private slots:
 
 private:
     Ui::QShuJuMingXiDlg *ui;
-    int documentKey;
+    qint64 documentKey;
     QString attachmentSql;
     QSqlQueryModel *attachmentModel;
     QString readFailure;

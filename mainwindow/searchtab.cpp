@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "documentkey.h"
 #include "documentstore.h"
 #include "messageprompts.h"
 #include "qshujumingxidlg.h"
@@ -59,9 +60,10 @@ void MainWindow::refreshResultGrid()
 void MainWindow::on_tableView_ShuJu_doubleClicked(const QModelIndex &)
 {
     const QSqlRecord record = currentRecord(ui->tableView_ShuJu);
-    if (record.isEmpty())
+    qint64 key = -1;
+    if (record.isEmpty() || !rowDocumentKey(record, &key, this))
         return;
-    QShuJuMingXiDlg dialog(record.value(QStringLiteral("KB02")).toInt(), this);
+    QShuJuMingXiDlg dialog(key, this);
     // An unread document would show as one without fields or attachments.
     if (!dialog.readError().isEmpty()) {
         errorPrompt(tr("文档明细未能读取:\n%1").arg(dialog.readError()), this);
