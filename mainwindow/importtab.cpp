@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QMimeData>
 #include <QTreeWidgetItem>
 #include <QUrl>
@@ -102,18 +101,6 @@ void MainWindow::addAttachmentFile(const QString &path)
 // list's own handling would refuse file URLs and the drop would never come.
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    // The abstract passes Tab on to the next field; Ctrl+Tab types a tab
-    // character instead of reaching the tab widget, which would change pages.
-    if (watched == ui->textEdit_LuRuZhaiYao) {
-        if (event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
-                ui->textEdit_LuRuZhaiYao->insertPlainText(QStringLiteral("\t"));
-                return true;
-            }
-        }
-        return QMainWindow::eventFilter(watched, event);
-    }
     if (watched != ui->treeWidget && watched != ui->treeWidget->viewport())
         return QMainWindow::eventFilter(watched, event);
 

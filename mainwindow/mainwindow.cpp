@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "documentstore.h"
+#include "tabfocus.h"
 
 #include <QDate>
 #include <QSqlQueryModel>
@@ -20,7 +21,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->treeWidget->setAcceptDrops(true);
     ui->treeWidget->installEventFilter(this);
     ui->treeWidget->viewport()->installEventFilter(this);
-    ui->textEdit_LuRuZhaiYao->installEventFilter(this);
+    passTabToFocus(ui->textEdit_LuRuZhaiYao);
     searchSelectSql = documentSelectSql();
     searchWhereSql = documentDateRangeSql();
     resultModel = new QSqlQueryModel(this);
@@ -28,7 +29,6 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    ui->textEdit_LuRuZhaiYao->removeEventFilter(this);
     ui->treeWidget->viewport()->removeEventFilter(this);
     ui->treeWidget->removeEventFilter(this);
     delete ui;

@@ -11,6 +11,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTextDocument>
@@ -198,6 +199,7 @@ private slots:
     void dateChangeStaysWithinTheSearchableRange();
     void onlyAChosenRowIsActedOn_data();
     void onlyAChosenRowIsActedOn();
+    void abstractPromptIsWorkedByKeyboard();
 };
 
 void MaintenanceTest::buttonsWithoutCurrentRowDoNothing_data()
@@ -650,6 +652,48 @@ void MaintenanceTest::onlyAChosenRowIsActedOn()
     }
     QCOMPARE(screen.storedRow(2), second);
     QCOMPARE(screen.attachmentCount(2), 2);
+}
+
+// In the abstract's editor Tab goes on to the buttons and Ctrl+Tab types a tab,
+// so the whole change is done from the keyboard.
+void MaintenanceTest::abstractPromptIsWorkedByKeyboard()
+{
+    Screen screen;
+    QVERIFY(screen.opened);
+    screen.addThree();
+    screen.search();
+    QVERIFY(screen.select(2));
+
+    QString focusAfterTab;
+    ModalDriver driver;
+    driver.then([&](QWidget *w) {
+        auto editor = w->findChild<QPlainTextEdit *>();
+        if (!editor) {
+            static_cast<QDialog *>(w)->reject();
+            return;
+        }
+        editor->setFocus(Qt::TabFocusReason);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("one"));
+        QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("two"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, QStringLiteral("three"));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        auto button = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        if (!button) {
+            static_cast<QDialog *>(w)->reject();
+            return;
+        }
+        focusAfterTab = button->text();
+        QTest::keyClick(button, Qt::Key_Space);   // presses the button that has the focus
+    }).then(ModalDriver::press(QMessageBox::Ok));
+    screen.click("pushButton_XiuGaiZhaiYao");
+    VERIFY_MODALS(driver);
+
+    QVERIFY2(!focusAfterTab.isEmpty(), "Tab did not leave the editor for a button");
+    QCOMPARE(boxesSeen(driver), QStringList{QStringLiteral("提示|修改成功!")});
+    QCOMPARE(screen.storedRow(2).value(1).toString(), QStringLiteral("one\ttwo\nthree"));
 }
 
 GUIJIQI_TEST_MAIN(MaintenanceTest)
