@@ -33,7 +33,7 @@ QShuJuMingXiDlg::QShuJuMingXiDlg(const qint64 &key, QWidget *parent)
         ui->dateEdit_XingChengShiJian->setDate(query.value(QStringLiteral("XINGCHENGSHIJIAN")).toDate());
         ui->textEdit_ZhaiYao->setPlainText(query.value(QStringLiteral("ZHAIYAO")).toString());
     } else {
-        readFailure = query.isActive() ? tr("这个文档已不存在(可能已被删除)") : error;
+        readFailure = query.isActive() ? tr("这个文档已不在数据库中(可能已被其他程序删除)") : error;
     }
     query.clear();
 

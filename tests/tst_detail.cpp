@@ -263,7 +263,7 @@ void DetailTest::unreadableDocumentSaysWhy_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
     QTest::newRow("readable") << 5 << QString() << QString();
-    QTest::newRow("key not there") << 99 << QString() << QStringLiteral("这个文档已不存在");
+    QTest::newRow("key not there") << 99 << QString() << QStringLiteral("这个文档已不在数据库中");
     QTest::newRow("document table missing") << 5 << QStringLiteral("DROP TABLE T1") << QStringLiteral("T1");
     QTest::newRow("attachment table missing") << 5 << QStringLiteral("DROP TABLE T2") << QStringLiteral("T2");
 }

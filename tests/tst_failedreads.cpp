@@ -78,9 +78,7 @@ void FailedReadTest::init()
 void FailedReadTest::cleanup()
 {
     window.reset();
-    if (db)
-        db->exec(QStringLiteral("ROLLBACK"));   // after the lock case
-    db.reset();
+    db.reset();   // closing it ends the lock case's transaction
     closeTestStore();
     folder.reset();
 }
@@ -140,7 +138,7 @@ void FailedReadTest::unreadableDocumentIsReportedNotOpened_data()
     QTest::newRow("document table missing") << QStringLiteral("DROP TABLE T1") << QStringLiteral("no such table: T1");
     QTest::newRow("attachment table missing") << QStringLiteral("DROP TABLE T2")
                                               << QStringLiteral("no such table: T2");
-    QTest::newRow("deleted meanwhile") << QStringLiteral("DELETE FROM T1") << QStringLiteral("这个文档已不存在");
+    QTest::newRow("deleted meanwhile") << QStringLiteral("DELETE FROM T1") << QStringLiteral("这个文档已不在数据库中");
 }
 
 void FailedReadTest::unreadableDocumentIsReportedNotOpened()
