@@ -1,6 +1,7 @@
 // guijiqi-bench: the program's import, search, detail view and start-up,
 // each measured in a process of its own and compared with the sqlite3 shell
-// running the same statements on a copy of the same store (or, for start-up,
+// running the same statements on a copy of the same store, timed through
+// libsqlite3 in microseconds by guijiqi-sqltimer (or, for start-up,
 // with an empty Qt window).
 //
 //   guijiqi-bench run --build DIR --work DIR --report FILE --notes FILE [--runs N]
@@ -590,29 +591,6 @@ QMap<QString, QString> benchFields(const QByteArray &out)
     return fields;
 }
 
-// The sum of the "Run Time: real" figures that the shell's .timer prints.
-double shellTimerMs(const QByteArray &out)
-{
-    double seconds = 0;
-    for (const QByteArray &line : out.split('\n')) {
-        if (line.startsWith("Run Time: real "))
-            seconds += line.mid(15).split(' ').value(0).toDouble();
-    }
-    return seconds * 1000.0;
-}
-
-QString shellOutputLine(const QByteArray &out, int index)
-{
-    int seen = 0;
-    for (const QByteArray &line : out.split('\n')) {
-        if (line.isEmpty() || line.startsWith("Run Time:"))
-            continue;
-        if (seen++ == index)
-            return QString::fromUtf8(line);
-    }
-    return QString();
-}
-
 double median(QVector<double> values)
 {
     if (values.isEmpty())
@@ -632,7 +610,7 @@ struct Sample
 struct Series
 {
     QString name;
-    QString yardstick = QStringLiteral("sqlite3 shell");
+    QString yardstick = QStringLiteral("shell statements");
     QVector<Sample> program;
     QVector<Sample> other;
 
@@ -687,7 +665,7 @@ private:
     Series detailSeries();
     Series startupSeries();
 
-    QString self, sqlite3, makestore, minimal, programDir;
+    QString self, sqlite3, sqlTimer, makestore, minimal, programDir;
     int childCounter = 0;
     QString importFile;
     QVector<Series> results;
@@ -740,12 +718,13 @@ void Bench::prepare()
     started = QDateTime::currentDateTime().toString(Qt::ISODate);
     self = QCoreApplication::applicationFilePath();
     minimal = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("guijiqi-bench-minimal"));
+    sqlTimer = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("guijiqi-sqltimer"));
     makestore = QDir(buildDir).filePath(QStringLiteral("store/makestore"));
     programDir = QDir(buildDir).filePath(QStringLiteral("program"));
     sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (sqlite3.isEmpty())
         die(QStringLiteral("sqlite3 is not installed"));
-    for (const QString &f : {makestore, minimal, QDir(programDir).filePath(QStringLiteral("guijiqi"))}) {
+    for (const QString &f : {makestore, minimal, sqlTimer, QDir(programDir).filePath(QStringLiteral("guijiqi"))}) {
         if (!QFileInfo(f).isExecutable())
             die(f + QStringLiteral(" is missing: build first"));
     }
@@ -844,19 +823,18 @@ Sample Bench::programSample(const QString &scenario, const QStringList &args)
 
 Sample Bench::shellSample(const QString &scenario, const QString &folder, const QString &script)
 {
-    // The shell's own VmHWM, asked after the timed statements: the rusage of
-    // a spawned child would start from the spawning process's figure.
+    // The statements through libsqlite3 on the monotonic clock: the shell's
+    // .timer counts whole milliseconds only.
     const QString scriptPath = QDir(folder).filePath(QStringLiteral("script.sql"));
-    writeText(scriptPath, (script + QStringLiteral(".timer off\n.output stdout\n.system grep VmHWM /proc/$PPID/status\n")).toUtf8());
-    const Child c = run(scenario, {sqlite3, QStringLiteral("-bail"), QDir(folder).filePath(QStringLiteral("shuju.db3"))},
-                        scriptPath);
+    writeText(scriptPath, script.toUtf8());
+    const Child c = run(scenario, {sqlTimer, QDir(folder).filePath(QStringLiteral("shuju.db3")), scriptPath});
     Sample s;
-    s.ms = shellTimerMs(c.out);
-    s.peakKb = QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+)")).match(QString::fromUtf8(c.out)).captured(1).toLong();
-    if (s.peakKb <= 0)
-        die(QStringLiteral("%1: the shell did not report its memory").arg(scenario));
+    s.fields = benchFields(c.out);
+    s.ms = s.fields.value(QStringLiteral("ms")).toDouble();
+    s.peakKb = s.fields.value(QStringLiteral("hwm_kb")).toLong();
+    if (!s.fields.contains(QStringLiteral("ms")) || s.peakKb <= 0)
+        die(QStringLiteral("%1: the statement timer reported nothing").arg(scenario));
     s.fields.insert(QStringLiteral("wall_ms"), ms(c.wallMs));
-    s.fields.insert(QStringLiteral("first_line"), shellOutputLine(c.out, 0));
     return s;
 }
 
@@ -895,7 +873,7 @@ QString withLiterals(QString sql, const SearchConditions &conditions, const QDat
 
 // The shell first reads the schema untimed, as the program has when its
 // store is open; only the statements after ".timer on" count.
-const char *const shellPreamble = ".output /dev/null\nSELECT count(*) FROM sqlite_master;\n.output stdout\n.timer on\n";
+const char *const shellPreamble = "SELECT count(*) FROM sqlite_master;\n-- timer on\n";
 
 Series Bench::importSeries()
 {
@@ -946,7 +924,7 @@ Series Bench::searchSeries(const SearchCase &c, int documents)
                                                + QStringLiteral(" ORDER BY [T1].[XINGCHENGSHIJIAN] DESC "),
                                            conditions, c.from, c.to)
                               + QStringLiteral("LIMIT %1").arg(firstPageRows);
-    const QString script = QString::fromLatin1(shellPreamble) + countSql + QStringLiteral(";\n.output /dev/null\n")
+    const QString script = QString::fromLatin1(shellPreamble) + countSql + QStringLiteral(";\n")
                            + resultSql + QStringLiteral(";\n");
     const QString scenario = QStringLiteral("search-%1-%2").arg(c.id).arg(documents);
 
@@ -978,7 +956,7 @@ Series Bench::firstPageSeries(int documents)
                                            conditions, c.from, c.to)
                               + QStringLiteral("LIMIT %1").arg(firstPageRows);
     const QString script =
-        QString::fromLatin1(shellPreamble) + QStringLiteral(".output /dev/null\n") + resultSql + QStringLiteral(";\n");
+        QString::fromLatin1(shellPreamble) + resultSql + QStringLiteral(";\n");
     const QString scenario = QStringLiteral("firstpage-%1").arg(documents);
     return measure(
         QStringLiteral("%1, %L2 documents").arg(c.name).arg(documents),
@@ -999,7 +977,7 @@ Series Bench::detailSeries()
 {
     const int key = importStoreDocuments + 1;
     const QString script =
-        QString::fromLatin1(shellPreamble) + QStringLiteral(".output /dev/null\n")
+        QString::fromLatin1(shellPreamble)
         + QStringLiteral("SELECT [T1].[KB02], [T1].[DAORUSHIJIAN], [T1].[XINGCHENGSHIJIAN] , [T1].[BIAOTI],  "
                          "[T1].[ZHAIYAO]              FROM   [T1] WHERE [T1].[KB02] = %1 ;\n")
               .arg(key)
@@ -1073,11 +1051,10 @@ QString number(double value, int decimals = 1)
     return QString::number(value, 'f', decimals);
 }
 
-// The shell's timer counts whole milliseconds: below 1 ms there is no ratio.
 QString ratioText(const Series &s)
 {
-    if (s.otherMs() < 1.0 && s.yardstick.contains(QLatin1String("shell")))
-        return QStringLiteral("— (shell < 1 ms)");
+    if (s.otherMs() <= 0)
+        return QStringLiteral("—");
     return QString::number(s.ratio(), 'f', 2) + QStringLiteral("×");
 }
 
@@ -1149,7 +1126,7 @@ void Bench::writeReport() const
             target = QStringLiteral("≤ 1.5×");
             met = verdict(s.ratio() <= 1.5);
         }
-        out << "| " << s.name << " | " << number(s.programMs()) << " ms | " << number(s.otherMs()) << " ms ("
+        out << "| " << s.name << " | " << number(s.programMs(), 2) << " ms | " << number(s.otherMs(), 2) << " ms ("
             << s.yardstick << ") | " << ratioText(s) << " | " << target << " | " << met << " | "
             << mib(s.programPeakKb()) << " MiB | " << mib(s.otherPeakKb()) << " MiB |\n";
     }
@@ -1170,9 +1147,9 @@ void Bench::writeReport() const
     for (const Series &s : results) {
         QStringList p, o;
         for (const Sample &x : s.program)
-            p << number(x.ms);
+            p << number(x.ms, 2);
         for (const Sample &x : s.other)
-            o << number(x.ms);
+            o << number(x.ms, 2);
         QString found;
         if (s.yardstick.contains(QLatin1String("shell"))) {
             QVector<double> walls;
