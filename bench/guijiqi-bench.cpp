@@ -65,6 +65,8 @@ constexpr int detailAttachments = 10;
 constexpr qint64 detailAttachmentSize = 5 * 1048576;
 constexpr int importStoreDocuments = 1000;   // the store the import and the detail use
 constexpr int firstPageRows = 256;
+constexpr int longAbstractDocuments = 300;  // users paste whole texts as abstracts
+constexpr int longAbstractLength = 28000;   // characters per abstract
 
 const QList<int> &searchSizes()
 {
@@ -97,6 +99,23 @@ const SearchCase &firstPageSearch()
 {
     static const SearchCase c{QStringLiteral("firstpage"), QStringLiteral("Date range 1990-01-01..2020-12-31, first page only"),
                               QDate(1990, 1, 1), QDate(2020, 12, 31), QString(), QString()};
+    return c;
+}
+
+// The long-abstract store: every document in the range, and two abstract
+// fragments that half of them hold.
+const SearchCase &longDateSearch()
+{
+    static const SearchCase c{QStringLiteral("longdate"), QStringLiteral("Long abstracts: search by date range 1960..2025"),
+                              QDate(1960, 1, 1), QDate(2025, 12, 31), QString(), QString()};
+    return c;
+}
+
+const SearchCase &longFragmentSearch()
+{
+    static const SearchCase c{QStringLiteral("longfragments"),
+                              QStringLiteral("Long abstracts: search abstract \"租赁+付款\", 1960..2025"),
+                              QDate(1960, 1, 1), QDate(2025, 12, 31), QString(), QStringLiteral("租赁+付款")};
     return c;
 }
 
@@ -216,9 +235,25 @@ QString sqlLiteral(const QString &text)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
+// A pasted text of about length characters: sentences of the data's own words.
+QString longText(Random &random, int length)
+{
+    QString text;
+    text.reserve(length + 64);
+    while (text.size() < length) {
+        text += random.pick(units) + QStringLiteral("关于") + random.pick(topics) + QStringLiteral("的")
+                + random.pick(noticeTypes) + QStringLiteral("，涉及") + random.pick(reportWords) + QStringLiteral("、")
+                + random.pick(noticeWords) + QStringLiteral("和") + random.pick(billWords) + QStringLiteral("。");
+        if (random.below(8) == 0)
+            text += QLatin1Char('\n');
+    }
+    return text;
+}
+
 // One transaction of count T1 rows with formation dates spread over
-// 1960..2025, and the key sequence set past them.
-QByteArray documentsSql(int count, quint64 seed)
+// 1960..2025, and the key sequence set past them. With abstractLength, each
+// abstract goes on with a long text.
+QByteArray documentsSql(int count, quint64 seed, int abstractLength = 0)
 {
     Random random(seed);
     const qint64 firstDay = QDate(1960, 1, 1).toJulianDay();
@@ -226,11 +261,13 @@ QByteArray documentsSql(int count, quint64 seed)
     const QDateTime importStart(QDate(2015, 1, 1), QTime(0, 0));
     const qint64 importSpan = importStart.secsTo(QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59)));
     QByteArray sql = "BEGIN;\n";
-    sql.reserve(count * 220);
+    sql.reserve(count * (220 + 3 * abstractLength));
     for (int key = 1; key <= count; ++key) {
         const QDate formed = QDate::fromJulianDay(firstDay + qint64(random.next() % quint64(days)));
         const QDateTime imported = importStart.addSecs(qint64(random.next() % quint64(importSpan)));
-        const GeneratedDocument document = makeDocument(random, formed);
+        GeneratedDocument document = makeDocument(random, formed);
+        if (abstractLength > 0)
+            document.abstract += QStringLiteral("。") + longText(random, abstractLength - document.abstract.size() - 1);
         sql += QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) "
                               "VALUES (%1, %2, %3, %4, %5);\n")
                    .arg(key)
@@ -410,7 +447,8 @@ int runSearch(QApplication &app, const QStringList &args)
     const QString count = QRegularExpression(QStringLiteral("\\d+")).match(label->text()).captured(0);
     report({QStringLiteral("ms=") + ms(end - start), QStringLiteral("hwm_kb=%1").arg(peakKb),
             QStringLiteral("rows=%1").arg(rows), QStringLiteral("count=") + count,
-            QStringLiteral("title_width=%1").arg(grid->horizontalHeader()->sectionSize(3))});
+            QStringLiteral("title_width=%1").arg(grid->horizontalHeader()->sectionSize(3)),
+            QStringLiteral("abstract_width=%1").arg(grid->horizontalHeader()->sectionSize(4))});
     return 0;
 }
 
@@ -635,6 +673,7 @@ class Bench
 public:
     QString buildDir, workDir, reportPath, notesPath;
     int runs = 7;
+    QStringList only;   // scenario groups to run; empty: all, and the report is written
 
     void prepare();
     void runAll();
@@ -660,7 +699,7 @@ private:
     Series measure(const QString &name, const std::function<Sample()> &program, const std::function<Sample()> &other);
 
     Series importSeries();
-    Series searchSeries(const SearchCase &c, int documents);
+    Series searchSeries(const SearchCase &c, int documents, const QString &store = QString());
     Series firstPageSeries(int documents);
     Series detailSeries();
     Series startupSeries();
@@ -751,6 +790,21 @@ void Bench::prepare()
             die(QStringLiteral("makestore failed"));
         const QString script = dataPath(QStringLiteral("documents-%1.sql").arg(n));
         writeText(script, documentsSql(n, dataSeed));
+        sqlite(folder, script);
+    }
+
+    std::printf("Generating %d documents with long abstracts ...\n", longAbstractDocuments);
+    std::fflush(stdout);
+    {
+        const QString folder = dataPath(QStringLiteral("store-long"));
+        QDir().mkpath(folder);
+        const Child made = spawnProcess({makestore, QDir(folder).filePath(QStringLiteral("shuju.db3"))},
+                                        QProcessEnvironment::systemEnvironment().toStringList(), QString(),
+                                        QDir(workDir).filePath(QStringLiteral("logs/makestore.log")));
+        if (made.exitCode != 0)
+            die(QStringLiteral("makestore failed"));
+        const QString script = dataPath(QStringLiteral("documents-long.sql"));
+        writeText(script, documentsSql(longAbstractDocuments, dataSeed + 7, longAbstractLength));
         sqlite(folder, script);
     }
 
@@ -915,8 +969,9 @@ Series Bench::importSeries()
     return s;
 }
 
-Series Bench::searchSeries(const SearchCase &c, int documents)
+Series Bench::searchSeries(const SearchCase &c, int documents, const QString &store)
 {
+    const QString storeDir = store.isEmpty() ? storeFolder(documents) : store;
     const SearchConditions conditions = searchConditions(documentDateRangeSql(), c.title, c.abstract);
     const QString countSql =
         withLiterals(QStringLiteral("SELECT COUNT(*) AS SL FROM T1 ") + conditions.sql, conditions, c.from, c.to);
@@ -932,13 +987,13 @@ Series Bench::searchSeries(const SearchCase &c, int documents)
         QStringLiteral("%1, %L2 documents").arg(c.name).arg(documents),
         [&] {
             const QString folder = runFolder(scenario, QStringLiteral("program"));
-            copyStore(storeFolder(documents), folder);
+            copyStore(storeDir, folder);
             return programSample(scenario, {QStringLiteral("search"), folder, c.from.toString(Qt::ISODate),
                                             c.to.toString(Qt::ISODate), c.title, c.abstract});
         },
         [&] {
             const QString folder = runFolder(scenario, QStringLiteral("shell"));
-            copyStore(storeFolder(documents), folder);
+            copyStore(storeDir, folder);
             return shellSample(scenario, folder, script);
         });
     if (s.programField(QStringLiteral("count")) != s.otherField(QStringLiteral("first_line")))
@@ -1035,15 +1090,27 @@ Series Bench::startupSeries()
 
 void Bench::runAll()
 {
-    results << importSeries();
-    for (const SearchCase *c : {&dateSearch(), &fragmentSearch()}) {
-        for (int n : searchSizes())
-            results << searchSeries(*c, n);
+    const auto wanted = [this](const char *group) { return only.isEmpty() || only.contains(QLatin1String(group)); };
+    if (wanted("import"))
+        results << importSeries();
+    if (wanted("search")) {
+        for (const SearchCase *c : {&dateSearch(), &fragmentSearch()}) {
+            for (int n : searchSizes())
+                results << searchSeries(*c, n);
+        }
     }
-    for (int n : searchSizes())
-        results << firstPageSeries(n);
-    results << detailSeries();
-    results << startupSeries();
+    if (wanted("firstpage")) {
+        for (int n : searchSizes())
+            results << firstPageSeries(n);
+    }
+    if (wanted("long")) {
+        for (const SearchCase *c : {&longDateSearch(), &longFragmentSearch()})
+            results << searchSeries(*c, longAbstractDocuments, dataPath(QStringLiteral("store-long")));
+    }
+    if (wanted("detail"))
+        results << detailSeries();
+    if (wanted("startup"))
+        results << startupSeries();
 }
 
 QString number(double value, int decimals = 1)
@@ -1115,7 +1182,8 @@ void Bench::writeReport() const
         if (s.name.startsWith(QStringLiteral("Import"))) {
             target = QStringLiteral("≤ 1.3×");
             met = verdict(s.ratio() <= 1.3);
-        } else if (s.name.startsWith(QStringLiteral("Search")) && s.name.endsWith(QStringLiteral("%L1 documents").arg(largest))) {
+        } else if ((s.name.startsWith(QStringLiteral("Search")) && s.name.endsWith(QStringLiteral("%L1 documents").arg(largest)))
+                   || s.name.startsWith(QStringLiteral("Long abstracts"))) {
             target = QStringLiteral("≤ 1.5×");
             met = verdict(s.ratio() <= 1.5);
         } else if (s.name.startsWith(QStringLiteral("Date range")) && s.name.endsWith(QStringLiteral("%L1 documents").arg(largest))) {
@@ -1157,10 +1225,11 @@ void Bench::writeReport() const
                 walls << x.fields.value(QStringLiteral("wall_ms")).toDouble();
             found = QStringLiteral("shell process wall clock %1 ms; ").arg(number(median(walls)));
         }
-        if (s.name.startsWith(QStringLiteral("Search")))
-            found += QStringLiteral("count %1, %2 rows in the grid (shell: count %3)")
+        if (s.name.startsWith(QStringLiteral("Search")) || s.name.startsWith(QStringLiteral("Long abstracts")))
+            found += QStringLiteral("count %1, %2 rows in the grid (shell: count %3); title column %4 px, abstract column %5 px")
                         .arg(s.programField(QStringLiteral("count")), s.programField(QStringLiteral("rows")),
-                             s.otherField(QStringLiteral("first_line")));
+                             s.otherField(QStringLiteral("first_line")), s.programField(QStringLiteral("title_width")),
+                             s.programField(QStringLiteral("abstract_width")));
         else if (s.name.startsWith(QStringLiteral("Date range")))
             found += QStringLiteral("%1 rows in the model").arg(s.programField(QStringLiteral("rows")));
         else if (s.name.startsWith(QStringLiteral("Detail")))
@@ -1216,7 +1285,11 @@ int driverMain(int argc, char **argv)
     const QCommandLineOption reportFile(QStringLiteral("report"), QStringLiteral("report to write"), QStringLiteral("file"));
     const QCommandLineOption notes(QStringLiteral("notes"), QStringLiteral("notes appended to the report"), QStringLiteral("file"));
     const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("measured runs per scenario"), QStringLiteral("n"), QStringLiteral("7"));
-    parser.addOptions({build, work, reportFile, notes, runs});
+    const QCommandLineOption only(QStringLiteral("only"),
+                                  QStringLiteral("run only these groups (import,search,firstpage,long,detail,startup) and "
+                                                 "print their figures; no report"),
+                                  QStringLiteral("groups"));
+    parser.addOptions({build, work, reportFile, notes, runs, only});
     parser.process(app);
     if (!parser.isSet(build) || !parser.isSet(work) || !parser.isSet(reportFile))
         parser.showHelp(2);
@@ -1227,9 +1300,11 @@ int driverMain(int argc, char **argv)
     bench.reportPath = parser.value(reportFile);
     bench.notesPath = parser.value(notes);
     bench.runs = std::max(5, parser.value(runs).toInt());
+    bench.only = parser.value(only).split(QLatin1Char(','), Qt::SkipEmptyParts);
     bench.prepare();
     bench.runAll();
-    bench.writeReport();
+    if (bench.only.isEmpty())
+        bench.writeReport();
     return 0;
 }
 

@@ -102,6 +102,8 @@ int main(int argc, char **argv)
     int haveFirst = 0;
     const char *rest = script;
     while (rest && *rest) {
+        while (*rest == ' ' || *rest == '\t' || *rest == '\n' || *rest == '\r')
+            ++rest;
         const int timed = rest >= timedFrom;
         const double start = monotonic_ms();
         sqlite3_stmt *stmt = NULL;

@@ -53,7 +53,7 @@ QShuJuMingXiDlg::QShuJuMingXiDlg(const int &key, QWidget *parent)
             << ColumnSpec{QStringLiteral("SHUJULEIXING"), 0, true, Plain, QString()}
             << ColumnSpec{QStringLiteral("SHUJU"), 0, true, Plain, QString()};
     setupResultTable(ui->tableView_MingXi, columns);
-    ui->tableView_MingXi->resizeColumnsToContents();
+    sizeColumnsToContents(ui->tableView_MingXi);
 }
 
 QShuJuMingXiDlg::~QShuJuMingXiDlg()

@@ -2,8 +2,10 @@
 #include "tbiaogeliedaili.h"
 
 #include <QAbstractItemView>
+#include <QHeaderView>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 void setupResultTable(QTableView *view, const QList<ColumnSpec> &columns)
@@ -28,6 +30,48 @@ void setupResultTable(QTableView *view, const QList<ColumnSpec> &columns)
             if (qobject_cast<TBiaoGeLieDaiLi *>(previous) && previous->parent() == view)
                 previous->deleteLater();
         }
+    }
+}
+
+namespace {
+
+// A one-line cell at most maximumContentWidth wide shows fewer characters
+// than this (at 3 px each, the narrowest glyphs of the grid's font); laying
+// out the rest of a long text (an abstract may hold a whole document) costs
+// seconds when a grid sizes hundreds of rows.
+constexpr int shownTextLength = maximumContentWidth / 3;
+
+class ClippedTextDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        if (value.type() == QVariant::String) {
+            const QString text = value.toString();
+            if (text.size() > shownTextLength)
+                return QStyledItemDelegate::displayText(text.left(shownTextLength), locale);
+        }
+        return QStyledItemDelegate::displayText(value, locale);
+    }
+};
+
+} // namespace
+
+void sizeColumnsToContents(QTableView *view)
+{
+    if (!view || !view->model())
+        return;
+    if (!dynamic_cast<ClippedTextDelegate *>(view->itemDelegate()))
+        view->setItemDelegate(new ClippedTextDelegate(view));
+    view->resizeColumnsToContents();
+    // Capped here rather than by the header's maximum, so that the user can
+    // still drag a column wider.
+    QHeaderView *header = view->horizontalHeader();
+    for (int i = 0; i < header->count(); ++i) {
+        if (header->sectionSize(i) > maximumContentWidth)
+            header->resizeSection(i, maximumContentWidth);
     }
 }
 
