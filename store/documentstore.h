@@ -59,8 +59,12 @@ QSqlQuery findDocuments(const QString &selectSql, const SearchConditions &condit
 QSqlQuery documentFields(int key);
 // The attachment query text, with %1 for the key.
 QString attachmentSqlTemplate();
-// The executed query of one document's attachments, on a fresh query.
+// The executed query of one document's attachments, on a fresh query: key,
+// size in MB, file name, data type and the row id (T2ROWID), without the bytes.
 QSqlQuery documentAttachments(const QString &sqlTemplate, int key);
+// The bytes of the attachment row rowId of document key; false when the
+// row is gone or the read fails.
+bool readAttachmentBytes(qint64 rowId, qint64 key, QByteArray *bytes);
 
 // ---- Maintenance -------------------------------------------------------------
 
