@@ -657,6 +657,7 @@ struct Series
     QString yardstick = QStringLiteral("shell statements");
     QVector<Sample> program;
     QVector<Sample> other;
+    QVector<Sample> qt;   // the Qt yardstick of the window scenarios; empty elsewhere
 
     static QVector<double> figure(const QVector<Sample> &samples, const std::function<double(const Sample &)> &f)
     {
@@ -669,9 +670,12 @@ struct Series
     double otherMs() const { return median(figure(other, [](const Sample &s) { return s.ms; })); }
     double programPeakKb() const { return median(figure(program, [](const Sample &s) { return double(s.peakKb); })); }
     double otherPeakKb() const { return median(figure(other, [](const Sample &s) { return double(s.peakKb); })); }
+    double qtMs() const { return median(figure(qt, [](const Sample &s) { return s.ms; })); }
     double ratio() const { return otherMs() > 0 ? programMs() / otherMs() : 0; }
+    double qtRatio() const { return qtMs() > 0 ? programMs() / qtMs() : 0; }
     QString programField(const QString &key) const { return program.isEmpty() ? QString() : program.last().fields.value(key); }
     QString otherField(const QString &key) const { return other.isEmpty() ? QString() : other.last().fields.value(key); }
+    QString qtField(const QString &key) const { return qt.isEmpty() ? QString() : qt.last().fields.value(key); }
 };
 
 class Bench
@@ -700,9 +704,11 @@ private:
     void sqlite(const QString &folder, const QString &scriptPath) const;
     QString sqliteScalar(const QString &folder, const QString &sql) const;
 
-    // The measuring loop: one discarded warm-up pair, then runs pairs, the
-    // order of the two alternating from pair to pair.
-    Series measure(const QString &name, const std::function<Sample()> &program, const std::function<Sample()> &other);
+    // The measuring loop: one discarded warm-up run of each side, then runs
+    // rounds, the order of the sides rotating from round to round.
+    Series measure(const QString &name, const std::function<Sample()> &program, const std::function<Sample()> &other,
+                   const std::function<Sample()> &qt = {});
+    Sample qtSample(const QString &scenario, const QStringList &args);
 
     Series importSeries();
     Series searchSeries(const SearchCase &c, int documents, const QString &store = QString());
@@ -710,11 +716,12 @@ private:
     Series detailSeries();
     Series startupSeries();
 
-    QString self, sqlite3, sqlTimer, makestore, minimal, programDir;
+    QString self, sqlite3, sqlTimer, qtYardstick, makestore, minimal, programDir;
     int childCounter = 0;
     QString importFile;
     QVector<Series> results;
     QString started;
+    QString startLoad;
 };
 
 QString Bench::sqliteScalar(const QString &folder, const QString &sql) const
@@ -758,18 +765,30 @@ void Bench::copyStore(const QString &fromFolder, const QString &toFolder) const
     }
 }
 
+// How busy the shared machine was: the load averages when the report is written.
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QStringList parts = QString::fromLatin1(file.readAll()).split(QLatin1Char(' '));
+    return QStringLiteral("%1 (1 min), %2 (5 min), %3 (15 min)").arg(parts.value(0), parts.value(1), parts.value(2));
+}
+
 void Bench::prepare()
 {
     started = QDateTime::currentDateTime().toString(Qt::ISODate);
+    startLoad = loadAverage();
     self = QCoreApplication::applicationFilePath();
     minimal = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("guijiqi-bench-minimal"));
     sqlTimer = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("guijiqi-sqltimer"));
+    qtYardstick = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("guijiqi-bench-qt"));
     makestore = QDir(buildDir).filePath(QStringLiteral("store/makestore"));
     programDir = QDir(buildDir).filePath(QStringLiteral("program"));
     sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (sqlite3.isEmpty())
         die(QStringLiteral("sqlite3 is not installed"));
-    for (const QString &f : {makestore, minimal, sqlTimer, QDir(programDir).filePath(QStringLiteral("guijiqi"))}) {
+    for (const QString &f : {makestore, minimal, sqlTimer, qtYardstick, QDir(programDir).filePath(QStringLiteral("guijiqi"))}) {
         if (!QFileInfo(f).isExecutable())
             die(f + QStringLiteral(" is missing: build first"));
     }
@@ -898,27 +917,44 @@ Sample Bench::shellSample(const QString &scenario, const QString &folder, const 
     return s;
 }
 
-Series Bench::measure(const QString &name, const std::function<Sample()> &program, const std::function<Sample()> &other)
+Series Bench::measure(const QString &name, const std::function<Sample()> &program, const std::function<Sample()> &other,
+                      const std::function<Sample()> &qt)
 {
     std::printf("%s: ", name.toUtf8().constData());
     std::fflush(stdout);
     Series series;
     series.name = name;
-    program();
-    other();
+    QVector<QPair<QVector<Sample> *, const std::function<Sample()> *>> sides{{&series.program, &program},
+                                                                            {&series.other, &other}};
+    if (qt)
+        sides.append({&series.qt, &qt});
+    for (const auto &side : sides)
+        (*side.second)();
     for (int i = 0; i < runs; ++i) {
-        if (i % 2 == 0) {
-            series.program << program();
-            series.other << other();
-        } else {
-            series.other << other();
-            series.program << program();
+        for (int k = 0; k < sides.size(); ++k) {
+            const auto &side = sides.at((i + k) % sides.size());
+            *side.first << (*side.second)();
         }
         std::printf(".");
         std::fflush(stdout);
     }
-    std::printf(" %.1f ms against %.1f ms\n", series.programMs(), series.otherMs());
+    std::printf(" %.2f ms against %.2f ms", series.programMs(), series.otherMs());
+    if (qt)
+        std::printf(" and %.2f ms (Qt)", series.qtMs());
+    std::printf("\n");
     return series;
+}
+
+Sample Bench::qtSample(const QString &scenario, const QStringList &args)
+{
+    const Child c = run(scenario, QStringList{qtYardstick} + args);
+    Sample s;
+    s.fields = benchFields(c.out);
+    if (!s.fields.contains(QStringLiteral("ms")))
+        die(QStringLiteral("%1: no measurement from the Qt yardstick").arg(scenario));
+    s.ms = s.fields.value(QStringLiteral("ms")).toDouble();
+    s.peakKb = s.fields.value(QStringLiteral("hwm_kb")).toLong();
+    return s;
 }
 
 // The statements of the store with the bound values written in as literals.
@@ -1001,7 +1037,16 @@ Series Bench::searchSeries(const SearchCase &c, int documents, const QString &st
             const QString folder = runFolder(scenario, QStringLiteral("shell"));
             copyStore(storeDir, folder);
             return shellSample(scenario, folder, script);
+        },
+        [&] {
+            const QString folder = runFolder(scenario, QStringLiteral("qt"));
+            copyStore(storeDir, folder);
+            return qtSample(scenario, {QStringLiteral("search"), folder, c.from.toString(Qt::ISODate),
+                                       c.to.toString(Qt::ISODate), c.title, c.abstract});
         });
+    if (s.programField(QStringLiteral("count")) != s.qtField(QStringLiteral("count")))
+        die(QStringLiteral("%1: the program counted %2, the Qt yardstick %3")
+                .arg(scenario, s.programField(QStringLiteral("count")), s.qtField(QStringLiteral("count"))));
     if (s.programField(QStringLiteral("count")) != s.otherField(QStringLiteral("first_line")))
         die(QStringLiteral("%1: the program counted %2, the shell %3")
                 .arg(scenario, s.programField(QStringLiteral("count")), s.otherField(QStringLiteral("first_line"))));
@@ -1054,6 +1099,11 @@ Series Bench::detailSeries()
             const QString folder = runFolder(QStringLiteral("detail"), QStringLiteral("shell"));
             copyStore(dataPath(QStringLiteral("store-detail")), folder);
             return shellSample(QStringLiteral("detail"), folder, script);
+        },
+        [&] {
+            const QString folder = runFolder(QStringLiteral("detail"), QStringLiteral("qt"));
+            copyStore(dataPath(QStringLiteral("store-detail")), folder);
+            return qtSample(QStringLiteral("detail"), {QStringLiteral("detail"), folder, QString::number(key)});
         });
     if (s.programField(QStringLiteral("rows")) != QString::number(detailAttachments))
         die(QStringLiteral("the detail dialog did not list the ten attachments"));
@@ -1088,7 +1138,8 @@ Series Bench::startupSeries()
     Series s = measure(
         QStringLiteral("Start-up to the idle main window"),
         [&] { return idleSample({self, QStringLiteral("startup"), folder}); },
-        [&] { return idleSample({minimal}); });
+        [&] { return idleSample({minimal}); },
+        [&] { return idleSample({qtYardstick, QStringLiteral("startup")}); });
     s.yardstick = QStringLiteral("empty QMainWindow");
     return s;
 }
@@ -1176,9 +1227,9 @@ void Bench::writeReport() const
 
     QString table;
     QTextStream out(&table);
-    out << "| Scenario | Program (median) | Yardstick (median) | Program / yardstick | Target | Met | Program peak RSS | "
-           "Yardstick peak RSS |\n";
-    out << "|---|---:|---:|---:|---|---|---:|---:|\n";
+    out << "| Scenario | Program (median) | Yardstick (median) | Program / yardstick | Target | Met | Qt yardstick (median) | "
+           "Program / Qt yardstick | Target ≤ 1.2× Qt met | Program peak RSS | Yardstick peak RSS |\n";
+    out << "|---|---:|---:|---:|---|---|---:|---:|---|---:|---:|\n";
     const int largest = searchSizes().last();
     const Series &firstSmall = find(firstPageSearch().name + QStringLiteral(", %L1 ").arg(searchSizes().first()));
     for (const Series &s : results) {
@@ -1200,8 +1251,12 @@ void Bench::writeReport() const
             met = verdict(s.ratio() <= 1.5);
         }
         out << "| " << s.name << " | " << number(s.programMs(), 2) << " ms | " << number(s.otherMs(), 2) << " ms ("
-            << s.yardstick << ") | " << ratioText(s) << " | " << target << " | " << met << " | "
-            << mib(s.programPeakKb()) << " MiB | " << mib(s.otherPeakKb()) << " MiB |\n";
+            << s.yardstick << ") | " << ratioText(s) << " | " << target << " | " << met << " | ";
+        if (s.qt.isEmpty())
+            out << "— | — | — | ";
+        else
+            out << number(s.qtMs(), 2) << " ms | " << number(s.qtRatio(), 2) << "× | " << verdict(s.qtRatio() <= 1.2) << " | ";
+        out << mib(s.programPeakKb()) << " MiB | " << mib(s.otherPeakKb()) << " MiB |\n";
     }
     const Series &import = find(QStringLiteral("Import"));
     QVector<double> above;
@@ -1211,18 +1266,20 @@ void Bench::writeReport() const
     const double perAttachment = aboveKb * 1024.0 / double(importSize);
     out << "| Import: peak memory above the idle window's RSS | " << mib(aboveKb) << " MiB | "
         << mib(double(importSize) / 1024.0) << " MiB attachment | " << number(perAttachment, 2)
-        << QStringLiteral("× the attachment | ≤ 2.5× | ") << verdict(perAttachment <= 2.5) << " | "
+        << QStringLiteral("× the attachment | ≤ 2.5× | ") << verdict(perAttachment <= 2.5) << " | — | — | — | "
         << mib(import.programPeakKb()) << QStringLiteral(" MiB | — |\n");
 
     QString detail;
     QTextStream d(&detail);
-    d << "| Scenario | Program runs (ms) | Yardstick runs (ms) | What was found |\n|---|---|---|---|\n";
+    d << "| Scenario | Program runs (ms) | Yardstick runs (ms) | Qt yardstick runs (ms) | What was found |\n|---|---|---|---|---|\n";
     for (const Series &s : results) {
-        QStringList p, o;
+        QStringList p, o, q;
         for (const Sample &x : s.program)
             p << number(x.ms, 2);
         for (const Sample &x : s.other)
             o << number(x.ms, 2);
+        for (const Sample &x : s.qt)
+            q << number(x.ms, 2);
         QString found;
         if (s.yardstick.contains(QLatin1String("shell"))) {
             QVector<double> walls;
@@ -1238,15 +1295,21 @@ void Bench::writeReport() const
         else if (s.name.startsWith(QStringLiteral("Date range")))
             found += QStringLiteral("%1 rows in the model").arg(s.programField(QStringLiteral("rows")));
         else if (s.name.startsWith(QStringLiteral("Detail")))
-            found += QStringLiteral("%1 attachments, %2 bytes in the grid's model; constructed after %3 ms (last run)")
+            found += QStringLiteral("%1 attachments, %2 bytes held in the grid's model; constructed after %3 ms (last run)")
                         .arg(s.programField(QStringLiteral("rows")), s.programField(QStringLiteral("bytes")),
                              s.programField(QStringLiteral("construct_ms")));
         else if (s.name.startsWith(QStringLiteral("Import")))
             found += QStringLiteral("idle window %1 MiB; click returned after %2 ms (last run)")
                         .arg(mib(s.programField(QStringLiteral("idle_kb")).toDouble()),
                              s.programField(QStringLiteral("click_end_ms")));
+        if (!s.qt.isEmpty() && s.qt.last().fields.contains(QStringLiteral("sized_ms"))) {
+            QVector<double> sized;
+            for (const Sample &x : s.qt)
+                sized << x.fields.value(QStringLiteral("sized_ms")).toDouble();
+            found += QStringLiteral("; Qt yardstick with Qt's own resizeColumnsToContents added: %1 ms").arg(number(median(sized), 2));
+        }
         d << "| " << s.name << " | " << p.join(QStringLiteral(", ")) << " | " << o.join(QStringLiteral(", ")) << " | "
-          << found << " |\n";
+          << (q.isEmpty() ? QStringLiteral("—") : q.join(QStringLiteral(", "))) << " | " << found << " |\n";
     }
 
     const QString cpu = firstLine(QStringLiteral("/proc/cpuinfo"), QStringLiteral("model name"));
@@ -1269,7 +1332,8 @@ void Bench::writeReport() const
     r << "| Build | " << BENCH_BUILD_TYPE << ", g++ " << __VERSION__ << ", Qt " << qVersion() << " |\n";
     r << "| SQLite | QSQLITE driver " << sqliteLibraryVersion() << "; shell "
       << QString::fromUtf8(shellVersion.out).section(QLatin1Char(' '), 0, 0) << " |\n";
-    r << "| Runs | " << runs << " measured runs per scenario after one discarded warm-up pair; medians |\n\n";
+    r << "| Runs | " << runs << " measured runs per scenario and side after one discarded warm-up run of each; medians |\n";
+    r << "| Load average | at the start " << startLoad << "; at the end " << loadAverage() << " |\n\n";
     r << "## Results\n\n" << table << "\n";
     r << "## Every run\n\n" << detail << "\n";
     QFile notes(notesPath);

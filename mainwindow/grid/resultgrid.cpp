@@ -2,6 +2,7 @@
 #include "tbiaogeliedaili.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QHeaderView>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -54,6 +55,25 @@ public:
                 return QStyledItemDelegate::displayText(text.left(shownTextLength), locale);
         }
         return QStyledItemDelegate::displayText(value, locale);
+    }
+
+    // A long text is measured by ever longer starts until one is as wide as
+    // the cap: the column is capped there anyway.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (opt.text.size() < shownTextLength)
+            return QStyledItemDelegate::sizeHint(option, index);
+        const QString shown = opt.text;
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        for (int length = 32;; length *= 2) {
+            opt.text = shown.left(length);
+            const QSize size = style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget);
+            if (size.width() >= maximumContentWidth || length >= shown.size())
+                return size;
+        }
     }
 };
 
