@@ -715,11 +715,19 @@ private:
     Series firstPageSeries(int documents);
     Series detailSeries();
     Series startupSeries();
+    // The program with the covering formation-date index against a plain one.
+    void indexSeries();
+    QString indexStore(const QString &store, const QString &kind) const
+    {
+        return dataPath(QStringLiteral("index-%1-%2").arg(store, kind));
+    }
 
     QString self, sqlite3, sqlTimer, qtYardstick, makestore, minimal, programDir;
     int childCounter = 0;
     QString importFile;
     QVector<Series> results;
+    QVector<Series> indexResults;
+    QMap<QString, qint64> indexFileSizes;
     QString started;
     QString startLoad;
 };
@@ -1144,6 +1152,59 @@ Series Bench::startupSeries()
     return s;
 }
 
+void Bench::indexSeries()
+{
+    // Both variants rebuilt by VACUUM, so that the file sizes compare.
+    const QStringList stores{QStringLiteral("store-%1").arg(searchSizes().last()), QStringLiteral("store-long")};
+    for (const QString &store : stores) {
+        for (const QString &kind : {QStringLiteral("covering"), QStringLiteral("plain")}) {
+            const QString folder = indexStore(store, kind);
+            copyStore(dataPath(store), folder);
+            const QString script = QDir(folder).filePath(QStringLiteral("index.sql"));
+            writeText(script, kind == QLatin1String("plain")
+                                  ? "DROP INDEX T1_XINGCHENGSHIJIAN;\nCREATE INDEX T1_XINGCHENGSHIJIAN ON T1 (XINGCHENGSHIJIAN);\nVACUUM;\n"
+                                  : "VACUUM;\n");
+            sqlite(folder, script);
+            indexFileSizes.insert(store + QLatin1Char('/') + kind,
+                                  QFileInfo(QDir(folder).filePath(QStringLiteral("shuju.db3"))).size());
+        }
+    }
+    struct IndexCase
+    {
+        QString store;
+        QString name;
+        QStringList args;
+    };
+    const auto searchArgs = [](const SearchCase &c) {
+        return QStringList{QStringLiteral("search"), c.from.toString(Qt::ISODate), c.to.toString(Qt::ISODate), c.title,
+                           c.abstract};
+    };
+    const QString large = stores.first();
+    const QList<IndexCase> cases{
+        {large, firstPageSearch().name + QStringLiteral(", %L1 documents").arg(searchSizes().last()),
+         {QStringLiteral("firstpage"), firstPageSearch().from.toString(Qt::ISODate),
+          firstPageSearch().to.toString(Qt::ISODate)}},
+        {large, dateSearch().name + QStringLiteral(", %L1 documents").arg(searchSizes().last()), searchArgs(dateSearch())},
+        {large, fragmentSearch().name + QStringLiteral(", %L1 documents").arg(searchSizes().last()),
+         searchArgs(fragmentSearch())},
+        {QStringLiteral("store-long"), longDateSearch().name, searchArgs(longDateSearch())},
+        {QStringLiteral("store-long"), longFragmentSearch().name, searchArgs(longFragmentSearch())},
+    };
+    for (const IndexCase &c : cases) {
+        const auto sample = [&](const QString &kind) {
+            const QString folder = runFolder(QStringLiteral("index"), kind);
+            copyStore(indexStore(c.store, kind), folder);
+            QStringList args = c.args;
+            args.insert(1, folder);
+            return programSample(QStringLiteral("index"), args);
+        };
+        Series s = measure(QStringLiteral("Index: ") + c.name, [&] { return sample(QStringLiteral("covering")); },
+                           [&] { return sample(QStringLiteral("plain")); });
+        s.yardstick = QStringLiteral("plain date index");
+        indexResults << s;
+    }
+}
+
 void Bench::runAll()
 {
     const auto wanted = [this](const char *group) { return only.isEmpty() || only.contains(QLatin1String(group)); };
@@ -1167,6 +1228,8 @@ void Bench::runAll()
         results << detailSeries();
     if (wanted("startup"))
         results << startupSeries();
+    if (wanted("index"))
+        indexSeries();
 }
 
 QString number(double value, int decimals = 1)
@@ -1335,6 +1398,21 @@ void Bench::writeReport() const
     r << "| Runs | " << runs << " measured runs per scenario and side after one discarded warm-up run of each; medians |\n";
     r << "| Load average | at the start " << startLoad << "; at the end " << loadAverage() << " |\n\n";
     r << "## Results\n\n" << table << "\n";
+    r << "## Formation-date index: covering against plain\n\n";
+    r << "The program's figures with the covering index of store/schema.sql, (XINGCHENGSHIJIAN, DAORUSHIJIAN, BIAOTI, "
+         "ZHAIYAO), and with a plain index on XINGCHENGSHIJIAN alone, each on a VACUUMed copy of the same store.\n\n";
+    r << "| Scenario | Covering (median) | Plain (median) | Covering / plain |\n|---|---:|---:|---:|\n";
+    for (const Series &s : indexResults)
+        r << "| " << s.name.mid(7) << " | " << number(s.programMs(), 2) << " ms | " << number(s.otherMs(), 2) << " ms | "
+          << number(s.ratio(), 2) << "× |\n";
+    for (const QString &store : {QStringLiteral("store-%1").arg(searchSizes().last()), QStringLiteral("store-long")}) {
+        const double covering = double(indexFileSizes.value(store + QStringLiteral("/covering")));
+        const double plain = double(indexFileSizes.value(store + QStringLiteral("/plain")));
+        if (plain > 0)
+            r << "| File size, " << store << " | " << number(covering / 1e6, 1) << " MB | " << number(plain / 1e6, 1)
+              << " MB | " << number(covering / plain, 2) << "× |\n";
+    }
+    r << "\n";
     r << "## Every run\n\n" << detail << "\n";
     QFile notes(notesPath);
     if (notes.open(QIODevice::ReadOnly))
@@ -1355,7 +1433,7 @@ int driverMain(int argc, char **argv)
     const QCommandLineOption notes(QStringLiteral("notes"), QStringLiteral("notes appended to the report"), QStringLiteral("file"));
     const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("measured runs per scenario"), QStringLiteral("n"), QStringLiteral("7"));
     const QCommandLineOption only(QStringLiteral("only"),
-                                  QStringLiteral("run only these groups (import,search,firstpage,long,detail,startup) and "
+                                  QStringLiteral("run only these groups (import,search,firstpage,long,detail,startup,index) and "
                                                  "print their figures; no report"),
                                   QStringLiteral("groups"));
     parser.addOptions({build, work, reportFile, notes, runs, only});
