@@ -2,6 +2,7 @@
 #include "ui_qshujumingxidlg.h"
 
 #include "documentstore.h"
+#include "exportfile.h"
 #include "messageprompts.h"
 #include "resultgrid.h"
 
@@ -17,7 +18,7 @@
 #include <QUrl>
 #include <QVariant>
 
-QShuJuMingXiDlg::QShuJuMingXiDlg(const int &key, QWidget *parent)
+QShuJuMingXiDlg::QShuJuMingXiDlg(const qint64 &key, QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::QShuJuMingXiDlg)
     , documentKey(key)
@@ -73,7 +74,8 @@ void QShuJuMingXiDlg::on_pushButton_DaoChu_clicked()
     {
         QFileDialog dialog(nullptr, QStringLiteral("导出文件"), QString(), QString());
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.selectFile(record.value(QStringLiteral("WENJIANMING")).toString());
+        // The stored name may carry folders or characters from elsewhere.
+        dialog.selectFile(exportFileName(record.value(QStringLiteral("WENJIANMING")).toString()));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFilter(QDir::AllEntries | QDir::AllDirs);
         dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
@@ -97,22 +99,14 @@ void QShuJuMingXiDlg::on_pushButton_DaoChu_clicked()
         errorPrompt(QStringLiteral("导出失败!"), nullptr);
         return;
     }
-    // NewOnly: a file that appeared since the check above is not truncated either.
-    QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        errorPrompt(QStringLiteral("导出失败!"), nullptr);
-        return;
-    }
-    // A short write (full disk, size limit) must not pass for a complete file.
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        file.remove();
+    // A file that appeared since the check above is not replaced either, and
+    // an export cut short leaves no file under the name.
+    if (!writeNewFileWhole(target, bytes)) {
         errorPrompt(QStringLiteral("导出失败!"), nullptr);
         return;
     }
 
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()));
 }
 
 void QShuJuMingXiDlg::MingXi_currentRowChanged(QModelIndex current, QModelIndex previous)
