@@ -1290,8 +1290,9 @@ void Bench::writeReport() const
 
     QString table;
     QTextStream out(&table);
-    out << "| Scenario | Program (median) | Yardstick (median) | Program / yardstick | Target | Met | Qt yardstick (median) | "
-           "Program / Qt yardstick | Target ≤ 1.2× Qt met | Program peak RSS | Yardstick peak RSS |\n";
+    out << QStringLiteral("| Scenario | Program (median) | Yardstick (median) | Program / yardstick | Target | Met | "
+                          "Qt yardstick (median) | Program / Qt yardstick | Target ≤ 1.2× Qt met | Program peak RSS | "
+                          "Yardstick peak RSS |\n");
     out << "|---|---:|---:|---:|---|---|---:|---:|---|---:|---:|\n";
     const int largest = searchSizes().last();
     const Series &firstSmall = find(firstPageSearch().name + QStringLiteral(", %L1 ").arg(searchSizes().first()));
@@ -1316,9 +1317,10 @@ void Bench::writeReport() const
         out << "| " << s.name << " | " << number(s.programMs(), 2) << " ms | " << number(s.otherMs(), 2) << " ms ("
             << s.yardstick << ") | " << ratioText(s) << " | " << target << " | " << met << " | ";
         if (s.qt.isEmpty())
-            out << "— | — | — | ";
+            out << QStringLiteral("— | — | — | ");
         else
-            out << number(s.qtMs(), 2) << " ms | " << number(s.qtRatio(), 2) << "× | " << verdict(s.qtRatio() <= 1.2) << " | ";
+            out << number(s.qtMs(), 2) << " ms | " << number(s.qtRatio(), 2) << QStringLiteral("× | ")
+                << verdict(s.qtRatio() <= 1.2) << " | ";
         out << mib(s.programPeakKb()) << " MiB | " << mib(s.otherPeakKb()) << " MiB |\n";
     }
     const Series &import = find(QStringLiteral("Import"));
@@ -1329,7 +1331,7 @@ void Bench::writeReport() const
     const double perAttachment = aboveKb * 1024.0 / double(importSize);
     out << "| Import: peak memory above the idle window's RSS | " << mib(aboveKb) << " MiB | "
         << mib(double(importSize) / 1024.0) << " MiB attachment | " << number(perAttachment, 2)
-        << QStringLiteral("× the attachment | ≤ 2.5× | ") << verdict(perAttachment <= 2.5) << " | — | — | — | "
+        << QStringLiteral("× the attachment | ≤ 2.5× | ") << verdict(perAttachment <= 2.5) << QStringLiteral(" | — | — | — | ")
         << mib(import.programPeakKb()) << QStringLiteral(" MiB | — |\n");
 
     QString detail;
@@ -1404,13 +1406,13 @@ void Bench::writeReport() const
     r << "| Scenario | Covering (median) | Plain (median) | Covering / plain |\n|---|---:|---:|---:|\n";
     for (const Series &s : indexResults)
         r << "| " << s.name.mid(7) << " | " << number(s.programMs(), 2) << " ms | " << number(s.otherMs(), 2) << " ms | "
-          << number(s.ratio(), 2) << "× |\n";
+          << number(s.ratio(), 2) << QStringLiteral("× |\n");
     for (const QString &store : {QStringLiteral("store-%1").arg(searchSizes().last()), QStringLiteral("store-long")}) {
         const double covering = double(indexFileSizes.value(store + QStringLiteral("/covering")));
         const double plain = double(indexFileSizes.value(store + QStringLiteral("/plain")));
         if (plain > 0)
             r << "| File size, " << store << " | " << number(covering / 1e6, 1) << " MB | " << number(plain / 1e6, 1)
-              << " MB | " << number(covering / plain, 2) << "× |\n";
+              << " MB | " << number(covering / plain, 2) << QStringLiteral("× |\n");
     }
     r << "\n";
     r << "## Every run\n\n" << detail << "\n";
