@@ -709,6 +709,7 @@ private:
     Series measure(const QString &name, const std::function<Sample()> &program, const std::function<Sample()> &other,
                    const std::function<Sample()> &qt = {});
     Sample qtSample(const QString &scenario, const QStringList &args);
+    Sample childSample(const QString &scenario, const QStringList &command);
 
     Series importSeries();
     Series searchSeries(const SearchCase &c, int documents, const QString &store = QString());
@@ -898,11 +899,17 @@ Child Bench::run(const QString &scenario, const QStringList &args, const QString
 
 Sample Bench::programSample(const QString &scenario, const QStringList &args)
 {
-    const Child c = run(scenario, QStringList{self} + args);
+    return childSample(scenario, QStringList{self} + args);
+}
+
+// A run of the program or of the Qt yardstick, which both print "BENCH ms=...".
+Sample Bench::childSample(const QString &scenario, const QStringList &command)
+{
+    const Child c = run(scenario, command);
     Sample s;
     s.fields = benchFields(c.out);
     if (!s.fields.contains(QStringLiteral("ms")))
-        die(QStringLiteral("%1: no measurement in the output").arg(scenario));
+        die(QStringLiteral("%1: no measurement in the output of %2").arg(scenario, command.first()));
     s.ms = s.fields.value(QStringLiteral("ms")).toDouble();
     s.peakKb = s.fields.value(QStringLiteral("hwm_kb")).toLong();
     return s;
@@ -955,14 +962,7 @@ Series Bench::measure(const QString &name, const std::function<Sample()> &progra
 
 Sample Bench::qtSample(const QString &scenario, const QStringList &args)
 {
-    const Child c = run(scenario, QStringList{qtYardstick} + args);
-    Sample s;
-    s.fields = benchFields(c.out);
-    if (!s.fields.contains(QStringLiteral("ms")))
-        die(QStringLiteral("%1: no measurement from the Qt yardstick").arg(scenario));
-    s.ms = s.fields.value(QStringLiteral("ms")).toDouble();
-    s.peakKb = s.fields.value(QStringLiteral("hwm_kb")).toLong();
-    return s;
+    return childSample(scenario, QStringList{qtYardstick} + args);
 }
 
 // The statements of the store with the bound values written in as literals.

@@ -33,7 +33,6 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -163,14 +162,7 @@ int runStartup(QApplication &app)
     Ui::MainWindow ui;
     ui.setupUi(&window);
     window.show();
-    QTimer::singleShot(0, &window, [&] {
-        if (!waitShownAndIdle(watch, &window))
-            std::fprintf(stderr, "the window was never shown\n");
-        else
-            std::printf("BENCH idle_realtime_ms=%.3f hwm_kb=%ld\n", realtimeMs(), peakRssKb());
-        std::fflush(stdout);
-        window.close();
-    });
+    stampWhenIdle(watch, &window);
     return app.exec();
 }
 
