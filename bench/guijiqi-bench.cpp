@@ -321,12 +321,15 @@ QString ms(double value)
 // The program as a user has it: the store, the look, the main window shown.
 struct ShownWindow
 {
-    explicit ShownWindow(const QString &folder, QApplication &app)
+    // The store, the style sheet and the font come before the window, as in
+    // the program's own start-up.
+    explicit ShownWindow(const QString &folder, QApplication &app) : prepared(prepare(folder, app)) { window.show(); }
+    static bool prepare(const QString &folder, QApplication &app)
     {
         openStoreIn(folder);
         applyStyleSheet(app);
         applyApplicationFont();
-        window.show();
+        return true;
     }
     ~ShownWindow() { deleteStoreModule(); }
 
@@ -341,6 +344,7 @@ struct ShownWindow
         return w;
     }
 
+    bool prepared;
     PaintWatch watch;
     MainWindow window;
 };

@@ -5,8 +5,9 @@
 //
 //   search FOLDER FROM TO TITLE ABSTRACT
 //       the count and the result statement, bound as the program binds them,
-//       the result in a QSqlQueryModel shown by the main window's QTableView
-//       (a QMainWindow with the program's widget set) with the key column hidden; ms from the count to the model attached. sized_ms adds
+//       the result in a QSqlQueryModel with the grid's captions, shown by the
+//       main window's QTableView (a QMainWindow with the program's widget set)
+//       with the key column hidden; ms from the count to the model attached. sized_ms adds
 //       Qt's own QTableView::resizeColumnsToContents.
 //   detail FOLDER KEY
 //       over such a main window, a QDialog with the detail dialog's widget
@@ -59,6 +60,13 @@ QSqlDatabase openDatabase(const QString &folder)
     return db;
 }
 
+// The grids' header captions, as the program's grids show them.
+void setCaptions(QSqlQueryModel &model, const QStringList &captions)
+{
+    for (int i = 0; i < captions.size(); ++i)
+        model.setHeaderData(i, Qt::Horizontal, captions.at(i));
+}
+
 void bind(QSqlQuery &query, const SearchConditions &conditions, const QDate &from, const QDate &to)
 {
     query.bindValue(QStringLiteral(":SQLDt1"), from);
@@ -97,6 +105,8 @@ int runSearch(QApplication &app, const QStringList &args)
     bind(result, conditions, from, to);
     result.exec();
     model.setQuery(result);
+    setCaptions(model, {QStringLiteral("KB02"), QStringLiteral("导入时间"), QStringLiteral("形成日期"), QStringLiteral("标题"),
+                        QStringLiteral("摘要")});
     view->setModel(&model);
     view->setColumnHidden(0, true);
     const double shown = monotonicMs();
@@ -138,6 +148,8 @@ int runDetail(QApplication &app, const QStringList &args)
     auto *model = new QSqlQueryModel(dialog);
     model->setQuery(query);
     query.clear();
+    setCaptions(*model, {QStringLiteral("KB02"), QStringLiteral("大小(MB)"), QStringLiteral("文件名"),
+                         QStringLiteral("SHUJULEIXING"), QStringLiteral("T2ROWID")});
     ui.tableView_MingXi->setModel(model);
     for (int column : {0, 3, 4})
         ui.tableView_MingXi->setColumnHidden(column, true);
