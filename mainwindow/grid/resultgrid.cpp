@@ -57,17 +57,21 @@ public:
         return QStyledItemDelegate::displayText(value, locale);
     }
 
-    // A long text is measured by ever longer starts until one is as wide as
-    // the cap: the column is capped there anyway.
+    // As the base class measures, except that a long text is measured by ever
+    // longer starts until one is as wide as the cap: the column is capped
+    // there anyway.
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        const QVariant given = index.data(Qt::SizeHintRole);
+        if (given.isValid())
+            return qvariant_cast<QSize>(given);
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
-        if (opt.text.size() < shownTextLength)
-            return QStyledItemDelegate::sizeHint(option, index);
-        const QString shown = opt.text;
         const QWidget *widget = opt.widget;
         QStyle *style = widget ? widget->style() : QApplication::style();
+        if (opt.text.size() < shownTextLength)
+            return style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget);
+        const QString shown = opt.text;
         for (int length = 32;; length *= 2) {
             opt.text = shown.left(length);
             const QSize size = style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget);
