@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "documentstore.h"
+#include "tabfocus.h"
 
 #include <QDate>
 #include <QPixmap>
@@ -21,6 +22,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->treeWidget->setAcceptDrops(true);
     ui->treeWidget->installEventFilter(this);
     ui->treeWidget->viewport()->installEventFilter(this);
+    passTabToFocus(ui->textEdit_LuRuZhaiYao);
     searchSelectSql = documentSelectSql();
     searchWhereSql = documentDateRangeSql();
     resultModel = new QSqlQueryModel(this);

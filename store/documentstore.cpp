@@ -207,33 +207,41 @@ SearchConditions searchConditions(const QString &dateRangeSql, const QString &ti
     return conditions;
 }
 
-int countDocuments(const SearchConditions &conditions, const QDate &from, const QDate &to)
+int countDocuments(const SearchConditions &conditions, const QDate &from, const QDate &to, QString *error)
 {
     QSqlQuery query(storeConnection());
-    query.prepare(QStringLiteral("SELECT COUNT(*) AS SL FROM T1 ") + conditions.sql);
+    if (!prepare(query, QStringLiteral("SELECT COUNT(*) AS SL FROM T1 ") + conditions.sql, error))
+        return -1;
     bindRange(query, conditions, from, to);
-    query.exec();
-    const int count = query.first() ? query.value(QStringLiteral("SL")).toInt() : 0;
+    if (!runPrepared(query, error))
+        return -1;
+    if (!query.first()) {
+        setError(error, query.lastError());
+        return -1;
+    }
+    const int count = query.value(QStringLiteral("SL")).toInt();
     query.clear();
     return count;
 }
 
 QSqlQuery findDocuments(const QString &selectSql, const SearchConditions &conditions,
-                        const QDate &from, const QDate &to)
+                        const QDate &from, const QDate &to, QString *error)
 {
     QSqlQuery query(storeConnection());
-    query.prepare(selectSql + conditions.sql + QStringLiteral(" ORDER BY [T1].[XINGCHENGSHIJIAN] DESC "));
-    bindRange(query, conditions, from, to);
-    query.exec();
+    if (prepare(query, selectSql + conditions.sql + QStringLiteral(" ORDER BY [T1].[XINGCHENGSHIJIAN] DESC "),
+                error)) {
+        bindRange(query, conditions, from, to);
+        runPrepared(query, error);
+    }
     return query;
 }
 
-QSqlQuery documentFields(qint64 key)
+QSqlQuery documentFields(qint64 key, QString *error)
 {
     QSqlQuery query(storeConnection());
     // The search's select list, then the key.
-    query.prepare((documentSelectSql() + QStringLiteral("WHERE [T1].[KB02] = %1 ")).arg(key));
-    query.exec();
+    if (prepare(query, (documentSelectSql() + QStringLiteral("WHERE [T1].[KB02] = %1 ")).arg(key), error))
+        runPrepared(query, error);
     return query;
 }
 
@@ -258,11 +266,11 @@ bool readAttachmentBytes(qint64 rowId, qint64 key, QByteArray *bytes)
     return true;
 }
 
-QSqlQuery documentAttachments(const QString &sqlTemplate, qint64 key)
+QSqlQuery documentAttachments(const QString &sqlTemplate, qint64 key, QString *error)
 {
     QSqlQuery query(storeConnection());
-    query.prepare(sqlTemplate.arg(key));
-    query.exec();
+    if (prepare(query, sqlTemplate.arg(key), error))
+        runPrepared(query, error);
     return query;
 }
 
