@@ -61,7 +61,7 @@ work="$cache_dir/work-$key"
 rm -rf "$work" "$prefix"
 mkdir -p "$work"
 cd "$work"
-echo "Building Qt $qt_version for Windows into $prefix (once; about 5 minutes on 8 cores, 20 on 2)"
+echo "Building Qt $qt_version for Windows into $prefix (once; about 10 minutes on 6 cores, 20 on 2)"
 apt-get source -q --download-only "qtbase-opensource-src=$qt_version" "sqlite3=$sqlite_version"
 dpkg-source -x qtbase-opensource-src_*.dsc qtbase
 dpkg-source -x sqlite3_*.dsc sqlite
@@ -72,9 +72,9 @@ mkdir -p qtbase/src/3rdparty/sqlite
 cp sqlite/sqlite3.c sqlite/sqlite3.h qtbase/src/3rdparty/sqlite/
 
 mkdir qt-build
-(cd qt-build && MAKEFLAGS=-j"$(jobs_at_most 8)" ../qtbase/configure "${configure_options[@]}" \
+(cd qt-build && MAKEFLAGS=-j"$(jobs_at_most 6)" ../qtbase/configure "${configure_options[@]}" \
     -prefix "C:/Qt/$upstream" -extprefix "$prefix")
-make -C qt-build -j"$(jobs_at_most 8)" -s
+make -C qt-build -j"$(jobs_at_most 6)" -s
 make -C qt-build -s install
 
 # SQLite and xxHash for the program's own use (header-only xxHash, so the

@@ -3,7 +3,7 @@
 cache_dir=${GUIJIQI_CACHE_DIR:-$HOME/.cache/guijiqi}
 
 # All cores, but no more than the given number: the build machines are
-# shared (8 for Qt's build, 6 for the program's build and tests).
+# shared (6 at most).
 jobs_at_most() {
     local n
     n=$(nproc)
