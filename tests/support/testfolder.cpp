@@ -118,3 +118,8 @@ bool SecondConnection::exec(const QString &sql, const QVariantList &binds) const
     QSqlQuery query(QSqlDatabase::database(name, false));
     return run(query, sql, binds, error);
 }
+
+QSqlDatabase SecondConnection::database() const
+{
+    return QSqlDatabase::database(name, false);
+}

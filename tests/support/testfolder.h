@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -47,6 +48,8 @@ public:
     // Runs a statement; returns false and prints the error on failure.
     bool exec(const QString &sql, const QVariantList &binds = {}) const;
     QString lastError() const { return error; }
+    // The connection itself, for a statement prepared once and run often.
+    QSqlDatabase database() const;
 
 private:
     QString name;
