@@ -527,8 +527,7 @@ void ImportTest::importsTakeConsecutiveKeys()
 void ImportTest::importLeavesTheSearchGridAndFilesEachEntry()
 {
     ImportTab tab;
-    VERIFY_SQL(tab.db, exec(QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) "
-                                       "VALUES (100, '2024-01-02 03:04:05', '2020-05-06', 'earlier', 'x')")));
+    VERIFY_SQL(tab, addDocument(100, QStringLiteral("earlier"), QStringLiteral("x"), QStringLiteral("2020-05-06")));
     QVERIFY(tab.open());
     auto searchButton = tab.widget<QPushButton>("pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun");
     auto grid = tab.widget<QTableView>("tableView_ShuJu");
