@@ -5,9 +5,9 @@
 
 #include "testmain.h"
 #include "mainwindow.h"
-#include "modaldriver.h"
+#include "mainwindowfixture.h"
 #include "qshujumingxidlg.h"
-#include "testfolder.h"
+#include "sqlverify.h"
 
 #include <QDateEdit>
 #include <QInputDialog>
@@ -30,7 +30,9 @@ const QString goneText = QStringLiteral("这个文档已不在数据库中");
 const QString looseT1 = QStringLiteral(
     "CREATE TABLE T1 (KB02, DAORUSHIJIAN TEXT, XINGCHENGSHIJIAN TEXT, BIAOTI TEXT, ZHAIYAO TEXT)");
 
-class Screen
+// The main window on a store whose keys may be anything another tool wrote;
+// rows are found by their titles, since a key may be text or NULL.
+class Screen : public MainWindowFixture
 {
 public:
     explicit Screen(bool looseKeys = false)
@@ -39,32 +41,18 @@ public:
             db.exec(QStringLiteral("DROP TABLE T1"));
             db.exec(looseT1);
         }
-        opened = openTestStore(folder.dbPath());
-        window = std::make_unique<MainWindow>();
-        window->show();
-    }
-    ~Screen()
-    {
-        window.reset();
-        closeTestStore();
+        opened = showWindow();
     }
 
+    // The abstract is the title and " 摘要"; attachments "<title>-0.txt", ...
     bool addDocument(const QVariant &key, const QString &title, int attachments = 0)
     {
-        bool ok = db.exec(QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, BIAOTI, ZHAIYAO, XINGCHENGSHIJIAN) "
-                                         "VALUES (?, '2020-01-01 08:00:00', ?, ?, '2020-06-01')"),
-                          {key, title, title + QStringLiteral(" 摘要")});
+        bool ok = MainWindowFixture::addDocument(key, title, title + QStringLiteral(" 摘要"),
+                                                 QStringLiteral("2020-06-01"), QStringLiteral("2020-01-01 08:00:00"));
         for (int i = 0; i < attachments; ++i)
-            ok = ok && db.exec(QStringLiteral("INSERT INTO T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE) "
-                                              "VALUES (?, ?, NULL, 'abc', 3)"),
-                               {key, QStringLiteral("%1-%2.txt").arg(title).arg(i)});
+            ok = ok && addAttachment(key, QStringLiteral("%1-%2.txt").arg(title).arg(i), QStringLiteral("abc"), 3);
         return ok;
     }
-
-    template<typename T>
-    T *widget(const char *name) const { return requireChild<T>(window.get(), name); }
-    QTableView *grid() const { return widget<QTableView>("tableView_ShuJu"); }
-    void search() const { widget<QPushButton>("pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun")->click(); }
 
     int rowOf(const QString &title) const
     {
@@ -95,9 +83,6 @@ public:
                                       "(SELECT count(*) FROM T2 WHERE T2.KB02 = T1.KB02) FROM T1 ORDER BY BIAOTI"));
     }
 
-    TestFolder folder;
-    SecondConnection db{folder.dbPath()};
-    std::unique_ptr<MainWindow> window;
     bool opened = false;
 };
 
@@ -186,8 +171,8 @@ void ForeignStoreTest::largeKeyActsOnItsOwnDocument()
     QFETCH(QString, action);
     Screen screen;
     QVERIFY(screen.opened);
-    QVERIFY(screen.addDocument(1, QStringLiteral("一号"), 1));
-    QVERIFY(screen.addDocument(bigKey, QStringLiteral("大号"), 2));
+    VERIFY_SQL(screen, addDocument(1, QStringLiteral("一号"), 1));
+    VERIFY_SQL(screen, addDocument(bigKey, QStringLiteral("大号"), 2));
     screen.search();
     QVERIFY(screen.select(QStringLiteral("大号")));
     const QList<QVariantList> before = screen.stored();
@@ -226,8 +211,8 @@ void ForeignStoreTest::largeKeyOpensItsOwnDocument()
 {
     Screen screen;
     QVERIFY(screen.opened);
-    QVERIFY(screen.addDocument(1, QStringLiteral("一号"), 1));
-    QVERIFY(screen.addDocument(bigKey, QStringLiteral("大号"), 2));
+    VERIFY_SQL(screen, addDocument(1, QStringLiteral("一号"), 1));
+    VERIFY_SQL(screen, addDocument(bigKey, QStringLiteral("大号"), 2));
     screen.search();
     const int row = screen.rowOf(QStringLiteral("大号"));
     QVERIFY(row >= 0);
@@ -278,8 +263,8 @@ void ForeignStoreTest::unusableKeyIsRefused()
     QFETCH(QString, action);
     Screen screen(true);
     QVERIFY(screen.opened);
-    QVERIFY(screen.addDocument(1, QStringLiteral("一号"), 1));
-    QVERIFY(screen.addDocument(key, QStringLiteral("坏号"), key.isNull() ? 0 : 1));   // T2 takes no NULL key
+    VERIFY_SQL(screen, addDocument(1, QStringLiteral("一号"), 1));
+    VERIFY_SQL(screen, addDocument(key, QStringLiteral("坏号"), key.isNull() ? 0 : 1));   // T2 takes no NULL key
     screen.search();
     QVERIFY(screen.select(QStringLiteral("坏号")));
     const QList<QVariantList> before = screen.stored();
@@ -307,9 +292,9 @@ void ForeignStoreTest::duplicateKeyIsRefused()
     QFETCH(QString, action);
     Screen screen(true);
     QVERIFY(screen.opened);
-    QVERIFY(screen.addDocument(7, QStringLiteral("甲"), 1));
-    QVERIFY(screen.addDocument(7, QStringLiteral("乙"), 1));
-    QVERIFY(screen.addDocument(8, QStringLiteral("丙"), 1));
+    VERIFY_SQL(screen, addDocument(7, QStringLiteral("甲"), 1));
+    VERIFY_SQL(screen, addDocument(7, QStringLiteral("乙"), 1));
+    VERIFY_SQL(screen, addDocument(8, QStringLiteral("丙"), 1));
     screen.search();
     QVERIFY(screen.select(QStringLiteral("甲")));
     const QList<QVariantList> before = screen.stored();
@@ -328,11 +313,11 @@ void ForeignStoreTest::documentGoneSinceTheSearch()
     QFETCH(QString, action);
     Screen screen;
     QVERIFY(screen.opened);
-    QVERIFY(screen.addDocument(1, QStringLiteral("甲"), 1));
-    QVERIFY(screen.addDocument(2, QStringLiteral("乙"), 1));
+    VERIFY_SQL(screen, addDocument(1, QStringLiteral("甲"), 1));
+    VERIFY_SQL(screen, addDocument(2, QStringLiteral("乙"), 1));
     screen.search();
     QVERIFY(screen.select(QStringLiteral("乙")));
-    QVERIFY(screen.db.exec(QStringLiteral("DELETE FROM T1 WHERE KB02 = 2")));
+    VERIFY_SQL(screen.db, exec(QStringLiteral("DELETE FROM T1 WHERE KB02 = 2")));
     const QList<QVariantList> before = screen.stored();
 
     ModalDriver driver;
@@ -372,8 +357,8 @@ void ForeignStoreTest::longAbstractKeepsEveryCharacter()
 
     Screen screen;
     QVERIFY(screen.opened);
-    QVERIFY(screen.addDocument(3, QStringLiteral("长摘要")));
-    QVERIFY(screen.db.exec(QStringLiteral("UPDATE T1 SET ZHAIYAO = ? WHERE KB02 = 3"), {original}));
+    VERIFY_SQL(screen, addDocument(3, QStringLiteral("长摘要")));
+    VERIFY_SQL(screen.db, exec(QStringLiteral("UPDATE T1 SET ZHAIYAO = ? WHERE KB02 = 3"), {original}));
     screen.search();
     QVERIFY(screen.select(QStringLiteral("长摘要")));
 
@@ -418,9 +403,9 @@ void ForeignStoreTest::importFilesPastTheKeysInUse()
     QFETCH(qint64, filedUnder);
     Screen screen;
     QVERIFY(screen.opened);
-    QVERIFY(screen.db.exec(sequence));
+    VERIFY_SQL(screen.db, exec(sequence));
     for (const QVariant &key : keys)
-        QVERIFY(screen.addDocument(key, QStringLiteral("旧%1").arg(key.toLongLong())));
+        VERIFY_SQL(screen, addDocument(key, QStringLiteral("旧%1").arg(key.toLongLong())));
 
     screen.widget<QLineEdit>("lineEdit_LuRuBiaoTi")->setText(QStringLiteral("新文档"));
     ModalDriver driver;
