@@ -3,8 +3,8 @@
 
 #include "testmain.h"
 #include "mainwindow.h"
-#include "modaldriver.h"
-#include "testfolder.h"
+#include "mainwindowfixture.h"
+#include "sqlverify.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +15,6 @@
 
 namespace {
 
-const char *const SearchButton = "pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun";
 const QString lock = QStringLiteral("BEGIN EXCLUSIVE");
 
 // The abstract input for about a thousand fragments, one conjunct each.
@@ -45,30 +44,23 @@ private:
     template<typename T = QWidget>
     T *widget(const char *name) const
     {
-        return requireChild<T>(window.get(), name);
+        return screen->widget<T>(name);
     }
-    QTableView *grid() const { return widget<QTableView>("tableView_ShuJu"); }
+    QTableView *grid() const { return screen->grid(); }
     int gridRows() const { return grid()->model() ? grid()->model()->rowCount() : 0; }
     QString countText() const { return widget<QLabel>("label_ChaXunJieGuo")->text(); }
-    void search() const { widget<QPushButton>(SearchButton)->click(); }
+    void search() const { screen->search(); }
 
-    std::unique_ptr<TestFolder> folder;
-    std::unique_ptr<SecondConnection> db;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MainWindowFixture> screen;
 };
 
 void FailedReadTest::init()
 {
-    folder = std::make_unique<TestFolder>();
-    QVERIFY(openTestStore(folder->dbPath()));
-    db = std::make_unique<SecondConnection>(folder->dbPath());
-    QVERIFY(db->exec(QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) "
-                                    "VALUES (1, '2024-01-02 03:04:05', '2020-05-06', '报告', 'a b c')")));
-    QVERIFY(db->exec(QStringLiteral("INSERT INTO T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE) "
-                                    "VALUES (1, 'a.txt', NULL, X'616263', 3)")));
-    window = std::make_unique<MainWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    screen = std::make_unique<MainWindowFixture>();
+    QVERIFY(screen->openStore());
+    VERIFY_SQL(*screen, addDocument(1, QStringLiteral("报告"), QStringLiteral("a b c"), QStringLiteral("2020-05-06")));
+    VERIFY_SQL(*screen, addAttachment(1, QStringLiteral("a.txt"), QByteArray("abc"), 3));
+    QVERIFY(screen->showWindow());
     // A result on screen first, so that a failure cannot leave it standing.
     search();
     QCOMPARE(gridRows(), 1);
@@ -77,10 +69,7 @@ void FailedReadTest::init()
 
 void FailedReadTest::cleanup()
 {
-    window.reset();
-    db.reset();   // closing it ends the lock case's transaction
-    closeTestStore();
-    folder.reset();
+    screen.reset();   // ends the lock case's transaction too
 }
 
 void FailedReadTest::failedSearchIsReportedNotShownAsEmpty_data()
@@ -112,7 +101,7 @@ void FailedReadTest::failedSearchIsReportedNotShownAsEmpty()
     QFETCH(QString, reason);
 
     if (!fault.isEmpty())
-        QVERIFY(db->exec(fault));
+        VERIFY_SQL(screen->db, exec(fault));
     widget<QLineEdit>("lineEdit_BiaoTi")->setText(title);
     widget<QLineEdit>("lineEdit_ZhaiYao")->setText(abstract);
 
@@ -145,7 +134,7 @@ void FailedReadTest::unreadableDocumentIsReportedNotOpened()
 {
     QFETCH(QString, fault);
     QFETCH(QString, reason);
-    QVERIFY(db->exec(fault));
+    VERIFY_SQL(screen->db, exec(fault));
 
     ModalDriver driver(20000);
     driver.then(ModalDriver::press(QMessageBox::Ok));

@@ -20,6 +20,11 @@ MainWindowFixture::MainWindowFixture()
 
 MainWindowFixture::~MainWindowFixture()
 {
+    detail.reset();
+    window.reset();
+    // A lock a test left on the second connection ends before the program's
+    // connection closes, so that it cannot hold that close up.
+    db.database().rollback();
     closeProgram();
     // The prepared statements belong to the second connection and go first.
     documentInsert = QSqlQuery();

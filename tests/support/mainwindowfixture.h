@@ -14,8 +14,9 @@ class QShuJuMingXiDlg;
 // The set-up of every window test: a program folder whose store is made from
 // the schema, a second, independent connection to it for checking what was
 // stored, the program's own connection, and the main window or a detail
-// dialog. Torn down in one order: the windows (their queries first), the
-// program's connection, the second connection, the folder.
+// dialog. Torn down in one order: the windows (their queries first), a
+// transaction left open on the second connection, the program's connection,
+// the second connection, the folder.
 class MainWindowFixture
 {
 public:
