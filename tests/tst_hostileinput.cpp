@@ -5,9 +5,9 @@
 #include "testmain.h"
 #include "documentstore.h"
 #include "mainwindow.h"
-#include "modaldriver.h"
 #include "qshujumingxidlg.h"
-#include "testfolder.h"
+#include "mainwindowfixture.h"
+#include "sqlverify.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -73,7 +73,7 @@ private:
     template<typename T>
     T *widget(const char *name) const
     {
-        return requireChild<T>(window.get(), name);
+        return screen->widget<T>(name);
     }
     QSqlQueryModel *results() const
     {
@@ -81,32 +81,22 @@ private:
     }
     QStringList search(const QString &title, const QString &abstract);
 
-    std::unique_ptr<TestFolder> folder;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MainWindowFixture> screen;
     QList<QUrl> opened;
 };
 
 void HostileInputTest::init()
 {
-    folder = std::make_unique<TestFolder>();
-    QVERIFY(folder->isValid());
-    QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("in")));
-    QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("out")));
-    {
-        SecondConnection db(folder->dbPath());
-        for (int i = 0; i < otherTitles.size(); ++i) {
-            QVERIFY(db.exec(QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) "
-                                           "VALUES (?, '2020-01-01 08:00:00', '2020-01-01', ?, ?)"),
-                            {101 + i, otherTitles.at(i), otherAbstracts.at(i)}));
-            QVERIFY(db.exec(QStringLiteral("INSERT INTO T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE) "
-                                           "VALUES (?, 'other.txt', NULL, ?, 5)"),
-                            {101 + i, QByteArray("other")}));
-        }
+    screen = std::make_unique<MainWindowFixture>();
+    QVERIFY(screen->folder.isValid());
+    QVERIFY(QDir(screen->folder.path()).mkdir(QStringLiteral("in")));
+    QVERIFY(QDir(screen->folder.path()).mkdir(QStringLiteral("out")));
+    for (int i = 0; i < otherTitles.size(); ++i) {
+        VERIFY_SQL(*screen, addDocument(101 + i, otherTitles.at(i), otherAbstracts.at(i), QStringLiteral("2020-01-01"),
+                                        QStringLiteral("2020-01-01 08:00:00")));
+        VERIFY_SQL(*screen, addAttachment(101 + i, QStringLiteral("other.txt"), QByteArray("other"), 5));
     }
-    QVERIFY(openTestStore(folder->dbPath()));
-    window = std::make_unique<MainWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(screen->showWindow());
     opened.clear();
     QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openFile");
 }
@@ -114,17 +104,13 @@ void HostileInputTest::init()
 void HostileInputTest::cleanup()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    window.reset();   // the model's query goes before the connection
-    closeTestStore();
-    folder.reset();
+    screen.reset();
 }
 
 // Runs the search with these fragments in the search fields; the titles found.
 QStringList HostileInputTest::search(const QString &title, const QString &abstract)
 {
-    widget<QLineEdit>("lineEdit_BiaoTi")->setText(title);
-    widget<QLineEdit>("lineEdit_ZhaiYao")->setText(abstract);
-    QTest::mouseClick(widget<QPushButton>("pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun"), Qt::LeftButton);
+    screen->search(title, abstract);
     QStringList titles;
     if (QSqlQueryModel *model = results())
         for (int row = 0; row < model->rowCount(); ++row)
@@ -195,7 +181,7 @@ void HostileInputTest::roadOfOneDocument()
     // 1. Import tab. Set, not typed: typing drops control characters. What
     // the widgets hold is what the user gave; the abstract's editor turns
     // "\r\n", U+2028 and no-break spaces into line breaks and spaces.
-    const QString source = folder->filePath(QStringLiteral("in/") + fileName);
+    const QString source = screen->folder.filePath(QStringLiteral("in/") + fileName);
     const QByteArray content = randomBytes(5000, qHash(fileName));
     QVERIFY(writeFile(source, content));
     auto *titleEdit = widget<QLineEdit>("lineEdit_LuRuBiaoTi");
@@ -208,7 +194,7 @@ void HostileInputTest::roadOfOneDocument()
     QVERIFY(!givenTitle.isEmpty());
     {
         ModalDriver driver;
-        window->addAttachmentFile(source);
+        screen->window->addAttachmentFile(source);
         driver.then(ModalDriver::press(QMessageBox::Yes)).then(ModalDriver::press(QMessageBox::Ok));
         widget<QPushButton>("pushButton_DaoRuShuJu")->click();
         VERIFY_MODALS(driver);
@@ -217,7 +203,7 @@ void HostileInputTest::roadOfOneDocument()
     }
 
     // 2. Stored exactly.
-    SecondConnection db(folder->dbPath());
+    const SecondConnection &db = screen->db;
     const QList<QVariantList> documents =
         db.rows(QStringLiteral("SELECT KB02, BIAOTI, ZHAIYAO FROM T1 WHERE KB02 NOT IN (101, 102)"));
     QCOMPARE(documents.size(), 1);
@@ -253,7 +239,7 @@ void HostileInputTest::roadOfOneDocument()
     // runs inside it through the real button and save dialog.
     // A backslash separates folders on Windows: the export proposes the last part.
     const QString exportedName = fileName == QLatin1String("back\\slash.txt") ? QStringLiteral("slash.txt") : fileName;
-    const QString target = folder->filePath(QStringLiteral("out/") + exportedName);
+    const QString target = screen->folder.filePath(QStringLiteral("out/") + exportedName);
     QString shownTitle, shownAbstract, listedName, proposedName;
     ModalDriver driver;
     driver.then([&](QWidget *w) {
@@ -292,7 +278,7 @@ void HostileInputTest::roadOfOneDocument()
 
     // 5. Exported byte for byte under the chosen name, and opened.
     QCOMPARE(contentOf(target), content);
-    QCOMPARE(QDir(folder->filePath(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(screen->folder.filePath(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{exportedName});
     QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(target)});
 
