@@ -44,7 +44,9 @@ bool earlierDocumentIntact(const QString &dbPath)
            && db.scalar(QStringLiteral("SELECT count(*) FROM T1")).toInt() == 1;
 }
 
-// The main window on the store in a folder, as the program starts it.
+// The main window on the store in a folder, as the program starts it: these
+// tests break the folder first, so they start on it as the program would,
+// not on a store made from the schema.
 class Program
 {
 public:
@@ -62,7 +64,7 @@ public:
     template<typename T = QPushButton>
     T *widget(const char *name) const
     {
-        return window->findChild<T *>(QLatin1String(name));
+        return requireChild<T>(window.data(), name);
     }
     // Runs the search; the number of rows in the grid, or -1 when a box came up.
     int search() const
