@@ -38,11 +38,18 @@ bool MainWindowFixture::openStore()
     return storeOpen;
 }
 
-bool MainWindowFixture::showWindow()
+bool MainWindowFixture::makeWindow()
 {
     if (!openStore())
         return false;
     window = std::make_unique<MainWindow>();
+    return true;
+}
+
+bool MainWindowFixture::showWindow()
+{
+    if (!makeWindow())
+        return false;
     window->show();
     return QTest::qWaitForWindowExposed(window.get());
 }

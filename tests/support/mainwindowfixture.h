@@ -27,7 +27,9 @@ public:
 
     // Opens the store through the program's store module (once).
     bool openStore();
-    // Opens the store if need be, then makes and shows the main window.
+    // Opens the store if need be and makes the main window, not yet shown.
+    bool makeWindow();
+    // The same, then shows it and waits until it is exposed.
     bool showWindow();
     // Opens the detail dialog of key, shown and active (the window's own
     // double click is not needed for it).
