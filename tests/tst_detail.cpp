@@ -24,17 +24,6 @@ namespace {
 
 const QString exportFailed = QStringLiteral("导出失败!");
 
-QString desktopPath()
-{
-    return QDir::homePath() + QStringLiteral("/Desktop");
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 // Accepts the file dialog with exactly this path, past the dialog's own
 // checks (the widget dialog would open a folder instead of returning it;
 // a platform dialog may return it).
@@ -82,10 +71,6 @@ private:
 class DetailTest : public QObject
 {
     Q_OBJECT
-public slots:
-    // Stands in for the desktop's default application.
-    void openFile(const QUrl &url) { opened << url; }
-
 private slots:
     void initTestCase();
     void init();
@@ -115,7 +100,6 @@ private:
     void doubleClickRow(int row);
 
     std::unique_ptr<MainWindowFixture> fixture;
-    QList<QUrl> opened;
 };
 
 void DetailTest::initTestCase()
@@ -129,13 +113,10 @@ void DetailTest::init()
     fixture = std::make_unique<MainWindowFixture>();
     QVERIFY(fixture->folder.isValid());
     QVERIFY(fixture->openStore());
-    opened.clear();
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openFile");
 }
 
 void DetailTest::cleanup()
 {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     fixture.reset();
     QDir desktop(desktopPath());
     for (const QString &name : desktop.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
@@ -284,7 +265,7 @@ void DetailTest::nothingIsEditable()
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     QTest::qWait(QApplication::doubleClickInterval() + 200);
     QVERIFY(view->viewport()->findChildren<QWidget *>().isEmpty());   // an editor is a child of the viewport
-    QVERIFY(opened.isEmpty());
+    QVERIFY(fixture->openedFiles().isEmpty());
 }
 
 void DetailTest::exportWithoutCurrentRowAsksForOne()
@@ -346,7 +327,7 @@ void DetailTest::exportProposesFileNameOnDesktop()
     QCOMPARE(nameShown, QStringLiteral("第二 份.pdf"));
     QCOMPARE(selected, desktopPath() + QStringLiteral("/第二 份.pdf"));
     QVERIFY(QDir(desktopPath()).isEmpty());
-    QVERIFY(opened.isEmpty());
+    QVERIFY(fixture->openedFiles().isEmpty());
 }
 
 void DetailTest::existingFileIsRefusedAndKept()
@@ -368,7 +349,7 @@ void DetailTest::existingFileIsRefusedAndKept()
     QCOMPARE(driver.seen[2].text,
              QStringLiteral("选择导出文件到磁盘，但是磁盘上选择位置已经有同名文件< %1 >，不允许覆盖，请重新取明后再导出!").arg(target));
     QCOMPARE(contentOf(target), QByteArray("already here"));
-    QVERIFY(opened.isEmpty());
+    QVERIFY(fixture->openedFiles().isEmpty());
 }
 
 void DetailTest::uncreatableTargetFails_data()
@@ -407,7 +388,7 @@ void DetailTest::uncreatableTargetFails()
     QVERIFY(!QFileInfo(target).isFile());
     if (insideFile)
         QCOMPARE(contentOf(QFileInfo(target).path()), QByteArray("kept"));
-    QVERIFY(opened.isEmpty());
+    QVERIFY(fixture->openedFiles().isEmpty());
 }
 
 void DetailTest::exportWritesStoredBytesAndOpensFile_data()
@@ -441,7 +422,7 @@ void DetailTest::exportWritesStoredBytesAndOpensFile()
     QCOMPARE(driver.seen.size(), 1);   // the file dialog, no message
     QVERIFY(QFileInfo(target).isFile());
     QCOMPARE(contentOf(target), bytes);
-    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(target)});
+    QCOMPARE(fixture->openedFiles(), QList<QUrl>{QUrl::fromLocalFile(target)});
     QCOMPARE(QDir(desktopPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{name});
 }
 
@@ -473,7 +454,7 @@ void DetailTest::shortWriteLeavesNoFile()
     QCOMPARE(driver.seen[1].title, QStringLiteral("错误"));
     QCOMPARE(driver.seen[1].text, exportFailed);
     QVERIFY(!QFile::exists(target));
-    QVERIFY(opened.isEmpty());
+    QVERIFY(fixture->openedFiles().isEmpty());
 }
 
 GUIJIQI_TEST_MAIN(DetailTest)

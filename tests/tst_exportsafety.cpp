@@ -26,11 +26,6 @@
 
 namespace {
 
-QString desktopPath()
-{
-    return QDir::homePath() + QStringLiteral("/Desktop");
-}
-
 // Every file below the folder that holds HOME, TMPDIR and the test's store:
 // where a name with ".." or "~" would land.
 QStringList filesAround()
@@ -46,12 +41,6 @@ QStringList filesAround()
     }
     files.sort();
     return files;
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 // Document 2, with one attachment of that stored name.
@@ -95,9 +84,6 @@ int exportUnderLimit(const QString &dbPath, const QString &target, qint64 limit)
 class ExportSafetyTest : public QObject
 {
     Q_OBJECT
-public slots:
-    void openFile(const QUrl &url) { opened << url; }
-
 private slots:
     void init();
     void cleanup();
@@ -110,7 +96,6 @@ private slots:
 
 private:
     std::unique_ptr<MainWindowFixture> fixture;
-    QList<QUrl> opened;
 };
 
 void ExportSafetyTest::init()
@@ -119,13 +104,10 @@ void ExportSafetyTest::init()
     fixture = std::make_unique<MainWindowFixture>();
     QVERIFY(fixture->folder.isValid());
     QVERIFY(fixture->openStore());   // the first open writes AA10A1
-    opened.clear();
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openFile");
 }
 
 void ExportSafetyTest::cleanup()
 {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     fixture.reset();
     QDir(desktopPath()).removeRecursively();
 }
@@ -195,7 +177,7 @@ void ExportSafetyTest::storedNameNeverLeavesTheChosenFolder()
     expected << QFileInfo(written).canonicalFilePath();
     expected.sort();
     QCOMPARE(filesAround(), expected);
-    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(written)});
+    QCOMPARE(fixture->openedFiles(), QList<QUrl>{QUrl::fromLocalFile(written)});
 }
 
 void ExportSafetyTest::killedExportLeavesNoPartialFile_data()

@@ -129,15 +129,6 @@ bool act(const Screen &screen, const QString &action, ModalDriver &driver)
     return driver.waitDone() && driver.ok();
 }
 
-QStringList boxes(const ModalDriver &driver)
-{
-    QStringList seen;
-    for (const SeenModal &s : driver.seen)
-        if (s.className == QLatin1String("QMessageBox"))
-            seen << s.title + QLatin1Char('|') + s.text;
-    return seen;
-}
-
 void addActions()
 {
     QTest::addColumn<QString>("action");
@@ -179,7 +170,7 @@ void ForeignStoreTest::largeKeyActsOnItsOwnDocument()
 
     ModalDriver driver;
     QVERIFY2(act(screen, action, driver), qPrintable(driver.report()));
-    QVERIFY2(boxes(driver).last().endsWith(QStringLiteral("成功!")), qPrintable(driver.report()));
+    QVERIFY2(driver.messageBoxes().last().endsWith(QStringLiteral("成功!")), qPrintable(driver.report()));
 
     // Document 1 as it was; the large key's row changed or gone with its attachments.
     const QList<QVariantList> after = screen.stored();
@@ -281,7 +272,7 @@ void ForeignStoreTest::unusableKeyIsRefused()
     }
     VERIFY_MODALS(driver);
     QCOMPARE(driver.seen.size(), 1);   // no question, no dialog: the refusal
-    const QString box = boxes(driver).value(0);
+    const QString box = driver.messageBoxes().value(0);
     QVERIFY2(box.startsWith(QStringLiteral("错误|")) && box.contains(shown + QStringLiteral(" 不是整数")), qPrintable(box));
     QCOMPARE(screen.stored(), before);
 }
@@ -301,7 +292,7 @@ void ForeignStoreTest::duplicateKeyIsRefused()
 
     ModalDriver driver;
     QVERIFY2(act(screen, action, driver), qPrintable(driver.report()));
-    const QStringList seen = boxes(driver);
+    const QStringList seen = driver.messageBoxes();
     QVERIFY2(seen.last().startsWith(QStringLiteral("错误|数据库中有2个文档的编号都是7")), qPrintable(driver.report()));
     QVERIFY2(!seen.join(QLatin1Char('\n')).contains(QStringLiteral("成功")), qPrintable(driver.report()));
     QCOMPARE(screen.stored(), before);
@@ -322,7 +313,7 @@ void ForeignStoreTest::documentGoneSinceTheSearch()
 
     ModalDriver driver;
     QVERIFY2(act(screen, action, driver), qPrintable(driver.report()));
-    const QStringList seen = boxes(driver);
+    const QStringList seen = driver.messageBoxes();
     QVERIFY2(seen.last().startsWith(QStringLiteral("错误|") + goneText), qPrintable(driver.report()));
     QVERIFY2(!seen.join(QLatin1Char('\n')).contains(QStringLiteral("成功")), qPrintable(driver.report()));
     QCOMPARE(screen.stored(), before);
@@ -375,7 +366,7 @@ void ForeignStoreTest::longAbstractKeepsEveryCharacter()
     VERIFY_MODALS(driver);
 
     QCOMPARE(preset, original);
-    QCOMPARE(boxes(driver), QStringList{QStringLiteral("提示|修改成功!")});
+    QCOMPARE(driver.messageBoxes(), QStringList{QStringLiteral("提示|修改成功!")});
     QCOMPARE(screen.db.scalar(QStringLiteral("SELECT ZHAIYAO FROM T1 WHERE KB02 = 3")).toString(),
              retype ? typed : original);
 }
@@ -412,7 +403,7 @@ void ForeignStoreTest::importFilesPastTheKeysInUse()
     driver.then(ModalDriver::press(QMessageBox::Yes)).then(ModalDriver::press(QMessageBox::Ok));
     screen.widget<QPushButton>("pushButton_DaoRuShuJu")->click();
     VERIFY_MODALS(driver);
-    QCOMPARE(boxes(driver).last(), QStringLiteral("提示|导入完毕，下次即可查询到这个内容!"));
+    QCOMPARE(driver.messageBoxes().last(), QStringLiteral("提示|导入完毕，下次即可查询到这个内容!"));
     QCOMPARE(screen.db.scalar(QStringLiteral("SELECT KB02 FROM T1 WHERE BIAOTI = '新文档'")).toLongLong(), filedUnder);
     QCOMPARE(screen.db.rows(QStringLiteral("SELECT F1 FROM SEQ_KB02")), (QList<QVariantList>{{filedUnder}}));
     QCOMPARE(screen.db.scalar(QStringLiteral("SELECT count(*) FROM T1")).toInt(), keys.size() + 1);

@@ -40,12 +40,6 @@ QString repeated(const QString &pattern, int length)
     return text.left(length);
 }
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 QString countText(int count)
 {
     return QStringLiteral("查询结果共%1条 (双击看明细)").arg(count);
@@ -56,10 +50,6 @@ QString countText(int count)
 class HostileInputTest : public QObject
 {
     Q_OBJECT
-public slots:
-    // Stands in for the desktop's default application.
-    void openFile(const QUrl &url) { opened << url; }
-
 private slots:
     void init();
     void cleanup();
@@ -82,7 +72,6 @@ private:
     QStringList search(const QString &title, const QString &abstract);
 
     std::unique_ptr<MainWindowFixture> screen;
-    QList<QUrl> opened;
 };
 
 void HostileInputTest::init()
@@ -97,13 +86,10 @@ void HostileInputTest::init()
         VERIFY_SQL(*screen, addAttachment(101 + i, QStringLiteral("other.txt"), QByteArray("other"), 5));
     }
     QVERIFY(screen->showWindow());
-    opened.clear();
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openFile");
 }
 
 void HostileInputTest::cleanup()
 {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     screen.reset();
 }
 
@@ -280,7 +266,7 @@ void HostileInputTest::roadOfOneDocument()
     QCOMPARE(contentOf(target), content);
     QCOMPARE(QDir(screen->folder.filePath(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{exportedName});
-    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(target)});
+    QCOMPARE(screen->openedFiles(), QList<QUrl>{QUrl::fromLocalFile(target)});
 
     // No user text ever ran as a statement: every table is there and holds
     // what it should, the other documents untouched.

@@ -109,15 +109,6 @@ ModalDriver::Answer answerInput(const QString &button, const QString &value)
                                 : ModalDriver::enterText(value);
 }
 
-QStringList boxesSeen(const ModalDriver &driver)
-{
-    QStringList boxes;
-    for (const SeenModal &s : driver.seen)
-        if (s.className == QLatin1String("QMessageBox"))
-            boxes << s.title + QLatin1Char('|') + s.text;
-    return boxes;
-}
-
 } // namespace
 
 class MaintenanceTest : public QObject
@@ -239,7 +230,7 @@ void MaintenanceTest::changeIsStoredAndReselected()
     QCOMPARE(input.className, isDateButton(button) ? QStringLiteral("TGloInputDlg") : QStringLiteral("QInputDialog"));
     QCOMPARE(input.prompt, prompt);
     QCOMPARE(input.preset, preset);
-    QCOMPARE(boxesSeen(driver), QStringList{QStringLiteral("提示|修改成功!")});
+    QCOMPARE(driver.messageBoxes(), QStringList{QStringLiteral("提示|修改成功!")});
 
     QVariantList expected = before;
     expected[column] = stored;
@@ -274,7 +265,7 @@ void MaintenanceTest::dateOutsideTheRangeDropsTheRow()
     screen.click("pushButton_XiuGaiFaWenRiQi");
     VERIFY_MODALS(driver);
 
-    QCOMPARE(boxesSeen(driver), QStringList{QStringLiteral("提示|修改成功!")});
+    QCOMPARE(driver.messageBoxes(), QStringList{QStringLiteral("提示|修改成功!")});
     QCOMPARE(screen.storedRow(3).value(2).toString(), QStringLiteral("2025-01-01"));
     QCOMPARE(screen.listedKeys(), (QList<qint64>{1, 2}));
     QCOMPARE(screen.grid()->selectionModel()->selectedRows().size(), 0);
@@ -293,7 +284,7 @@ void MaintenanceTest::blankTitleIsRefused()
     screen.click("pushButton_XiuGaiBiaoTi");
     VERIFY_MODALS(driver);
 
-    QCOMPARE(boxesSeen(driver), QStringList{QStringLiteral("错误|修改后的标题不能为空，必须录入!")});
+    QCOMPARE(driver.messageBoxes(), QStringList{QStringLiteral("错误|修改后的标题不能为空，必须录入!")});
     QCOMPARE(screen.storedRow(2).value(0).toString(), QStringLiteral("会议纪要"));
 }
 
@@ -389,7 +380,7 @@ void MaintenanceTest::deleteRemovesDocumentAndAttachments()
     screen.click("pushButton_ShanChu");
     VERIFY_MODALS(driver);
 
-    QCOMPARE(boxesSeen(driver), (QStringList{QStringLiteral("确认|") + question, QStringLiteral("提示|删除成功!")}));
+    QCOMPARE(driver.messageBoxes(), (QStringList{QStringLiteral("确认|") + question, QStringLiteral("提示|删除成功!")}));
     QCOMPARE(screen.db.scalar(QStringLiteral("SELECT count(*) FROM T1 WHERE KB02 = 2")).toInt(), 0);
     QCOMPARE(screen.attachmentCount(2), 0);
     QCOMPARE(screen.attachmentCount(1), 1);
@@ -460,7 +451,7 @@ void MaintenanceTest::failureIsReportedNotClaimedAsSuccess()
     if (fault == QLatin1String("BEGIN EXCLUSIVE"))
         VERIFY_SQL(screen.db, exec(QStringLiteral("ROLLBACK")));
 
-    const QStringList boxes = boxesSeen(driver);
+    const QStringList boxes = driver.messageBoxes();
     QVERIFY2(boxes.size() >= 1, qPrintable(driver.report()));
     const QString error = boxes.last();
     QVERIFY2(error.startsWith(QStringLiteral("错误|") + message), qPrintable(error));
@@ -529,7 +520,7 @@ void MaintenanceTest::dateChangeStaysWithinTheSearchableRange()
 
     QCOMPARE(earliest, from->minimumDate());
     QCOMPARE(latest, from->maximumDate());
-    QCOMPARE(boxesSeen(driver), QStringList{QStringLiteral("提示|修改成功!")});
+    QCOMPARE(driver.messageBoxes(), QStringList{QStringLiteral("提示|修改成功!")});
     QCOMPARE(screen.storedRow(3).value(2).toString(), expected);
     // Found by the search again, and chosen.
     screen.search();
@@ -633,7 +624,7 @@ void MaintenanceTest::abstractPromptIsWorkedByKeyboard()
     VERIFY_MODALS(driver);
 
     QVERIFY2(!focusAfterTab.isEmpty(), "Tab did not leave the editor for a button");
-    QCOMPARE(boxesSeen(driver), QStringList{QStringLiteral("提示|修改成功!")});
+    QCOMPARE(driver.messageBoxes(), QStringList{QStringLiteral("提示|修改成功!")});
     QCOMPARE(screen.storedRow(2).value(1).toString(), QStringLiteral("one\ttwo\nthree"));
 }
 

@@ -4,10 +4,21 @@
 #include "qshujumingxidlg.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlError>
 #include <QtTest>
+
+OpenedFiles::OpenedFiles()
+{
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
+}
+
+OpenedFiles::~OpenedFiles()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
 
 MainWindowFixture::MainWindowFixture()
     : documentInsert(db.database()), attachmentInsert(db.database())

@@ -5,16 +5,33 @@
 
 #include <QSqlQuery>
 #include <QTableView>
+#include <QUrl>
 #include <QVariant>
 #include <memory>
 
 class MainWindow;
+
+// Stands in for the desktop's default application while it lives: records
+// the files the program asks it to open instead of opening them.
+class OpenedFiles : public QObject
+{
+    Q_OBJECT
+public:
+    OpenedFiles();
+    ~OpenedFiles() override;
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
 class QShuJuMingXiDlg;
 
 // The set-up of every window test: a program folder whose store is made from
 // the schema, a second, independent connection to it for checking what was
 // stored, the program's own connection, and the main window or a detail
-// dialog. Torn down in one order: the windows (their queries first), a
+// dialog; the files the program opens are recorded, not opened. Torn down
+// in one order: the windows (their queries first), a
 // transaction left open on the second connection, the program's connection,
 // the second connection, the folder.
 class MainWindowFixture
@@ -47,6 +64,9 @@ public:
                        const QVariant &type = QVariant());
     QString lastError() const { return error; }
 
+    // The files the program asked the desktop to open, in order.
+    QList<QUrl> openedFiles() const { return opened.urls; }
+
     // The named child of the detail dialog opened here, else of the main
     // window; a missing one ends the test program with its name.
     template<typename T = QWidget>
@@ -78,6 +98,7 @@ private:
     QObject *root() const;
     bool insert(QSqlQuery &query, const QVariantList &values);
 
+    OpenedFiles opened;
     bool storeOpen = false;
     QSqlQuery documentInsert;
     QSqlQuery attachmentInsert;

@@ -24,6 +24,10 @@ private:
 bool writeFile(const QString &path, const QByteArray &bytes);
 // Makes a sparse file of size bytes (fast even for large sizes).
 bool makeSparseFile(const QString &path, qint64 size);
+// The whole content of a file, or "<unreadable>".
+QByteArray contentOf(const QString &path);
+// The desktop folder below the test's HOME, where exports are proposed.
+QString desktopPath();
 // Deterministic pseudo-random bytes.
 QByteArray randomBytes(int size, quint32 seed = 1);
 
