@@ -1,6 +1,7 @@
 // Broken, read-only and locked store files: the program starts, the search
 // does not crash, and every write either succeeds or says that it failed,
 // without losing what was stored before.
+
 #include "documentstore.h"
 #include "testmain.h"
 #include "mainwindow.h"
@@ -299,11 +300,11 @@ void BrokenStoreTest::lockedStore()
 }
 
 // The cases that must run as an unprivileged user.
-class UnprivilegedCases : public QObject
+class BrokenStoreUnprivilegedTest : public QObject
 {
     Q_OBJECT
 public:
-    explicit UnprivilegedCases(const QString &folder) : folder(folder) {}
+    explicit BrokenStoreUnprivilegedTest(const QString &folder) : folder(folder) {}
 private slots:
     void writesFail() { checkWritesFail(folder); }
 
@@ -326,7 +327,7 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--unprivileged") == 0) {
-        UnprivilegedCases cases(QString::fromLocal8Bit(argv[2]));
+        BrokenStoreUnprivilegedTest cases(QString::fromLocal8Bit(argv[2]));
         char *args[] = {argv[0]};
         const int failures = QTest::qExec(&cases, 1, args);
         settleWidgets();

@@ -1,4 +1,5 @@
 // The store under a crash: a process filing a document is killed part way.
+
 #include "documentstore.h"
 #include "testfolder.h"
 #include "tinicfgdatamodule.h"

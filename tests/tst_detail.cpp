@@ -1,3 +1,6 @@
+// The document detail dialog: its fields and attachment list, read-only,
+// and the export of an attachment to a new file that is then opened.
+
 #include "testmain.h"
 #include "qshujumingxidlg.h"
 #include "tbiaogeliedaili.h"

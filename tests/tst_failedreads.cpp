@@ -28,7 +28,7 @@ QString thousandFragments()
 
 } // namespace
 
-class FailedReadTest : public QObject
+class FailedReadsTest : public QObject
 {
     Q_OBJECT
 private slots:
@@ -54,7 +54,7 @@ private:
     std::unique_ptr<MainWindowFixture> screen;
 };
 
-void FailedReadTest::init()
+void FailedReadsTest::init()
 {
     screen = std::make_unique<MainWindowFixture>();
     QVERIFY(screen->openStore());
@@ -67,12 +67,12 @@ void FailedReadTest::init()
     QCOMPARE(countText(), QStringLiteral("查询结果共1条 (双击看明细)"));
 }
 
-void FailedReadTest::cleanup()
+void FailedReadsTest::cleanup()
 {
     screen.reset();   // ends the lock case's transaction too
 }
 
-void FailedReadTest::failedSearchIsReportedNotShownAsEmpty_data()
+void FailedReadsTest::failedSearchIsReportedNotShownAsEmpty_data()
 {
     QTest::addColumn<QString>("fault");      // run on the second connection
     QTest::addColumn<QString>("title");
@@ -93,7 +93,7 @@ void FailedReadTest::failedSearchIsReportedNotShownAsEmpty_data()
         << QStringLiteral("no such column");
 }
 
-void FailedReadTest::failedSearchIsReportedNotShownAsEmpty()
+void FailedReadsTest::failedSearchIsReportedNotShownAsEmpty()
 {
     QFETCH(QString, fault);
     QFETCH(QString, title);
@@ -119,7 +119,7 @@ void FailedReadTest::failedSearchIsReportedNotShownAsEmpty()
     QVERIFY(!grid()->currentIndex().isValid());
 }
 
-void FailedReadTest::unreadableDocumentIsReportedNotOpened_data()
+void FailedReadsTest::unreadableDocumentIsReportedNotOpened_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
@@ -130,7 +130,7 @@ void FailedReadTest::unreadableDocumentIsReportedNotOpened_data()
     QTest::newRow("deleted meanwhile") << QStringLiteral("DELETE FROM T1") << QStringLiteral("这个文档已不在数据库中");
 }
 
-void FailedReadTest::unreadableDocumentIsReportedNotOpened()
+void FailedReadsTest::unreadableDocumentIsReportedNotOpened()
 {
     QFETCH(QString, fault);
     QFETCH(QString, reason);
@@ -150,5 +150,5 @@ void FailedReadTest::unreadableDocumentIsReportedNotOpened()
     QVERIFY2(driver.seen[0].text.contains(reason), qPrintable(driver.seen[0].text));
 }
 
-GUIJIQI_TEST_MAIN(FailedReadTest)
+GUIJIQI_TEST_MAIN(FailedReadsTest)
 #include "tst_failedreads.moc"

@@ -1,3 +1,6 @@
+// The program folder as built and installed: the store opened through the
+// folder's own SQLite driver, a kept store, the resources in the executable.
+
 #include "testfolder.h"
 
 #include <QCryptographicHash>

@@ -1,3 +1,6 @@
+// Document search on the main window's search tab: the date range, title
+// and abstract fragments, the count, the grid and the double click.
+
 #include "testmain.h"
 #include "mainwindow.h"
 #include "mainwindowfixture.h"

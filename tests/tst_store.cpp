@@ -1,3 +1,5 @@
+// The store module: the first open, the key sequence and the connection.
+
 #include "testfolder.h"
 #include "tinicfgdatamodule.h"
 
