@@ -4,6 +4,7 @@
 
 #include "documentstore.h"
 #include "testmain.h"
+#include "sqlverify.h"
 #include "mainwindow.h"
 #include "modaldriver.h"
 #include "testfolder.h"
@@ -186,8 +187,8 @@ void BrokenStoreTest::unusableFile()
     QVERIFY(writeFile(folder.dbPath(), content));
     if (QTest::currentDataTag() == QByteArray("no document tables")) {
         SecondConnection db(folder.dbPath());
-        QVERIFY(db.exec(QStringLiteral("CREATE TABLE notes (x TEXT)")));
-        QVERIFY(db.exec(QStringLiteral("INSERT INTO notes VALUES ('kept')")));
+        VERIFY_SQL(db, exec(QStringLiteral("CREATE TABLE notes (x TEXT)")));
+        VERIFY_SQL(db, exec(QStringLiteral("INSERT INTO notes VALUES ('kept')")));
     }
     {
         Program program(folder.path());

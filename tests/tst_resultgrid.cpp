@@ -2,6 +2,7 @@
 // column set-up, the current record and finding a row.
 
 #include "testmain.h"
+#include "sqlverify.h"
 #include "resultgrid.h"
 #include "tbiaogeliedaili.h"
 
@@ -122,11 +123,11 @@ void ResultGridTest::initTestCase()
     db.setDatabaseName(QStringLiteral(":memory:"));
     QVERIFY2(db.open(), qPrintable(db.lastError().text()));
     QSqlQuery q(db);
-    QVERIFY(q.exec(QStringLiteral("CREATE TABLE T (KB02 INTEGER, STAMP TEXT, SIZE REAL, FLAG INTEGER, NAME TEXT)")));
-    QVERIFY(q.exec(QStringLiteral("INSERT INTO T VALUES (5, '2020-01-01', 1.5, 1, 'a'), (7, '2020-01-02', 2.5, 0, 'b'), "
+    VERIFY_SQL(q, exec(QStringLiteral("CREATE TABLE T (KB02 INTEGER, STAMP TEXT, SIZE REAL, FLAG INTEGER, NAME TEXT)")));
+    VERIFY_SQL(q, exec(QStringLiteral("INSERT INTO T VALUES (5, '2020-01-01', 1.5, 1, 'a'), (7, '2020-01-02', 2.5, 0, 'b'), "
                                   "(9, '2020-01-03', NULL, NULL, 'c'), (7, '2020-01-04', 4.5, 1, 'd')")));
-    QVERIFY(q.exec(QStringLiteral("CREATE TABLE MANY (KB02 INTEGER)")));
-    QVERIFY(q.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
+    VERIFY_SQL(q, exec(QStringLiteral("CREATE TABLE MANY (KB02 INTEGER)")));
+    VERIFY_SQL(q, exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
                                   "INSERT INTO MANY SELECT i FROM n")));
 }
 
