@@ -43,6 +43,7 @@ private:
     QString searchSelectSql;
     QString searchWhereSql;
     QSqlQueryModel *resultModel;
+    bool contactPictureSet = false;
 };
 
 // A modal dialog for choosing one existing file; empty when cancelled.
