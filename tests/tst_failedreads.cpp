@@ -7,7 +7,6 @@
 #include "sqlverify.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -41,15 +40,9 @@ private slots:
     void unreadableDocumentIsReportedNotOpened();
 
 private:
-    template<typename T = QWidget>
-    T *widget(const char *name) const
-    {
-        return screen->widget<T>(name);
-    }
     QTableView *grid() const { return screen->grid(); }
     int gridRows() const { return grid()->model() ? grid()->model()->rowCount() : 0; }
-    QString countText() const { return widget<QLabel>("label_ChaXunJieGuo")->text(); }
-    void search() const { screen->search(); }
+    QString countText() const { return screen->widget<QLabel>("label_ChaXunJieGuo")->text(); }
 
     std::unique_ptr<MainWindowFixture> screen;
 };
@@ -62,7 +55,7 @@ void FailedReadsTest::init()
     VERIFY_SQL(*screen, addAttachment(1, QStringLiteral("a.txt"), QByteArray("abc"), 3));
     QVERIFY(screen->showWindow());
     // A result on screen first, so that a failure cannot leave it standing.
-    search();
+    screen->search();
     QCOMPARE(gridRows(), 1);
     QCOMPARE(countText(), QStringLiteral("查询结果共1条 (双击看明细)"));
 }
@@ -102,12 +95,10 @@ void FailedReadsTest::failedSearchIsReportedNotShownAsEmpty()
 
     if (!fault.isEmpty())
         VERIFY_SQL(screen->db, exec(fault));
-    widget<QLineEdit>("lineEdit_BiaoTi")->setText(title);
-    widget<QLineEdit>("lineEdit_ZhaiYao")->setText(abstract);
 
     ModalDriver driver(20000);   // a locked file holds each statement for the busy timeout
     driver.then(ModalDriver::press(QMessageBox::Ok));
-    search();
+    screen->search(title, abstract);
     VERIFY_MODALS(driver);
 
     QCOMPARE(driver.seen.size(), 1);

@@ -60,14 +60,9 @@ private slots:
     void statementTextHoldsNoUserText();
 
 private:
-    template<typename T>
-    T *widget(const char *name) const
-    {
-        return screen->widget<T>(name);
-    }
     QSqlQueryModel *results() const
     {
-        return qobject_cast<QSqlQueryModel *>(widget<QTableView>("tableView_ShuJu")->model());
+        return qobject_cast<QSqlQueryModel *>(screen->grid()->model());
     }
     QStringList search(const QString &title, const QString &abstract);
 
@@ -170,8 +165,8 @@ void HostileInputTest::roadOfOneDocument()
     const QString source = screen->folder.filePath(QStringLiteral("in/") + fileName);
     const QByteArray content = randomBytes(5000, qHash(fileName));
     QVERIFY(writeFile(source, content));
-    auto *titleEdit = widget<QLineEdit>("lineEdit_LuRuBiaoTi");
-    auto *abstractEdit = widget<QTextEdit>("textEdit_LuRuZhaiYao");
+    auto *titleEdit = screen->widget<QLineEdit>("lineEdit_LuRuBiaoTi");
+    auto *abstractEdit = screen->widget<QTextEdit>("textEdit_LuRuZhaiYao");
     titleEdit->setText(title);
     abstractEdit->setPlainText(abstract);
     QCOMPARE(titleEdit->text(), title);   // 100 characters fit, control characters stay
@@ -182,7 +177,7 @@ void HostileInputTest::roadOfOneDocument()
         ModalDriver driver;
         screen->window->addAttachmentFile(source);
         driver.then(ModalDriver::press(QMessageBox::Yes)).then(ModalDriver::press(QMessageBox::Ok));
-        widget<QPushButton>("pushButton_DaoRuShuJu")->click();
+        screen->widget<QPushButton>("pushButton_DaoRuShuJu")->click();
         VERIFY_MODALS(driver);
         QCOMPARE(driver.seen.size(), 2);
         QCOMPARE(driver.seen.at(1).text, QStringLiteral("导入完毕，下次即可查询到这个内容!"));
@@ -208,18 +203,18 @@ void HostileInputTest::roadOfOneDocument()
     QStringList expected = othersFound;
     expected << givenTitle;
     QStringList found = search(givenTitle, QString());
-    QCOMPARE(widget<QLabel>("label_ChaXunJieGuo")->text(), countText(expected.size()));
+    QCOMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(expected.size()));
     found.sort();
     expected.sort();
     QCOMPARE(found, expected);
     const QString statement = results()->query().lastQuery();
     QVERIFY2(givenTitle.size() < 2 || !statement.contains(givenTitle), qPrintable(statement));
 
-    auto *fragmentEdit = widget<QLineEdit>("lineEdit_ZhaiYao");
+    auto *fragmentEdit = screen->widget<QLineEdit>("lineEdit_ZhaiYao");
     fragmentEdit->setText(fragment);
     QCOMPARE(fragmentEdit->text(), fragment);
     QCOMPARE(search(givenTitle, fragment), QStringList{givenTitle});
-    QCOMPARE(widget<QLabel>("label_ChaXunJieGuo")->text(), countText(1));
+    QCOMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(1));
 
     // 4. Detail dialog from a double-click on the result row; the export
     // runs inside it through the real button and save dialog.
@@ -248,8 +243,8 @@ void HostileInputTest::roadOfOneDocument()
                     proposedName = edit->text();
             },
             ModalDriver::chooseFile(target)));
-    QTableView *view = widget<QTableView>("tableView_ShuJu");
-    widget<QTabWidget>("tabWidget")->setCurrentWidget(widget<QWidget>("tab_JianSuo"));
+    QTableView *view = screen->grid();
+    screen->widget<QTabWidget>("tabWidget")->setCurrentWidget(screen->widget<QWidget>("tab_JianSuo"));
     const QPoint cell = view->visualRect(results()->index(0, 3)).center();
     // As the platform delivers it: a click, then the second press as a double-click.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell);

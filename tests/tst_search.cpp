@@ -63,15 +63,9 @@ private slots:
     void gridOpensNoEditor();
 
 private:
-    template<typename T>
-    T *widget(const char *name) const
-    {
-        return screen->widget<T>(name);
-    }
     QTableView *view() const { return screen->grid(); }
     QSqlQueryModel *model() const { return qobject_cast<QSqlQueryModel *>(view()->model()); }
     bool insert(const Docs &docs);
-    void runSearch(const QString &title, const QString &abstract);
     QStringList gridTitles() const;
 
     std::unique_ptr<MainWindowFixture> screen;
@@ -99,11 +93,6 @@ bool SearchTest::insert(const Docs &docs)
         }
     }
     return true;
-}
-
-void SearchTest::runSearch(const QString &title, const QString &abstract)
-{
-    screen->search(title, abstract);
 }
 
 QStringList SearchTest::gridTitles() const
@@ -198,12 +187,12 @@ void SearchTest::search()
 
     QVERIFY(insert(docs));
     if (from.isValid())
-        widget<QDateEdit>("dateEdit_Dt1")->setDate(from);
+        screen->widget<QDateEdit>("dateEdit_Dt1")->setDate(from);
     if (to.isValid())
-        widget<QDateEdit>("dateEdit_Dt2")->setDate(to);
-    runSearch(title, abstract);
+        screen->widget<QDateEdit>("dateEdit_Dt2")->setDate(to);
+    screen->search(title, abstract);
 
-    QCOMPARE(widget<QLabel>("label_ChaXunJieGuo")->text(), countText(expected.size()));
+    QCOMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(expected.size()));
     QCOMPARE(gridTitles(), expected);
 
     // The fragments travel as bound values only.
@@ -220,13 +209,13 @@ void SearchTest::search()
 void SearchTest::eachSearchStartsAfresh()
 {
     QVERIFY(insert(dated({{"alpha", "one"}, {"beta", "two"}, {"gamma", "one two"}})));
-    runSearch(QStringLiteral("alpha"), QString());
+    screen->search(QStringLiteral("alpha"), QString());
     QCOMPARE(gridTitles(), (QStringList{"alpha"}));
-    runSearch(QString(), QStringLiteral("two"));
+    screen->search(QString(), QStringLiteral("two"));
     QCOMPARE(gridTitles(), (QStringList{"beta", "gamma"}));
-    runSearch(QString(), QString());
+    screen->search(QString(), QString());
     QCOMPARE(gridTitles(), (QStringList{"alpha", "beta", "gamma"}));
-    QCOMPARE(widget<QLabel>("label_ChaXunJieGuo")->text(), countText(3));
+    QCOMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(3));
 }
 
 void SearchTest::countCoversRowsNotYetFetched()
@@ -236,8 +225,8 @@ void SearchTest::countCoversRowsNotYetFetched()
         "INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) "
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
         "SELECT i, '2024-01-02 03:04:05', date('2020-01-01', '+' || i || ' days'), 'doc ' || i, 'x' FROM n")));
-    runSearch(QString(), QString());
-    QCOMPARE(widget<QLabel>("label_ChaXunJieGuo")->text(), countText(600));
+    screen->search(QString(), QString());
+    QCOMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(600));
     QVERIFY2(model()->rowCount() < 600, "the grid loaded every row; the case needs a partly loaded grid");
     QCOMPARE(model()->data(model()->index(0, 3)).toString(), QStringLiteral("doc 600"));
 }
@@ -246,8 +235,8 @@ void SearchTest::gridShowsFourColumnsAsStored()
 {
     const SecondConnection &db = screen->db;
     VERIFY_SQL(db, exec(QStringLiteral("INSERT INTO T1 VALUES (7, '2021-05-06 07:08:09', '2021-05-01', 'title', 'abstract')")));
-    runSearch(QString(), QString());
-    QCOMPARE(widget<QLabel>("label_ChaXunJieGuo")->text(), countText(1));
+    screen->search(QString(), QString());
+    QCOMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(1));
 
     QTableView *v = view();
     QSqlQueryModel *m = model();
@@ -285,10 +274,10 @@ void SearchTest::doubleClickWithoutRowOpensNothing()
     doubleClick();   // before any search: no model
 
     QVERIFY(insert(dated({{"only", "x"}})));
-    runSearch(QString(), QString());
+    screen->search(QString(), QString());
     QCOMPARE(model()->rowCount(), 1);
     v->selectRow(0);
-    runSearch(QStringLiteral("nothing like it"), QString());
+    screen->search(QStringLiteral("nothing like it"), QString());
     QCOMPARE(model()->rowCount(), 0);
     doubleClick();   // empty result
 
@@ -300,7 +289,7 @@ void SearchTest::doubleClickWithoutRowOpensNothing()
 void SearchTest::doubleClickOpensTheRowsDocument()
 {
     QVERIFY(insert(dated({{"first", "a"}, {"second", "b"}, {"third", "c"}})));
-    runSearch(QString(), QString());
+    screen->search(QString(), QString());
     QTableView *v = view();
     QCOMPARE(model()->rowCount(), 3);
 
@@ -333,7 +322,7 @@ void SearchTest::doubleClickOpensTheRowsDocument()
 void SearchTest::gridOpensNoEditor()
 {
     QVERIFY(insert(dated({{"first", "a"}, {"second", "b"}})));
-    runSearch(QString(), QString());
+    screen->search(QString(), QString());
     QTableView *v = view();
     screen->window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(screen->window.get()));
