@@ -53,6 +53,17 @@ bool makeSparseFile(const QString &path, qint64 size)
     return file.resize(size);
 }
 
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QString desktopPath()
+{
+    return QDir::homePath() + QStringLiteral("/Desktop");
+}
+
 QByteArray randomBytes(int size, quint32 seed)
 {
     QRandomGenerator generator(seed);
@@ -133,4 +144,9 @@ bool SecondConnection::exec(const QString &sql, const QVariantList &binds) const
 {
     QSqlQuery query(QSqlDatabase::database(name, false));
     return run(query, sql, binds, error);
+}
+
+QSqlDatabase SecondConnection::database() const
+{
+    return QSqlDatabase::database(name, false);
 }
