@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVariant>
+#include <QVector>
 
 QShuJuMingXiDlg::QShuJuMingXiDlg(const qint64 &key, QWidget *parent)
     : QDialog(parent)
@@ -51,13 +52,13 @@ QShuJuMingXiDlg::QShuJuMingXiDlg(const qint64 &key, QWidget *parent)
     connect(ui->tableView_MingXi->selectionModel(), &QItemSelectionModel::currentRowChanged,
             this, &QShuJuMingXiDlg::MingXi_currentRowChanged);
 
-    QList<ColumnSpec> columns;
-    columns << ColumnSpec{QStringLiteral("KB02"), 0, true, Plain, QString()}
-            << ColumnSpec{tr("大小(MB)"), 0, false, Number, QStringLiteral("%0.2f")}
-            << ColumnSpec{tr("文件名"), 0, false, Plain, QString()}
-            << ColumnSpec{QStringLiteral("SHUJULEIXING"), 0, true, Plain, QString()}
-            << ColumnSpec{QStringLiteral("SHUJU"), 0, true, Plain, QString()};
-    setupResultTable(ui->tableView_MingXi, columns);
+    QVector<ColumnSpec> columns(AttachmentColumnCount);
+    columns[AttachmentKeyColumn] = {QStringLiteral("KB02"), 0, true, Plain, QString()};
+    columns[AttachmentSizeColumn] = {tr("大小(MB)"), 0, false, Number, QStringLiteral("%0.2f")};
+    columns[FileNameColumn] = {tr("文件名"), 0, false, Plain, QString()};
+    columns[DataTypeColumn] = {QStringLiteral("SHUJULEIXING"), 0, true, Plain, QString()};
+    columns[ContentColumn] = {QStringLiteral("SHUJU"), 0, true, Plain, QString()};
+    setupResultTable(ui->tableView_MingXi, columns.toList());
     ui->tableView_MingXi->resizeColumnsToContents();
 }
 

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QVector>
 
 // The search: the date range, the title fragment and the "+"-separated
 // abstract fragments, all bound; the label gets the full count, the grid the
@@ -45,14 +46,13 @@ void MainWindow::refreshResultGrid()
     ui->tableView_ShuJu->reset();
     ui->tableView_ShuJu->setModel(resultModel);
     // One entry per column of the result query.
-    setupResultTable(ui->tableView_ShuJu,
-                     {
-                         {QStringLiteral("KB02"), 0, true, Plain, QString()},
-                         {tr("导入时间"), 0, false, DateTime, QStringLiteral("yyyy-MM-dd HH:mm")},
-                         {tr("形成日期"), 0, false, DateTime, QStringLiteral("yyyy-MM-dd")},
-                         {tr("标题"), 0, false, Plain, QString()},
-                         {tr("摘要"), 0, false, Plain, QString()},
-                     });
+    QVector<ColumnSpec> columns(DocumentColumnCount);
+    columns[DocumentKeyColumn] = {QStringLiteral("KB02"), 0, true, Plain, QString()};
+    columns[ImportTimeColumn] = {tr("导入时间"), 0, false, DateTime, QStringLiteral("yyyy-MM-dd HH:mm")};
+    columns[FormationDateColumn] = {tr("形成日期"), 0, false, DateTime, QStringLiteral("yyyy-MM-dd")};
+    columns[TitleColumn] = {tr("标题"), 0, false, Plain, QString()};
+    columns[AbstractColumn] = {tr("摘要"), 0, false, Plain, QString()};
+    setupResultTable(ui->tableView_ShuJu, columns.toList());
     ui->tableView_ShuJu->resizeColumnsToContents();
 }
 

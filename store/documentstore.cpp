@@ -176,6 +176,7 @@ bool documentKeyFrom(const QVariant &value, qint64 *key)
 
 QString documentSelectSql()
 {
+    // The select list in DocumentColumn's order.
     return QStringLiteral(
         "SELECT [T1].[KB02], [T1].[DAORUSHIJIAN], [T1].[XINGCHENGSHIJIAN] , [T1].[BIAOTI],  [T1].[ZHAIYAO]              FROM   [T1] ");
 }
@@ -247,6 +248,7 @@ QSqlQuery documentFields(qint64 key, QString *error)
 
 QString attachmentSqlTemplate()
 {
+    // The select list in AttachmentColumn's order.
     return QStringLiteral(
         "SELECT KB02, cast(BYTESIZE  / 1024.0 /1024.0 as DECIMAL(9,3)) MB, WENJIANMING, SHUJULEIXING, SHUJU              FROM   [T2] WHERE [T2].[KB02] = %1 ");
 }

@@ -43,6 +43,15 @@ bool documentKeyFrom(const QVariant &value, qint64 *key);
 // ---- Search ----------------------------------------------------------------
 
 QString documentSelectSql();     // fixed select list of the result query
+// Positions in documentSelectSql()'s select list, as the grids show them.
+enum DocumentColumn {
+    DocumentKeyColumn,       // KB02
+    ImportTimeColumn,        // DAORUSHIJIAN
+    FormationDateColumn,     // XINGCHENGSHIJIAN
+    TitleColumn,             // BIAOTI
+    AbstractColumn,          // ZHAIYAO
+    DocumentColumnCount
+};
 QString documentDateRangeSql();  // fixed date-range condition
 
 struct SearchConditions
@@ -73,6 +82,15 @@ QSqlQuery findDocuments(const QString &selectSql, const SearchConditions &condit
 QSqlQuery documentFields(qint64 key, QString *error = nullptr);
 // The attachment query text, with %1 for the key.
 QString attachmentSqlTemplate();
+// Positions in the attachment query's select list.
+enum AttachmentColumn {
+    AttachmentKeyColumn,     // KB02
+    AttachmentSizeColumn,    // MB, the byte size in megabytes
+    FileNameColumn,          // WENJIANMING
+    DataTypeColumn,          // SHUJULEIXING
+    ContentColumn,           // SHUJU, the bytes
+    AttachmentColumnCount
+};
 // The executed query of one document's attachments, on a fresh query; not
 // active when it failed, with the database's reason in *error.
 QSqlQuery documentAttachments(const QString &sqlTemplate, qint64 key, QString *error = nullptr);

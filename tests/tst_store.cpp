@@ -1,8 +1,10 @@
+#include "documentstore.h"
 #include "testfolder.h"
 #include "tinicfgdatamodule.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QtTest>
 
 class StoreTest : public QObject
@@ -19,6 +21,7 @@ private slots:
     void failedIncrementGivesNoKey();
     void failedOpenGivesNoKey();
     void deletingTheModuleClosesTheConnection();
+    void columnPositionsMatchTheStatements();
 };
 
 void StoreTest::firstOpenWritesOneAa10a1Row()
@@ -131,6 +134,41 @@ void StoreTest::deletingTheModuleClosesTheConnection()
     closeTestStore();
     QVERIFY(module.isNull());
     QVERIFY(!QSqlDatabase::contains(name));
+}
+
+// The grids lay out their columns by these positions: a statement whose
+// select list changed order would show the wrong column under a caption.
+void StoreTest::columnPositionsMatchTheStatements()
+{
+    TestFolder folder;
+    QVERIFY(openTestStore(folder.dbPath()));
+    const auto fieldNames = [](const QSqlQuery &query) {
+        QVector<QString> names;
+        const QSqlRecord record = query.record();
+        for (int i = 0; i < record.count(); ++i)
+            names << record.fieldName(i);
+        return names;
+    };
+
+    const QSqlQuery document = documentFields(1);
+    QVERIFY(document.isActive());
+    QVector<QString> expected(DocumentColumnCount);
+    expected[DocumentKeyColumn] = QStringLiteral("KB02");
+    expected[ImportTimeColumn] = QStringLiteral("DAORUSHIJIAN");
+    expected[FormationDateColumn] = QStringLiteral("XINGCHENGSHIJIAN");
+    expected[TitleColumn] = QStringLiteral("BIAOTI");
+    expected[AbstractColumn] = QStringLiteral("ZHAIYAO");
+    QCOMPARE(fieldNames(document), expected);
+
+    const QSqlQuery attachments = documentAttachments(attachmentSqlTemplate(), 1);
+    QVERIFY(attachments.isActive());
+    expected = QVector<QString>(AttachmentColumnCount);
+    expected[AttachmentKeyColumn] = QStringLiteral("KB02");
+    expected[AttachmentSizeColumn] = QStringLiteral("MB");
+    expected[FileNameColumn] = QStringLiteral("WENJIANMING");
+    expected[DataTypeColumn] = QStringLiteral("SHUJULEIXING");
+    expected[ContentColumn] = QStringLiteral("SHUJU");
+    QCOMPARE(fieldNames(attachments), expected);
 }
 
 QTEST_GUILESS_MAIN(StoreTest)
