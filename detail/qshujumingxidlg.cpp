@@ -3,12 +3,12 @@
 
 #include "documentstore.h"
 #include "exportfile.h"
+#include "filedialogs.h"
 #include "messageprompts.h"
 #include "resultgrid.h"
 
 #include <QDesktopServices>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QSqlQuery>
@@ -75,20 +75,13 @@ void QShuJuMingXiDlg::on_pushButton_DaoChu_clicked()
         return;
     }
 
-    QString target;
-    {
-        QFileDialog dialog(nullptr, QStringLiteral("导出文件"), QString(), QString());
-        dialog.setFileMode(QFileDialog::AnyFile);
-        // The stored name may carry folders or characters from elsewhere.
-        dialog.selectFile(exportFileName(record.value(QStringLiteral("WENJIANMING")).toString()));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFilter(QDir::AllEntries | QDir::AllDirs);
-        dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        const QStringList files = dialog.selectedFiles();
-        target = files.isEmpty() ? QString() : files.first();
-    }
+    // The stored name may carry folders or characters from elsewhere.
+    const QString target =
+        chooseSaveFile(nullptr, QStringLiteral("导出文件"),
+                       QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+                       exportFileName(record.value(QStringLiteral("WENJIANMING")).toString()));
+    if (target.isEmpty())
+        return;
 
     // Whatever the file dialog asked, an existing file is never replaced.
     if (QFileInfo(target).isFile()) {

@@ -4,6 +4,7 @@
 #include "ui_mainwindow.h"
 
 #include "documentstore.h"
+#include "filedialogs.h"
 #include "messageprompts.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTreeWidgetItem>
@@ -28,20 +28,6 @@ constexpr int contentRole = Qt::UserRole;
 constexpr int sizeRole = Qt::UserRole + 1;
 
 } // namespace
-
-QString chooseOpenFile(QWidget *parent, const QString &nameFilter, const QString &caption)
-{
-    QFileDialog dialog(parent, caption);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setOptions(QFileDialog::ReadOnly);
-    dialog.setFilter(QDir::AllEntries | QDir::AllDirs);
-    dialog.setNameFilter(nameFilter);
-    if (dialog.exec() != QDialog::Accepted)
-        return QString();
-    const QStringList files = dialog.selectedFiles();
-    return files.isEmpty() ? QString() : files.first();
-}
 
 void MainWindow::on_pushButton_TianJiaFuJian_clicked()
 {

@@ -44,6 +44,3 @@ private:
     QString searchWhereSql;
     QSqlQueryModel *resultModel;
 };
-
-// A modal dialog for choosing one existing file; empty when cancelled.
-QString chooseOpenFile(QWidget *parent, const QString &nameFilter, const QString &caption);
