@@ -21,6 +21,7 @@ private slots:
     void failedIncrementGivesNoKey();
     void failedOpenGivesNoKey();
     void deletingTheModuleClosesTheConnection();
+    void columnPositionsMatchTheStatements_data();
     void columnPositionsMatchTheStatements();
 };
 
@@ -138,37 +139,35 @@ void StoreTest::deletingTheModuleClosesTheConnection()
 
 // The grids lay out their columns by these positions: a statement whose
 // select list changed order would show the wrong column under a caption.
+void StoreTest::columnPositionsMatchTheStatements_data()
+{
+    QTest::addColumn<bool>("attachments");   // else the document statement
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("document key") << false << int(DocumentKeyColumn) << QStringLiteral("KB02");
+    QTest::newRow("import time") << false << int(ImportTimeColumn) << QStringLiteral("DAORUSHIJIAN");
+    QTest::newRow("formation date") << false << int(FormationDateColumn) << QStringLiteral("XINGCHENGSHIJIAN");
+    QTest::newRow("title") << false << int(TitleColumn) << QStringLiteral("BIAOTI");
+    QTest::newRow("abstract") << false << int(AbstractColumn) << QStringLiteral("ZHAIYAO");
+    QTest::newRow("attachment key") << true << int(AttachmentKeyColumn) << QStringLiteral("KB02");
+    QTest::newRow("size") << true << int(AttachmentSizeColumn) << QStringLiteral("MB");
+    QTest::newRow("file name") << true << int(FileNameColumn) << QStringLiteral("WENJIANMING");
+    QTest::newRow("data type") << true << int(DataTypeColumn) << QStringLiteral("SHUJULEIXING");
+    QTest::newRow("content") << true << int(ContentColumn) << QStringLiteral("SHUJU");
+}
+
 void StoreTest::columnPositionsMatchTheStatements()
 {
+    QFETCH(bool, attachments);
+    QFETCH(int, position);
+    QFETCH(QString, name);
     TestFolder folder;
     QVERIFY(openTestStore(folder.dbPath()));
-    const auto fieldNames = [](const QSqlQuery &query) {
-        QVector<QString> names;
-        const QSqlRecord record = query.record();
-        for (int i = 0; i < record.count(); ++i)
-            names << record.fieldName(i);
-        return names;
-    };
-
-    const QSqlQuery document = documentFields(1);
-    QVERIFY(document.isActive());
-    QVector<QString> expected(DocumentColumnCount);
-    expected[DocumentKeyColumn] = QStringLiteral("KB02");
-    expected[ImportTimeColumn] = QStringLiteral("DAORUSHIJIAN");
-    expected[FormationDateColumn] = QStringLiteral("XINGCHENGSHIJIAN");
-    expected[TitleColumn] = QStringLiteral("BIAOTI");
-    expected[AbstractColumn] = QStringLiteral("ZHAIYAO");
-    QCOMPARE(fieldNames(document), expected);
-
-    const QSqlQuery attachments = documentAttachments(attachmentSqlTemplate(), 1);
-    QVERIFY(attachments.isActive());
-    expected = QVector<QString>(AttachmentColumnCount);
-    expected[AttachmentKeyColumn] = QStringLiteral("KB02");
-    expected[AttachmentSizeColumn] = QStringLiteral("MB");
-    expected[FileNameColumn] = QStringLiteral("WENJIANMING");
-    expected[DataTypeColumn] = QStringLiteral("SHUJULEIXING");
-    expected[ContentColumn] = QStringLiteral("SHUJU");
-    QCOMPARE(fieldNames(attachments), expected);
+    const QSqlQuery query = attachments ? documentAttachments(attachmentSqlTemplate(), 1) : documentFields(1);
+    QVERIFY(query.isActive());
+    const QSqlRecord record = query.record();
+    QCOMPARE(record.count(), attachments ? int(AttachmentColumnCount) : int(DocumentColumnCount));
+    QCOMPARE(record.fieldName(position), name);
 }
 
 QTEST_GUILESS_MAIN(StoreTest)
