@@ -38,7 +38,7 @@ QShuJuMingXiDlg::QShuJuMingXiDlg(const qint64 &key, QWidget *parent)
     }
     query.clear();
 
-    // The rows carry the bytes too, so the export needs no further query.
+    // Names and sizes only: the export reads the bytes of the one it writes.
     attachmentSql = attachmentSqlTemplate();
     query = documentAttachments(attachmentSql, documentKey, &error);
     if (!query.isActive() && readFailure.isEmpty())
@@ -57,9 +57,9 @@ QShuJuMingXiDlg::QShuJuMingXiDlg(const qint64 &key, QWidget *parent)
     columns[AttachmentSizeColumn] = {tr("大小(MB)"), 0, false, Number, QStringLiteral("%0.2f")};
     columns[FileNameColumn] = {tr("文件名"), 0, false, Plain, QString()};
     columns[DataTypeColumn] = {QStringLiteral("SHUJULEIXING"), 0, true, Plain, QString()};
-    columns[ContentColumn] = {QStringLiteral("SHUJU"), 0, true, Plain, QString()};
+    columns[RowIdColumn] = {QStringLiteral("T2ROWID"), 0, true, Plain, QString()};
     setupResultTable(ui->tableView_MingXi, columns.toList());
-    ui->tableView_MingXi->resizeColumnsToContents();
+    sizeColumnsToContents(ui->tableView_MingXi);
 }
 
 QShuJuMingXiDlg::~QShuJuMingXiDlg()
@@ -91,7 +91,12 @@ void QShuJuMingXiDlg::on_pushButton_DaoChu_clicked()
         return;
     }
 
-    const QByteArray bytes = record.value(QStringLiteral("SHUJU")).toByteArray();
+    // Read now, so that the dialog never holds more than the attachment it writes.
+    QByteArray bytes;
+    if (!readAttachmentBytes(record.value(QStringLiteral("T2ROWID")).toLongLong(), documentKey, &bytes)) {
+        errorPrompt(QStringLiteral("导出失败!"), nullptr);
+        return;
+    }
     // A file that appeared since the check above is not replaced either, and
     // an export cut short leaves no file under the name.
     if (!writeNewFileWhole(target, bytes)) {

@@ -43,4 +43,5 @@ private:
     QString searchSelectSql;
     QString searchWhereSql;
     QSqlQueryModel *resultModel;
+    bool contactPictureSet = false;
 };

@@ -53,7 +53,7 @@ void MainWindow::refreshResultGrid()
     columns[TitleColumn] = {tr("标题"), 0, false, Plain, QString()};
     columns[AbstractColumn] = {tr("摘要"), 0, false, Plain, QString()};
     setupResultTable(ui->tableView_ShuJu, columns.toList());
-    ui->tableView_ShuJu->resizeColumnsToContents();
+    sizeColumnsToContents(ui->tableView_ShuJu);
 }
 
 // The current row names the document; a double-click makes its row current.

@@ -88,12 +88,16 @@ enum AttachmentColumn {
     AttachmentSizeColumn,    // MB, the byte size in megabytes
     FileNameColumn,          // WENJIANMING
     DataTypeColumn,          // SHUJULEIXING
-    ContentColumn,           // SHUJU, the bytes
+    RowIdColumn,             // T2ROWID, the row id (the bytes are read at export)
     AttachmentColumnCount
 };
-// The executed query of one document's attachments, on a fresh query; not
-// active when it failed, with the database's reason in *error.
+// The executed query of one document's attachments, on a fresh query,
+// without the bytes; not active when it failed, with the database's reason
+// in *error.
 QSqlQuery documentAttachments(const QString &sqlTemplate, qint64 key, QString *error = nullptr);
+// The bytes of the attachment row rowId of document key; false when the
+// row is gone or the read fails.
+bool readAttachmentBytes(qint64 rowId, qint64 key, QByteArray *bytes);
 
 // ---- Maintenance -------------------------------------------------------------
 

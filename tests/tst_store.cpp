@@ -153,7 +153,7 @@ void StoreTest::columnPositionsMatchTheStatements_data()
     QTest::newRow("size") << true << int(AttachmentSizeColumn) << QStringLiteral("MB");
     QTest::newRow("file name") << true << int(FileNameColumn) << QStringLiteral("WENJIANMING");
     QTest::newRow("data type") << true << int(DataTypeColumn) << QStringLiteral("SHUJULEIXING");
-    QTest::newRow("content") << true << int(ContentColumn) << QStringLiteral("SHUJU");
+    QTest::newRow("row id") << true << int(RowIdColumn) << QStringLiteral("T2ROWID");
 }
 
 void StoreTest::columnPositionsMatchTheStatements()
