@@ -4,6 +4,7 @@
 #include "tinicfgdatamodule.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -35,6 +36,17 @@ bool makeSparseFile(const QString &path, qint64 size)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return file.resize(size);
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QString desktopPath()
+{
+    return QDir::homePath() + QStringLiteral("/Desktop");
 }
 
 QByteArray randomBytes(int size, quint32 seed)
@@ -117,4 +129,9 @@ bool SecondConnection::exec(const QString &sql, const QVariantList &binds) const
 {
     QSqlQuery query(QSqlDatabase::database(name, false));
     return run(query, sql, binds, error);
+}
+
+QSqlDatabase SecondConnection::database() const
+{
+    return QSqlDatabase::database(name, false);
 }
