@@ -109,7 +109,7 @@ public:
         auto grid = widget<QTableView>("tableView_ShuJu");
         if (!grid->model() || grid->model()->rowCount() == 0)
             return false;
-        grid->setCurrentIndex(grid->model()->index(0, 3));   // as a click on the title cell
+        grid->setCurrentIndex(grid->model()->index(0, TitleColumn));   // as a click on the title cell
         return grid->currentIndex().row() == 0;
     }
     SeenModal changeTitle(const QString &title, bool *ok)
