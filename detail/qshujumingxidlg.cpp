@@ -1,11 +1,13 @@
 #include "qshujumingxidlg.h"
 #include "ui_qshujumingxidlg.h"
 
+#include "checksums.h"
 #include "documentstore.h"
 #include "messageprompts.h"
 #include "resultgrid.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -83,6 +85,20 @@ void QShuJuMingXiDlg::on_pushButton_DaoChu_clicked()
         target = files.isEmpty() ? QString() : files.first();
     }
 
+    // Bytes that are not those filed are still written, for what can be
+    // saved of them, but under a name that says so, and not opened.
+    const QByteArray bytes = record.value(QStringLiteral("SHUJU")).toByteArray();
+    const QString fileName = record.value(QStringLiteral("WENJIANMING")).toString();
+    const bool damaged = !target.isEmpty()
+                         && verifyAttachment(record.value(QStringLiteral("KB02")).toLongLong(), fileName, bytes)
+                                == ChecksumVerdict::Differs;
+    if (damaged) {
+        const QFileInfo chosen(target);
+        const QString suffix = chosen.suffix();
+        target = chosen.dir().filePath(chosen.completeBaseName() + QStringLiteral("(已损坏)")
+                                       + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+    }
+
     // Whatever the file dialog asked, an existing file is never replaced.
     if (QFileInfo(target).isFile()) {
         errorPrompt(QStringLiteral("选择导出文件到磁盘，但是磁盘上选择位置已经有同名文件< %1 >，不允许覆盖，请重新取明后再导出!")
@@ -91,7 +107,6 @@ void QShuJuMingXiDlg::on_pushButton_DaoChu_clicked()
         return;
     }
 
-    const QByteArray bytes = record.value(QStringLiteral("SHUJU")).toByteArray();
     // NewOnly: a file that appeared since the check above is not truncated either.
     QFile file(target);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -104,6 +119,13 @@ void QShuJuMingXiDlg::on_pushButton_DaoChu_clicked()
     if (!written || file.error() != QFileDevice::NoError) {
         file.remove();
         errorPrompt(QStringLiteral("导出失败!"), nullptr);
+        return;
+    }
+    if (damaged) {
+        errorPrompt(tr("附件 %1 的字节与归集时记录的校验值不符，已经损坏。\n"
+                       "残存的内容已导出为(没有打开):\n%2\n\n请从最近的备份恢复这个文档。")
+                        .arg(fileName, QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())),
+                    nullptr);
         return;
     }
 

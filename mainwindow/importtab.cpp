@@ -3,8 +3,10 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "damageprompt.h"
 #include "documentstore.h"
 #include "messageprompts.h"
+#include "storehealth.h"
 #include "tinicfgdatamodule.h"
 
 #include <QApplication>
@@ -155,6 +157,11 @@ void MainWindow::on_pushButton_DaoRuShuJu_clicked()
 {
     if (ui->lineEdit_LuRuBiaoTi->text().trimmed().isEmpty()) {
         errorPrompt(tr("至少需要输入标题内容才能导入"));
+        return;
+    }
+    // Not even a key is taken from a store known to be damaged.
+    if (storeHealth()->isDamaged()) {
+        damagedStorePrompt(storeHealth()->reason());
         return;
     }
     if (!confirmPrompt(tr("确认导入数据吗?")))

@@ -1,9 +1,11 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "damageprompt.h"
 #include "documentstore.h"
 #include "messageprompts.h"
 #include "resultgrid.h"
+#include "storehealth.h"
 #include "valueinput.h"
 
 #include <QDate>
@@ -120,6 +122,10 @@ void MainWindow::on_pushButton_ShanChu_clicked()
     const QSqlRecord row = currentRecord(ui->tableView_ShuJu);
     if (row.isEmpty())
         return;
+    if (storeHealth()->isDamaged()) {
+        damagedStorePrompt(storeHealth()->reason(), this);
+        return;
+    }
     const QDate formed = row.value(QStringLiteral("XINGCHENGSHIJIAN")).toDate();
     const QString dateText = formed.isValid() ? formed.toString(QStringLiteral("yyyy-MM-dd")) : QString();
     // One pass over the template: neither value is scanned for placeholders.

@@ -1,5 +1,7 @@
 #include "documentstore.h"
 
+#include "checksums.h"
+#include "storehealth.h"
 #include "tinicfgdatamodule.h"
 
 #include <QSqlError>
@@ -21,6 +23,7 @@ QString reasonOf(const QSqlError &error)
 
 void setError(QString *error, const QSqlError &sqlError)
 {
+    noteStoreError(sqlError);
     if (error)
         *error = reasonOf(sqlError);
 }
@@ -43,6 +46,15 @@ bool runPrepared(QSqlQuery &query, QString *error)
     return true;
 }
 
+// Runs a read; a store that SQLite finds damaged is noted on the way.
+bool execNoting(QSqlQuery &query)
+{
+    if (query.exec())
+        return true;
+    noteStoreError(query.lastError());
+    return false;
+}
+
 void bindRange(QSqlQuery &query, const SearchConditions &conditions, const QDate &from, const QDate &to)
 {
     query.bindValue(QStringLiteral(":SQLDt1"), from);
@@ -55,6 +67,7 @@ void bindRange(QSqlQuery &query, const SearchConditions &conditions, const QDate
 bool updateDocument(const QString &sql, const QString &placeholder, const QVariant &value, int key,
                     QString *error)
 {
+    CheckPause pause;
     QSqlQuery query(storeConnection());
     if (!prepare(query, sql, error))
         return false;
@@ -69,6 +82,7 @@ bool updateDocument(const QString &sql, const QString &placeholder, const QVaria
 template<typename Work>
 bool inTransaction(QString *error, Work work)
 {
+    CheckPause pause;
     QSqlDatabase db = storeConnection();
     if (!db.transaction()) {
         setError(error, db.lastError());
@@ -86,10 +100,22 @@ bool inTransaction(QString *error, Work work)
     return true;
 }
 
+// Writing into a store known to be damaged could only spread the damage.
+bool refuseDamaged(QString *error)
+{
+    if (!storeHealth()->isDamaged())
+        return false;
+    if (error)
+        *error = storeHealth()->reason();
+    return true;
+}
+
 } // namespace
 
 bool fileDocument(int key, const NewDocument &document, QString *error)
 {
+    if (refuseDamaged(error))
+        return false;
     return inTransaction(error, [&] {
         QSqlQuery query(storeConnection());
         // Prepares are checked too: a missing table would otherwise be reported
@@ -105,6 +131,8 @@ bool fileDocument(int key, const NewDocument &document, QString *error)
         if (!runPrepared(query, error))
             return false;
         query.clear();
+        if (!document.attachments.isEmpty() && !ensureChecksumTable(query, error))
+            return false;
         for (const NewAttachment &attachment : document.attachments) {
             if (!prepare(query, QStringLiteral(
                     "insert into T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE)             values (:KB02, :WENJIANMING, NULL, :SHUJU , :BYTESIZE) "),
@@ -115,6 +143,8 @@ bool fileDocument(int key, const NewDocument &document, QString *error)
             query.bindValue(QStringLiteral(":SHUJU"), attachment.content);
             query.bindValue(QStringLiteral(":BYTESIZE"), static_cast<quint32>(attachment.size));
             if (!runPrepared(query, error))
+                return false;
+            if (!recordChecksum(query, key, attachment.fileName, attachment.content, error))
                 return false;
         }
         return true;
@@ -157,9 +187,10 @@ SearchConditions searchConditions(const QString &dateRangeSql, const QString &ti
 int countDocuments(const SearchConditions &conditions, const QDate &from, const QDate &to)
 {
     QSqlQuery query(storeConnection());
-    query.prepare(QStringLiteral("SELECT COUNT(*) AS SL FROM T1 ") + conditions.sql);
+    if (!query.prepare(QStringLiteral("SELECT COUNT(*) AS SL FROM T1 ") + conditions.sql))
+        noteStoreError(query.lastError());
     bindRange(query, conditions, from, to);
-    query.exec();
+    execNoting(query);
     const int count = query.first() ? query.value(QStringLiteral("SL")).toInt() : 0;
     query.clear();
     return count;
@@ -169,9 +200,10 @@ QSqlQuery findDocuments(const QString &selectSql, const SearchConditions &condit
                         const QDate &from, const QDate &to)
 {
     QSqlQuery query(storeConnection());
-    query.prepare(selectSql + conditions.sql + QStringLiteral(" ORDER BY [T1].[XINGCHENGSHIJIAN] DESC "));
+    if (!query.prepare(selectSql + conditions.sql + QStringLiteral(" ORDER BY [T1].[XINGCHENGSHIJIAN] DESC ")))
+        noteStoreError(query.lastError());
     bindRange(query, conditions, from, to);
-    query.exec();
+    execNoting(query);
     return query;
 }
 
@@ -179,8 +211,9 @@ QSqlQuery documentFields(int key)
 {
     QSqlQuery query(storeConnection());
     // The search's select list, then the key.
-    query.prepare((documentSelectSql() + QStringLiteral("WHERE [T1].[KB02] = %1 ")).arg(key));
-    query.exec();
+    if (!query.prepare((documentSelectSql() + QStringLiteral("WHERE [T1].[KB02] = %1 ")).arg(key)))
+        noteStoreError(query.lastError());
+    execNoting(query);
     return query;
 }
 
@@ -193,8 +226,9 @@ QString attachmentSqlTemplate()
 QSqlQuery documentAttachments(const QString &sqlTemplate, int key)
 {
     QSqlQuery query(storeConnection());
-    query.prepare(sqlTemplate.arg(key));
-    query.exec();
+    if (!query.prepare(sqlTemplate.arg(key)))
+        noteStoreError(query.lastError());
+    execNoting(query);
     return query;
 }
 
@@ -218,6 +252,8 @@ bool updateAbstract(int key, const QString &abstract, QString *error)
 
 bool deleteDocument(int key, QString *error)
 {
+    if (refuseDamaged(error))
+        return false;
     return inTransaction(error, [&] {
         QSqlQuery query(storeConnection());
         // Checked prepares keep the database's reason (a missing table, say).
@@ -225,7 +261,7 @@ bool deleteDocument(int key, QString *error)
             || !runPrepared(query, error))
             return false;
         const bool ok = prepare(query, QStringLiteral("DELETE FROM T2 WHERE KB02 = ") + QString::number(key), error)
-                        && runPrepared(query, error);
+                        && runPrepared(query, error) && forgetChecksums(query, key, error);
         query.clear();
         return ok;
     });

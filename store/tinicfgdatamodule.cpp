@@ -1,5 +1,7 @@
 #include "tinicfgdatamodule.h"
 
+#include "storehealth.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
@@ -30,6 +32,7 @@ TIniCfgDataModule::~TIniCfgDataModule()
 
 bool TIniCfgDataModule::openDatabase(const QString &path)
 {
+    storeHealth()->reset();
     {
         QSqlDatabase old = QSqlDatabase::database(connectionName, true);
         if (old.isOpen()) {
@@ -93,6 +96,7 @@ int TIniCfgDataModule::nextDocumentKey()
 {
     if (!QSqlDatabase::database(connectionName, true).isOpen() || !moduleQuery)
         return -1;
+    CheckPause pause;
     moduleQuery->prepare(QStringLiteral(" UPDATE SEQ_KB02 SET F1=F1+1 "));
     // A failed increment (a locked or read-only file) must not hand out the
     // last key again.

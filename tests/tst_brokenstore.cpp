@@ -181,7 +181,15 @@ void BrokenStoreTest::unusableFile()
         QCOMPARE(program.search(), 0);
         QCOMPARE(program.countText(), QStringLiteral("查询结果共0条 (双击看明细)"));
         bool ok = false;
-        const SeenModal box = program.import(QStringLiteral("新文档"), &ok);
+        SeenModal box;
+        if (!database) {
+            // The search found the file is no database: the import is refused at once.
+            program.widget<QLineEdit>("lineEdit_LuRuBiaoTi")->setText(QStringLiteral("新文档"));
+            box = program.run("pushButton_DaoRuShuJu", {ModalDriver::press(QMessageBox::Ok)}, &ok);
+            QVERIFY(box.text.contains(QStringLiteral("已损坏")));
+        } else {
+            box = program.import(QStringLiteral("新文档"), &ok);
+        }
         QVERIFY(ok);
         QCOMPARE(box.title, errorTitle);
         QVERIFY(!box.text.contains(doneText));
