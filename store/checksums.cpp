@@ -195,8 +195,12 @@ AttachmentCheckReport checkAllAttachments(const std::function<bool(qint64, qint6
                 break;
             }
         }
-        if (matched)
+        const bool sizeDiffers = bytes.size() != row.declaredSize;
+        if (matched) {
+            if (sizeDiffers)
+                problem(row.key, row.fileName, AttachmentProblem::SizeDiffers);
             continue;
+        }
         bool differs = false;
         for (Recorded &r : filed) {
             if (!r.used && r.fileName == row.fileName) {
@@ -206,7 +210,7 @@ AttachmentCheckReport checkAllAttachments(const std::function<bool(qint64, qint6
         }
         if (differs)
             problem(row.key, row.fileName, AttachmentProblem::BytesDiffer);
-        else if (bytes.size() != row.declaredSize)
+        else if (sizeDiffers)
             problem(row.key, row.fileName, AttachmentProblem::SizeDiffers);
         else
             fresh << NewChecksum{row.key, row.fileName, bytes.size(), checksum};

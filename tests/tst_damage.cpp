@@ -1,0 +1,362 @@
+// Damage made visible: a malformed store is reported at start and takes no
+// new documents and loses none; attachment bytes changed in place are caught
+// on export and by 检查; stores without checksums work and gain them.
+#include "checksums.h"
+#include "documentstore.h"
+#include "mainwindow.h"
+#include "modaldriver.h"
+#include "qshujumingxidlg.h"
+#include "startup.h"
+#include "storehealth.h"
+#include "testfolder.h"
+#include "testmain.h"
+#include "tinicfgdatamodule.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+const QByteArray photo = randomBytes(300 * 1024, 21);
+const QByteArray note = randomBytes(20 * 1024, 22);
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Document 1 with a photo and a note, document 2 with a note, filed by the program.
+bool fileTwoDocuments(const QString &dbPath)
+{
+    if (!openTestStore(dbPath))
+        return false;
+    QString error;
+    const bool ok =
+        fileDocument(storeModule()->nextDocumentKey(),
+                     {QStringLiteral("体检报告"), QStringLiteral("医院"), QDate(2018, 3, 4),
+                      {NewAttachment{QStringLiteral("photo.jpg"), photo, photo.size()},
+                       NewAttachment{QStringLiteral("note.txt"), note, note.size()}}},
+                     &error)
+        && fileDocument(storeModule()->nextDocumentKey(),
+                        {QStringLiteral("发票"), QString(), QDate(2018, 3, 5),
+                         {NewAttachment{QStringLiteral("note.txt"), note, note.size()}}},
+                        &error);
+    closeTestStore();
+    return ok;
+}
+
+// Overwrites length bytes at offset of the file, as a bad copy or disk would.
+bool overwrite(const QString &path, qint64 offset, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.seek(offset) && file.write(bytes) == bytes.size();
+}
+
+// Flips 16 bytes in the middle of the stored photo; its size stays.
+bool changePhotoInPlace(const QString &dbPath)
+{
+    const qint64 at = contentOf(dbPath).indexOf(photo.mid(150 * 1024, 64));
+    if (at < 0)
+        return false;
+    QByteArray flipped = photo.mid(150 * 1024, 16);
+    for (char &c : flipped)
+        c = char(~c);
+    return overwrite(dbPath, at, flipped);
+}
+
+// Overwrites the whole page that holds the root of the named table or index.
+bool overwriteRootPage(const QString &dbPath, const QString &name)
+{
+    qint64 page = 0, pageSize = 0;
+    {
+        SecondConnection db(dbPath);
+        page = db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), {name}).toLongLong();
+        pageSize = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    }
+    return page > 1 && overwrite(dbPath, (page - 1) * pageSize, randomBytes(int(pageSize), 77));
+}
+
+QString integrityOf(const QString &dbPath)
+{
+    SecondConnection db(dbPath);
+    return db.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+}
+
+const QString damagedText = QStringLiteral("已损坏");
+
+} // namespace
+
+class DamageTest : public QObject
+{
+    Q_OBJECT
+public slots:
+    void openFile(const QUrl &url) { opened << url; }
+
+private slots:
+    void init();
+    void cleanup();
+    void reportedAtStartAndBlocksWrites_data();
+    void reportedAtStartAndBlocksWrites();
+    void changedBytesCaughtOnExport();
+    void changedBytesCaughtByTheCheck();
+    void checkFindsWhatIsMissing_data();
+    void checkFindsWhatIsMissing();
+    void storeWithoutChecksumsWorksAndGainsThem();
+
+private:
+    std::unique_ptr<TestFolder> folder;
+    QList<QUrl> opened;
+};
+
+void DamageTest::init()
+{
+    folder = std::make_unique<TestFolder>();
+    QVERIFY(fileTwoDocuments(folder->dbPath()));
+    opened.clear();
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openFile");
+}
+
+void DamageTest::cleanup()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    closeTestStore();
+    folder.reset();
+}
+
+void DamageTest::reportedAtStartAndBlocksWrites_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("sound") << "";
+    QTest::newRow("index page overwritten") << "T2_KB02";
+    QTest::newRow("header overwritten") << "header";
+}
+
+void DamageTest::reportedAtStartAndBlocksWrites()
+{
+    QFETCH(QString, damage);
+    const QString db = folder->dbPath();
+    if (damage == QLatin1String("header"))
+        QVERIFY(overwrite(db, 0, randomBytes(100, 5)));
+    else if (!damage.isEmpty())
+        QVERIFY(overwriteRootPage(db, damage));
+    const QByteArray before = contentOf(db);
+
+    openStoreIn(folder->path());
+    MainWindow window;
+    window.show();
+    {
+        ModalDriver driver(20000);
+        if (!damage.isEmpty())
+            driver.then(ModalDriver::press(QMessageBox::Ok));
+        startStoreWatch(&window, db);
+        auto check = window.findChild<StoreCheck *>();
+        QVERIFY(check);
+        QSignalSpy finished(check, &StoreCheck::finished);
+        QVERIFY(finished.wait(20000));
+        VERIFY_MODALS(driver);
+        QCOMPARE(finished.first().at(0).toBool(), damage.isEmpty());
+        if (damage.isEmpty()) {
+            QTest::qWait(100);   // no box follows
+            QVERIFY2(driver.ok() && driver.seen.isEmpty(), qPrintable(driver.report()));
+            return;
+        }
+        QCOMPARE(driver.seen.size(), 1);
+        QCOMPARE(driver.seen[0].title, QStringLiteral("错误"));
+        QVERIFY(driver.seen[0].text.contains(damagedText));
+        QVERIFY(driver.seen[0].text.contains(QStringLiteral("备份")));   // what to do
+    }
+
+    // Filing is refused before anything is asked or written, even a key.
+    requireChild<QLineEdit>(&window, "lineEdit_LuRuBiaoTi")->setText(QStringLiteral("新文档"));
+    {
+        ModalDriver importDriver;
+        importDriver.then(ModalDriver::press(QMessageBox::Ok));
+        requireChild<QPushButton>(&window, "pushButton_DaoRuShuJu")->click();
+        VERIFY_MODALS(importDriver);
+        QCOMPARE(importDriver.seen.size(), 1);
+        QVERIFY(importDriver.seen[0].text.contains(damagedText));
+    }
+
+    // Deleting too, where the search still lists the documents.
+    requireChild<QPushButton>(&window, "pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun")->click();
+    auto grid = requireChild<QTableView>(&window, "tableView_ShuJu");
+    if (grid->model() && grid->model()->rowCount() > 0) {
+        grid->setCurrentIndex(grid->model()->index(0, 3));
+        ModalDriver deleteDriver;
+        deleteDriver.then(ModalDriver::press(QMessageBox::Ok));
+        requireChild<QPushButton>(&window, "pushButton_ShanChu")->click();
+        VERIFY_MODALS(deleteDriver);
+        QCOMPARE(deleteDriver.seen.size(), 1);
+        QVERIFY(deleteDriver.seen[0].text.contains(damagedText));
+    }
+    QString error;
+    QVERIFY(!deleteDocument(1, &error));
+    closeTestStore();
+    QCOMPARE(contentOf(db), before);   // not a byte written
+}
+
+void DamageTest::changedBytesCaughtOnExport()
+{
+    QVERIFY(changePhotoInPlace(folder->dbPath()));
+    // SQLite's own check cannot see this: only the checksum can.
+    QCOMPARE(integrityOf(folder->dbPath()), QStringLiteral("ok"));
+    QVERIFY(openTestStore(folder->dbPath()));
+    QByteArray stored;
+    {
+        SecondConnection db(folder->dbPath());
+        stored = db.scalar(QStringLiteral("SELECT SHUJU FROM T2 WHERE WENJIANMING = 'photo.jpg'")).toByteArray();
+    }
+    QCOMPARE(stored.size(), photo.size());
+    QVERIFY(stored != photo);
+
+    QShuJuMingXiDlg dialog(1, nullptr);
+    dialog.show();
+    auto grid = requireChild<QTableView>(&dialog, "tableView_MingXi");
+    QCOMPARE(grid->model()->rowCount(), 2);
+    const QString desktop = QDir::homePath() + QStringLiteral("/Desktop");
+    QVERIFY(QDir().mkpath(desktop));
+    for (int row = 0; row < 2; ++row) {
+        const QString name = grid->model()->index(row, 2).data().toString();
+        grid->setCurrentIndex(grid->model()->index(row, 2));
+        ModalDriver driver;
+        driver.then(ModalDriver::chooseFile(desktop + QLatin1Char('/') + name));
+        if (name == QLatin1String("photo.jpg"))
+            driver.then(ModalDriver::press(QMessageBox::Ok));
+        requireChild<QPushButton>(&dialog, "pushButton_DaoChu")->click();
+        VERIFY_MODALS(driver);
+        if (name == QLatin1String("note.txt")) {
+            QCOMPARE(driver.seen.size(), 1);   // as always: written and opened
+            QCOMPARE(contentOf(desktop + QStringLiteral("/note.txt")), note);
+            continue;
+        }
+        // Reported, written under a name that says so, and not opened.
+        QCOMPARE(driver.seen.size(), 2);
+        QCOMPARE(driver.seen[1].title, QStringLiteral("错误"));
+        QVERIFY(driver.seen[1].text.contains(QStringLiteral("不符")));
+        QVERIFY(!QFileInfo::exists(desktop + QStringLiteral("/photo.jpg")));
+        QCOMPARE(contentOf(desktop + QStringLiteral("/photo(已损坏).jpg")), stored);
+    }
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(desktop + QStringLiteral("/note.txt"))});
+}
+
+void DamageTest::changedBytesCaughtByTheCheck()
+{
+    QVERIFY(changePhotoInPlace(folder->dbPath()));
+    openStoreIn(folder->path());
+    MainWindow window;
+    window.show();
+    ModalDriver driver;
+    driver.then(ModalDriver::press(QMessageBox::Ok));
+    requireChild<QAction>(&window, "action_JianCha")->trigger();
+    VERIFY_MODALS(driver);
+    QCOMPARE(driver.seen.size(), 1);
+    QCOMPARE(driver.seen[0].title, QStringLiteral("错误"));
+    const QString text = driver.seen[0].text;
+    QVERIFY2(text.contains(QStringLiteral("核对了 3 个附件，发现 1 项问题")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("文档 1《体检报告》: 附件 photo.jpg 的字节与归集时不符")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("note.txt")));
+}
+
+void DamageTest::checkFindsWhatIsMissing_data()
+{
+    QTest::addColumn<QString>("change");   // done through a second connection
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("kind");         // -1: nothing found
+    QTest::newRow("attachment row gone") << "DELETE FROM T2 WHERE KB02 = 1 AND WENJIANMING = 'note.txt'"
+                                         << "note.txt" << int(AttachmentProblem::AttachmentMissing);
+    QTest::newRow("document row gone") << "DELETE FROM T1 WHERE KB02 = 1" << "" << int(AttachmentProblem::DocumentMissing);
+    QTest::newRow("size does not match the bytes")
+        << "UPDATE T2 SET BYTESIZE = BYTESIZE + 1 WHERE KB02 = 1 AND WENJIANMING = 'note.txt'" << "note.txt"
+        << int(AttachmentProblem::SizeDiffers);
+    QTest::newRow("deleted by an older copy") << "DELETE FROM T1 WHERE KB02 = 1; DELETE FROM T2 WHERE KB02 = 1" << ""
+                                              << -1;
+}
+
+void DamageTest::checkFindsWhatIsMissing()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, fileName);
+    QFETCH(int, kind);
+    {
+        SecondConnection db(folder->dbPath());
+        for (const QString &statement : change.split(QLatin1Char(';')))
+            QVERIFY(db.exec(statement));
+    }
+    QVERIFY(openTestStore(folder->dbPath()));
+    const AttachmentCheckReport report = checkAllAttachments({});
+    QVERIFY(report.complete);
+    if (kind < 0) {
+        QVERIFY(report.problems.isEmpty());
+        // The older copy's leftovers are cleared.
+        SecondConnection db(folder->dbPath());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_CHECKSUM WHERE KB02 = 1")).toInt(), 0);
+        return;
+    }
+    QCOMPARE(report.problems.size(), 1);   // document 2 is sound
+    QCOMPARE(report.problems[0].key, qint64(1));
+    QCOMPARE(report.problems[0].fileName, fileName);
+    QCOMPARE(int(report.problems[0].kind), kind);
+}
+
+void DamageTest::storeWithoutChecksumsWorksAndGainsThem()
+{
+    // Filed as before checksums, or by another tool: no table at all.
+    TestFolder older;
+    QString t2Schema;
+    {
+        SecondConnection db(older.dbPath());
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) "
+                                       "VALUES (7, '2015-01-01 10:00:00', '2015-01-01', '旧文档', '')")));
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE) "
+                                       "VALUES (7, 'photo.jpg', NULL, ?, ?), (7, 'note.txt', NULL, ?, ?)"),
+                        {photo, photo.size(), note, note.size()}));
+        QVERIFY(db.exec(QStringLiteral("UPDATE SEQ_KB02 SET F1 = 7")));
+        QVERIFY(!db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'ATTACHMENT_CHECKSUM'")).isValid());
+        t2Schema = db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'T2'")).toString();
+    }
+    QVERIFY(openTestStore(older.dbPath()));
+    QCOMPARE(verifyAttachment(7, QStringLiteral("photo.jpg"), photo), ChecksumVerdict::NotRecorded);
+
+    // The first check gives every attachment its checksum; the next finds them all.
+    AttachmentCheckReport report = checkAllAttachments({});
+    QVERIFY(report.complete);
+    QVERIFY(report.problems.isEmpty());
+    QCOMPARE(report.newlyRecorded, 2);
+    report = checkAllAttachments({});
+    QCOMPARE(report.newlyRecorded, 0);
+    QVERIFY(report.problems.isEmpty());
+    QCOMPARE(verifyAttachment(7, QStringLiteral("photo.jpg"), photo), ChecksumVerdict::Matches);
+
+    // A new document is filed with its checksum; T2 is as it was.
+    QString error;
+    QVERIFY(fileDocument(storeModule()->nextDocumentKey(),
+                         {QStringLiteral("新文档"), QString(), QDate(2020, 1, 1),
+                          {NewAttachment{QStringLiteral("n.txt"), note, note.size()}}},
+                         &error));
+    closeTestStore();
+    {
+        SecondConnection db(older.dbPath());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_CHECKSUM")).toInt(), 3);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_CHECKSUM WHERE KB02 = 8")).toInt(), 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'T2'")).toString(), t2Schema);
+    }
+
+    // The recorded checksums are the real ones: damage now shows.
+    QVERIFY(changePhotoInPlace(older.dbPath()));
+    QVERIFY(openTestStore(older.dbPath()));
+    report = checkAllAttachments({});
+    QCOMPARE(report.problems.size(), 1);
+    QCOMPARE(report.problems[0].key, qint64(7));
+    QCOMPARE(int(report.problems[0].kind), int(AttachmentProblem::BytesDiffer));
+}
+
+GUIJIQI_TEST_MAIN(DamageTest)
+#include "tst_damage.moc"
