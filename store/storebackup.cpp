@@ -153,7 +153,7 @@ BackupResult backupProgramFolder(const QString &storePath, const QString &target
     QList<QPair<QString, qint64>> files;
     QStringList folders;
     qint64 total = store.size();
-    QDirIterator it(programDir.absolutePath(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+    QDirIterator it(programDir.absolutePath(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
