@@ -188,6 +188,8 @@ void DamageTest::reportedAtStartAndBlocksWrites()
     // Deleting too, where the search still lists the documents.
     requireChild<QPushButton>(&window, "pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun")->click();
     auto grid = requireChild<QTableView>(&window, "tableView_ShuJu");
+    if (damage != QLatin1String("header"))   // the documents' own pages are sound
+        QVERIFY(grid->model() && grid->model()->rowCount() == 2);
     if (grid->model() && grid->model()->rowCount() > 0) {
         grid->setCurrentIndex(grid->model()->index(0, 3));
         ModalDriver deleteDriver;
