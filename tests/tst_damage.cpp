@@ -27,12 +27,6 @@ namespace {
 const QByteArray photo = randomBytes(300 * 1024, 21);
 const QByteArray note = randomBytes(20 * 1024, 22);
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 // Document 1 with a photo and a note, document 2 with a note, filed by the program.
 bool fileTwoDocuments(const QString &dbPath)
 {
@@ -63,7 +57,7 @@ bool overwrite(const QString &path, qint64 offset, const QByteArray &bytes)
 // Flips 16 bytes in the middle of the stored photo; its size stays.
 bool changePhotoInPlace(const QString &dbPath)
 {
-    const qint64 at = contentOf(dbPath).indexOf(photo.mid(150 * 1024, 64));
+    const qint64 at = fileContent(dbPath).indexOf(photo.mid(150 * 1024, 64));
     if (at < 0)
         return false;
     QByteArray flipped = photo.mid(150 * 1024, 16);
@@ -147,7 +141,7 @@ void DamageTest::reportedAtStartAndBlocksWrites()
         QVERIFY(overwrite(db, 0, randomBytes(100, 5)));
     else if (!damage.isEmpty())
         QVERIFY(overwriteRootPage(db, damage));
-    const QByteArray before = contentOf(db);
+    const QByteArray before = fileContent(db);
 
     openStoreIn(folder->path());
     MainWindow window;
@@ -202,7 +196,7 @@ void DamageTest::reportedAtStartAndBlocksWrites()
     QString error;
     QVERIFY(!deleteDocument(1, &error));
     closeTestStore();
-    QCOMPARE(contentOf(db), before);   // not a byte written
+    QCOMPARE(fileContent(db), before);   // not a byte written
 }
 
 void DamageTest::changedBytesCaughtOnExport()
@@ -236,7 +230,7 @@ void DamageTest::changedBytesCaughtOnExport()
         VERIFY_MODALS(driver);
         if (name == QLatin1String("note.txt")) {
             QCOMPARE(driver.seen.size(), 1);   // as always: written and opened
-            QCOMPARE(contentOf(desktop + QStringLiteral("/note.txt")), note);
+            QCOMPARE(fileContent(desktop + QStringLiteral("/note.txt")), note);
             continue;
         }
         // Reported, written under a name that says so, and not opened.
@@ -244,7 +238,7 @@ void DamageTest::changedBytesCaughtOnExport()
         QCOMPARE(driver.seen[1].title, QStringLiteral("错误"));
         QVERIFY(driver.seen[1].text.contains(QStringLiteral("不符")));
         QVERIFY(!QFileInfo::exists(desktop + QStringLiteral("/photo.jpg")));
-        QCOMPARE(contentOf(desktop + QStringLiteral("/photo(已损坏).jpg")), stored);
+        QCOMPARE(fileContent(desktop + QStringLiteral("/photo(已损坏).jpg")), stored);
     }
     QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(desktop + QStringLiteral("/note.txt"))});
 }

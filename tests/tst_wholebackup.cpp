@@ -81,19 +81,13 @@ bool writeProgramFiles(const QString &folder)
     return true;
 }
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 // A copy is whole: the file is sound, every document has its two
 // attachments with the bytes that were filed, no attachment is without its
 // document, and the program files are there as they are.
 QString wholenessProblem(const QString &copyFolder, int *documents)
 {
     for (const auto &[name, bytes] : programFiles)
-        if (contentOf(QDir(copyFolder).filePath(name)) != bytes)
+        if (fileContent(QDir(copyFolder).filePath(name)) != bytes)
             return name + QStringLiteral(" differs");
     SecondConnection db(QDir(copyFolder).filePath(QStringLiteral("shuju.db3")));
     const QString integrity = db.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
@@ -220,7 +214,7 @@ void WholeBackupTest::fromTheMenuAndUsableAsTheOriginal()
     QVERIFY(made.first().startsWith(QFileInfo(program.path()).fileName() + QStringLiteral("-备份-")));
     const QString copy = QDir(backups.path()).filePath(made.first());
     for (const auto &[name, bytes] : programFiles)
-        QCOMPARE(contentOf(QDir(copy).filePath(name)), bytes);
+        QCOMPARE(fileContent(QDir(copy).filePath(name)), bytes);
     QVERIFY(!QFileInfo::exists(QDir(copy).filePath(QStringLiteral("shuju.db3-journal"))));
 
     // The copy serves as the original: found by the search, bytes as filed.

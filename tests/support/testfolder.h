@@ -21,6 +21,8 @@ private:
 
 // Writes bytes to path; returns false on failure.
 bool writeFile(const QString &path, const QByteArray &bytes);
+// The whole file, or "<unreadable>".
+QByteArray fileContent(const QString &path);
 // Makes a sparse file of size bytes (fast even for large sizes).
 bool makeSparseFile(const QString &path, qint64 size);
 // Deterministic pseudo-random bytes.
