@@ -3,6 +3,7 @@
 
 #include "checksums.h"
 #include "documentstore.h"
+#include "exportfile.h"
 #include "messageprompts.h"
 #include "resultgrid.h"
 
@@ -19,7 +20,7 @@
 #include <QUrl>
 #include <QVariant>
 
-QShuJuMingXiDlg::QShuJuMingXiDlg(const int &key, QWidget *parent)
+QShuJuMingXiDlg::QShuJuMingXiDlg(const qint64 &key, QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::QShuJuMingXiDlg)
     , documentKey(key)
@@ -75,7 +76,8 @@ void QShuJuMingXiDlg::on_pushButton_DaoChu_clicked()
     {
         QFileDialog dialog(nullptr, QStringLiteral("导出文件"), QString(), QString());
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.selectFile(record.value(QStringLiteral("WENJIANMING")).toString());
+        // The stored name may carry folders or characters from elsewhere.
+        dialog.selectFile(exportFileName(record.value(QStringLiteral("WENJIANMING")).toString()));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFilter(QDir::AllEntries | QDir::AllDirs);
         dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
@@ -107,29 +109,21 @@ void QShuJuMingXiDlg::on_pushButton_DaoChu_clicked()
         return;
     }
 
-    // NewOnly: a file that appeared since the check above is not truncated either.
-    QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        errorPrompt(QStringLiteral("导出失败!"), nullptr);
-        return;
-    }
-    // A short write (full disk, size limit) must not pass for a complete file.
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        file.remove();
+    // A file that appeared since the check above is not replaced either, and
+    // an export cut short leaves no file under the name.
+    if (!writeNewFileWhole(target, bytes)) {
         errorPrompt(QStringLiteral("导出失败!"), nullptr);
         return;
     }
     if (damaged) {
         errorPrompt(tr("附件 %1 的字节与归集时记录的校验值不符，已经损坏。\n"
                        "残存的内容已导出为(没有打开):\n%2\n\n请从最近的备份恢复这个文档。")
-                        .arg(fileName, QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())),
+                        .arg(fileName, QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath())),
                     nullptr);
         return;
     }
 
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()));
 }
 
 void QShuJuMingXiDlg::MingXi_currentRowChanged(QModelIndex current, QModelIndex previous)

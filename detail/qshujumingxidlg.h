@@ -15,7 +15,7 @@ class QShuJuMingXiDlg : public QDialog
 {
     Q_OBJECT
 public:
-    QShuJuMingXiDlg(const int &key, QWidget *parent);
+    QShuJuMingXiDlg(const qint64 &key, QWidget *parent);
     ~QShuJuMingXiDlg() override;
 
 private slots:
@@ -26,7 +26,7 @@ private slots:
 
 private:
     Ui::QShuJuMingXiDlg *ui;
-    int documentKey;
+    qint64 documentKey;
     QString attachmentSql;
     QSqlQueryModel *attachmentModel;
 };

@@ -7,7 +7,6 @@
 #include "documentstore.h"
 #include "messageprompts.h"
 #include "storehealth.h"
-#include "tinicfgdatamodule.h"
 
 #include <QApplication>
 #include <QDir>
@@ -167,12 +166,6 @@ void MainWindow::on_pushButton_DaoRuShuJu_clicked()
     if (!confirmPrompt(tr("确认导入数据吗?")))
         return;
 
-    const int key = storeModule()->nextDocumentKey();
-    if (key < 0) {
-        errorPrompt(tr("未能从数据库取得新的文档编号，文档未能归集导入"));
-        return;
-    }
-
     NewDocument document;
     document.title = ui->lineEdit_LuRuBiaoTi->text().trimmed();
     document.abstract = ui->textEdit_LuRuZhaiYao->toPlainText();
@@ -185,10 +178,15 @@ void MainWindow::on_pushButton_DaoRuShuJu_clicked()
 
     // Writing some hundred megabytes takes a while.
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    qint64 key = -1;
     QString reason;
-    const bool filed = fileDocument(key, document, &reason);
+    const bool filed = fileNewDocument(document, &key, &reason);
     QApplication::restoreOverrideCursor();
 
+    if (key < 0) {
+        errorPrompt(tr("未能从数据库取得新的文档编号，文档未能归集导入"));
+        return;
+    }
     // The key stays used up either way; keys are never handed out twice.
     if (!filed) {
         errorPrompt(tr("文档未能归集导入，数据库报告:\n%1").arg(reason));

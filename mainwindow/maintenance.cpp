@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "damageprompt.h"
+#include "documentkey.h"
 #include "documentstore.h"
 #include "messageprompts.h"
 #include "resultgrid.h"
@@ -16,11 +17,6 @@
 // the title or the abstract of the current document, or delete it.
 
 namespace {
-
-int keyOf(const QSqlRecord &row)
-{
-    return row.value(QStringLiteral("KB02")).toInt();
-}
 
 QString titleOf(const QSqlRecord &row)
 {
@@ -51,14 +47,38 @@ void refreshSearch(Ui::MainWindow *ui)
     emit ui->pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun->clicked(false);
 }
 
+// Reports a change or deletion that did not touch exactly one document; true
+// when it did. A document gone since the search is shown gone.
+bool reportUntouched(Ui::MainWindow *ui, QWidget *window, RowChange outcome, qint64 key, qint64 rows)
+{
+    switch (outcome) {
+    case RowChange::Done:
+        return true;
+    case RowChange::Failed:   // the caller reports the database's reason
+        return false;
+    case RowChange::Missing:
+        errorPrompt(MainWindow::tr("这个文档已不在数据库中(可能已被其他程序删除或修改)，没有做任何修改。"), window);
+        refreshSearch(ui);
+        return false;
+    case RowChange::NotUnique:
+        errorPrompt(MainWindow::tr("数据库中有%1个文档的编号都是%2，无法确定是哪一个，没有做任何修改。").arg(rows).arg(key),
+                    window);
+        return false;
+    }
+    return false;
+}
+
 // Reports the outcome of a change. Only a stored change is announced and
 // shown; after a failure the store and so the grid are as they were.
-void finishChange(Ui::MainWindow *ui, QWidget *window, bool stored, const QString &error, int key)
+void finishChange(Ui::MainWindow *ui, QWidget *window, RowChange outcome, const QString &error, qint64 key,
+                  qint64 rows)
 {
-    if (!stored) {
+    if (outcome == RowChange::Failed) {
         errorPrompt(MainWindow::tr("修改未能保存，数据库报告:\n%1").arg(error), window);
         return;
     }
+    if (!reportUntouched(ui, window, outcome, key, rows))
+        return;
     infoPrompt(MainWindow::tr("修改成功!"), window);
     refreshSearch(ui);
     findRowByKey(ui->tableView_ShuJu, QStringLiteral("KB02"), key, true);
@@ -70,22 +90,24 @@ void finishChange(Ui::MainWindow *ui, QWidget *window, bool stored, const QStrin
 void MainWindow::on_pushButton_XiuGaiFaWenRiQi_clicked()
 {
     const QSqlRecord row = currentRecord(ui->tableView_ShuJu);
-    if (row.isEmpty())
+    qint64 key = -1;
+    if (row.isEmpty() || !rowDocumentKey(row, &key, this))
         return;
     const QDate stored = row.value(QStringLiteral("XINGCHENGSHIJIAN")).toDate();
     QVariant value;
     if (!askNewValue(DateValue, QVariant(stored), promptFor(tr("输入 %1 修改后的形成日期"), row), &value))
         return;
-    const int key = keyOf(row);
     QString error;
-    const bool ok = updateFormationDate(key, value.toDate(), &error);
-    finishChange(ui, this, ok, error, key);
+    qint64 rows = 0;
+    const RowChange outcome = updateFormationDate(key, value.toDate(), &error, &rows);
+    finishChange(ui, this, outcome, error, key, rows);
 }
 
 void MainWindow::on_pushButton_XiuGaiBiaoTi_clicked()
 {
     const QSqlRecord row = currentRecord(ui->tableView_ShuJu);
-    if (row.isEmpty())
+    qint64 key = -1;
+    if (row.isEmpty() || !rowDocumentKey(row, &key, this))
         return;
     QVariant value;
     if (!askNewValue(TextValue, titleOf(row), promptFor(tr("输入 %1 修改后的新标题"), row), &value))
@@ -95,32 +117,35 @@ void MainWindow::on_pushButton_XiuGaiBiaoTi_clicked()
         errorPrompt(tr("修改后的标题不能为空，必须录入!"), this);
         return;
     }
-    const int key = keyOf(row);
     QString error;
-    const bool ok = updateTitle(key, title, &error);
-    finishChange(ui, this, ok, error, key);
+    qint64 rows = 0;
+    const RowChange outcome = updateTitle(key, title, &error, &rows);
+    finishChange(ui, this, outcome, error, key, rows);
 }
 
 void MainWindow::on_pushButton_XiuGaiZhaiYao_clicked()
 {
     const QSqlRecord row = currentRecord(ui->tableView_ShuJu);
-    if (row.isEmpty())
+    qint64 key = -1;
+    if (row.isEmpty() || !rowDocumentKey(row, &key, this))
         return;
-    QVariant value;
     const QString preset = row.value(QStringLiteral("ZHAIYAO")).toString();
-    if (!askNewValue(TextValue, preset, promptFor(tr("输入 %1 修改后的新摘要"), row), &value))
+    // An abstract may be long and have many lines: a multi-line editor without a cap.
+    InputOptions options;
+    if (!inputMultiLineText(preset, promptFor(tr("输入 %1 修改后的新摘要"), row), &options, nullptr))
         return;
     // An empty abstract is allowed.
-    const int key = keyOf(row);
     QString error;
-    const bool ok = updateAbstract(key, value.toString().trimmed(), &error);
-    finishChange(ui, this, ok, error, key);
+    qint64 rows = 0;
+    const RowChange outcome = updateAbstract(key, options.value.toString().trimmed(), &error, &rows);
+    finishChange(ui, this, outcome, error, key, rows);
 }
 
 void MainWindow::on_pushButton_ShanChu_clicked()
 {
     const QSqlRecord row = currentRecord(ui->tableView_ShuJu);
-    if (row.isEmpty())
+    qint64 key = -1;
+    if (row.isEmpty() || !rowDocumentKey(row, &key, this))
         return;
     if (storeHealth()->isDamaged()) {
         damagedStorePrompt(storeHealth()->reason(), this);
@@ -133,11 +158,15 @@ void MainWindow::on_pushButton_ShanChu_clicked()
     if (!confirmPrompt(question, this))
         return;
     QString error;
-    if (!deleteDocument(keyOf(row), &error)) {
+    qint64 rows = 0;
+    const RowChange outcome = deleteDocument(key, &error, &rows);
+    if (outcome == RowChange::Failed) {
         // Both deletes were rolled back: the document is still there as shown.
         errorPrompt(tr("删除未能完成，数据库报告:\n%1").arg(error), this);
         return;
     }
+    if (!reportUntouched(ui, this, outcome, key, rows))
+        return;
     infoPrompt(tr("删除成功!"), this);
     refreshSearch(ui);
 }

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "documentkey.h"
 #include "documentstore.h"
 #include "qshujumingxidlg.h"
 #include "resultgrid.h"
@@ -47,8 +48,9 @@ void MainWindow::refreshResultGrid()
 void MainWindow::on_tableView_ShuJu_doubleClicked(const QModelIndex &)
 {
     const QSqlRecord record = currentRecord(ui->tableView_ShuJu);
-    if (record.isEmpty())
+    qint64 key = -1;
+    if (record.isEmpty() || !rowDocumentKey(record, &key, this))
         return;
-    QShuJuMingXiDlg dialog(record.value(QStringLiteral("KB02")).toInt(), this);
+    QShuJuMingXiDlg dialog(key, this);
     dialog.exec();
 }

@@ -45,3 +45,13 @@ bool inputValue(int kind, const QVariant &preset, const QVariant &extra, const Q
         return false;
     }
 }
+
+bool inputMultiLineText(const QString &preset, const QString &prompt, InputOptions *options, QWidget *parent)
+{
+    if (!parent)
+        parent = QApplication::activeWindow();
+    bool ok = false;
+    options->value = QInputDialog::getMultiLineText(parent, QApplication::tr("输入"), prompt, preset, &ok,
+                                                    Qt::WindowFlags(), Qt::ImhNone);
+    return ok;
+}

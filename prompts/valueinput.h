@@ -32,3 +32,7 @@ struct InputOptions
 // Asks the user for one value of kind; true when the user confirmed.
 bool inputValue(int kind, const QVariant &preset, const QVariant &extra, const QString &prompt,
                 InputOptions *options, QWidget *parent);
+
+// Asks for a text as TextValue does, in a multi-line editor without a length
+// cap, so that a long text keeps every character and line break.
+bool inputMultiLineText(const QString &preset, const QString &prompt, InputOptions *options, QWidget *parent);

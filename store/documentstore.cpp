@@ -63,21 +63,6 @@ void bindRange(QSqlQuery &query, const SearchConditions &conditions, const QDate
         query.bindValue(QStringLiteral(":P%1").arg(i), conditions.patterns.at(i));
 }
 
-// One statement on one document: prepare, bind, run.
-bool updateDocument(const QString &sql, const QString &placeholder, const QVariant &value, int key,
-                    QString *error)
-{
-    CheckPause pause;
-    QSqlQuery query(storeConnection());
-    if (!prepare(query, sql, error))
-        return false;
-    query.bindValue(placeholder, value);
-    query.bindValue(QStringLiteral(":KB02"), key);
-    const bool ok = runPrepared(query, error);
-    query.clear();
-    return ok;
-}
-
 // Runs the statements in one transaction; rolls back on the first failure.
 template<typename Work>
 bool inTransaction(QString *error, Work work)
@@ -110,45 +95,114 @@ bool refuseDamaged(QString *error)
     return true;
 }
 
-} // namespace
-
-bool fileDocument(int key, const NewDocument &document, QString *error)
+// Runs statement inside a transaction and keeps its work only when it touched
+// exactly one T1 row. The statement reports the count as soon as it ran: the
+// driver's count is the connection's last one, not the query's.
+template<typename Statement>
+RowChange changeOneRow(QString *error, qint64 *rows, Statement statement)
 {
-    if (refuseDamaged(error))
-        return false;
-    return inTransaction(error, [&] {
+    RowChange outcome = RowChange::Failed;
+    const bool committed = inTransaction(error, [&] {
+        qint64 touched = -1;
+        if (!statement(&touched))
+            return false;
+        if (rows)
+            *rows = touched;
+        if (touched != 1) {
+            outcome = touched == 0 ? RowChange::Missing : RowChange::NotUnique;
+            return false;
+        }
+        outcome = RowChange::Done;
+        return true;
+    });
+    return committed ? RowChange::Done : (outcome == RowChange::Done ? RowChange::Failed : outcome);
+}
+
+// One UPDATE of one document: prepare, bind, run.
+RowChange updateDocument(const QString &sql, const QString &placeholder, const QVariant &value, qint64 key,
+                         QString *error, qint64 *rows)
+{
+    return changeOneRow(error, rows, [&](qint64 *touched) {
         QSqlQuery query(storeConnection());
-        // Prepares are checked too: a missing table would otherwise be reported
-        // only as a parameter count mismatch.
+        if (!prepare(query, sql, error))
+            return false;
+        query.bindValue(placeholder, value);
+        query.bindValue(QStringLiteral(":KB02"), key);
+        if (!runPrepared(query, error))
+            return false;
+        *touched = query.numRowsAffected();
+        query.clear();
+        return true;
+    });
+}
+
+bool writeDocument(qint64 key, const NewDocument &document, QString *error)
+{
+    QSqlQuery query(storeConnection());
+    // Prepares are checked too: a missing table would otherwise be reported
+    // only as a parameter count mismatch.
+    if (!prepare(query, QStringLiteral(
+            "insert into T1 (KB02, DAORUSHIJIAN, BIAOTI, ZHAIYAO, XINGCHENGSHIJIAN)             values (:KB02,  datetime('now','localtime'), :BIAOTI, :ZHAIYAO, :XINGCHENGSHIJIAN) "),
+            error))
+        return false;
+    query.bindValue(QStringLiteral(":KB02"), key);
+    query.bindValue(QStringLiteral(":BIAOTI"), document.title);
+    query.bindValue(QStringLiteral(":ZHAIYAO"), document.abstract);
+    query.bindValue(QStringLiteral(":XINGCHENGSHIJIAN"), document.formationDate);
+    if (!runPrepared(query, error))
+        return false;
+    query.clear();
+    if (!document.attachments.isEmpty() && !ensureChecksumTable(query, error))
+        return false;
+    for (const NewAttachment &attachment : document.attachments) {
         if (!prepare(query, QStringLiteral(
-                "insert into T1 (KB02, DAORUSHIJIAN, BIAOTI, ZHAIYAO, XINGCHENGSHIJIAN)             values (:KB02,  datetime('now','localtime'), :BIAOTI, :ZHAIYAO, :XINGCHENGSHIJIAN) "),
+                "insert into T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE)             values (:KB02, :WENJIANMING, NULL, :SHUJU , :BYTESIZE) "),
                 error))
             return false;
         query.bindValue(QStringLiteral(":KB02"), key);
-        query.bindValue(QStringLiteral(":BIAOTI"), document.title);
-        query.bindValue(QStringLiteral(":ZHAIYAO"), document.abstract);
-        query.bindValue(QStringLiteral(":XINGCHENGSHIJIAN"), document.formationDate);
+        query.bindValue(QStringLiteral(":WENJIANMING"), attachment.fileName);
+        query.bindValue(QStringLiteral(":SHUJU"), attachment.content);
+        query.bindValue(QStringLiteral(":BYTESIZE"), static_cast<quint32>(attachment.size));
         if (!runPrepared(query, error))
             return false;
-        query.clear();
-        if (!document.attachments.isEmpty() && !ensureChecksumTable(query, error))
+        if (!recordChecksum(query, key, attachment.fileName, attachment.content, error))
             return false;
-        for (const NewAttachment &attachment : document.attachments) {
-            if (!prepare(query, QStringLiteral(
-                    "insert into T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE)             values (:KB02, :WENJIANMING, NULL, :SHUJU , :BYTESIZE) "),
-                    error))
-                return false;
-            query.bindValue(QStringLiteral(":KB02"), key);
-            query.bindValue(QStringLiteral(":WENJIANMING"), attachment.fileName);
-            query.bindValue(QStringLiteral(":SHUJU"), attachment.content);
-            query.bindValue(QStringLiteral(":BYTESIZE"), static_cast<quint32>(attachment.size));
-            if (!runPrepared(query, error))
-                return false;
-            if (!recordChecksum(query, key, attachment.fileName, attachment.content, error))
-                return false;
-        }
-        return true;
+    }
+    return true;
+}
+
+} // namespace
+
+bool fileDocument(qint64 key, const NewDocument &document, QString *error)
+{
+    if (refuseDamaged(error))
+        return false;
+    return inTransaction(error, [&] { return writeDocument(key, document, error); });
+}
+
+bool fileNewDocument(const NewDocument &document, qint64 *key, QString *error)
+{
+    *key = -1;
+    if (refuseDamaged(error))
+        return false;
+    const bool filed = inTransaction(error, [&] {
+        *key = storeModule()->nextDocumentKey();
+        return *key >= 0 && writeDocument(*key, document, error);
     });
+    // The roll-back gave the key back; take it again, so that it stays used up.
+    if (!filed && *key >= 0)
+        storeModule()->nextDocumentKey();
+    return filed;
+}
+
+bool documentKeyFrom(const QVariant &value, qint64 *key)
+{
+    // The SQLite driver hands back integers as 64-bit values, text as text
+    // and reals as doubles; a NULL is a null variant.
+    if (value.isNull() || (value.type() != QVariant::LongLong && value.type() != QVariant::Int))
+        return false;
+    *key = value.toLongLong();
+    return true;
 }
 
 QString documentSelectSql()
@@ -207,7 +261,7 @@ QSqlQuery findDocuments(const QString &selectSql, const SearchConditions &condit
     return query;
 }
 
-QSqlQuery documentFields(int key)
+QSqlQuery documentFields(qint64 key)
 {
     QSqlQuery query(storeConnection());
     // The search's select list, then the key.
@@ -223,7 +277,7 @@ QString attachmentSqlTemplate()
         "SELECT KB02, cast(BYTESIZE  / 1024.0 /1024.0 as DECIMAL(9,3)) MB, WENJIANMING, SHUJULEIXING, SHUJU              FROM   [T2] WHERE [T2].[KB02] = %1 ");
 }
 
-QSqlQuery documentAttachments(const QString &sqlTemplate, int key)
+QSqlQuery documentAttachments(const QString &sqlTemplate, qint64 key)
 {
     QSqlQuery query(storeConnection());
     if (!query.prepare(sqlTemplate.arg(key)))
@@ -232,34 +286,38 @@ QSqlQuery documentAttachments(const QString &sqlTemplate, int key)
     return query;
 }
 
-bool updateFormationDate(int key, const QDate &date, QString *error)
+RowChange updateFormationDate(qint64 key, const QDate &date, QString *error, qint64 *rows)
 {
     return updateDocument(QStringLiteral("UPDATE T1 SET XINGCHENGSHIJIAN = :XINGCHENGSHIJIAN WHERE KB02 = :KB02 "),
-                          QStringLiteral(":XINGCHENGSHIJIAN"), date, key, error);
+                          QStringLiteral(":XINGCHENGSHIJIAN"), date, key, error, rows);
 }
 
-bool updateTitle(int key, const QString &title, QString *error)
+RowChange updateTitle(qint64 key, const QString &title, QString *error, qint64 *rows)
 {
     return updateDocument(QStringLiteral("UPDATE T1 SET BIAOTI = :BIAOTI WHERE KB02 = :KB02 "),
-                          QStringLiteral(":BIAOTI"), title, key, error);
+                          QStringLiteral(":BIAOTI"), title, key, error, rows);
 }
 
-bool updateAbstract(int key, const QString &abstract, QString *error)
+RowChange updateAbstract(qint64 key, const QString &abstract, QString *error, qint64 *rows)
 {
     return updateDocument(QStringLiteral("UPDATE T1 SET ZHAIYAO = :ZHAIYAO WHERE KB02 = :KB02 "),
-                          QStringLiteral(":ZHAIYAO"), abstract, key, error);
+                          QStringLiteral(":ZHAIYAO"), abstract, key, error, rows);
 }
 
-bool deleteDocument(int key, QString *error)
+RowChange deleteDocument(qint64 key, QString *error, qint64 *rows)
 {
     if (refuseDamaged(error))
-        return false;
-    return inTransaction(error, [&] {
+        return RowChange::Failed;
+    return changeOneRow(error, rows, [&](qint64 *touched) {
         QSqlQuery query(storeConnection());
         // Checked prepares keep the database's reason (a missing table, say).
         if (!prepare(query, QStringLiteral("DELETE FROM T1 WHERE KB02 = ") + QString::number(key), error)
             || !runPrepared(query, error))
             return false;
+        *touched = query.numRowsAffected();
+        // The attachments go only with their one document.
+        if (*touched != 1)
+            return true;
         const bool ok = prepare(query, QStringLiteral("DELETE FROM T2 WHERE KB02 = ") + QString::number(key), error)
                         && runPrepared(query, error) && forgetChecksums(query, key, error);
         query.clear();

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 // ---- Import --------------------------------------------------------------
 
@@ -28,7 +29,16 @@ struct NewDocument
 
 // Writes the T1 row and all T2 rows of one document under key, in one
 // transaction. On failure nothing is stored and *error gets the reason.
-bool fileDocument(int key, const NewDocument &document, QString *error);
+bool fileDocument(qint64 key, const NewDocument &document, QString *error);
+
+// Takes the next key and writes the document under it, in one transaction, so
+// that no other writer can take the key in between. *key gets the key, or -1
+// when none could be taken. A document that could not be filed still uses its
+// key up.
+bool fileNewDocument(const NewDocument &document, qint64 *key, QString *error);
+
+// Whether a stored key is an integer (not text, a real or NULL); *key gets it.
+bool documentKeyFrom(const QVariant &value, qint64 *key);
 
 // ---- Search ----------------------------------------------------------------
 
@@ -56,16 +66,26 @@ QSqlQuery findDocuments(const QString &selectSql, const SearchConditions &condit
 // ---- Detail ----------------------------------------------------------------
 
 // The executed query of one document's fields.
-QSqlQuery documentFields(int key);
+QSqlQuery documentFields(qint64 key);
 // The attachment query text, with %1 for the key.
 QString attachmentSqlTemplate();
 // The executed query of one document's attachments, on a fresh query.
-QSqlQuery documentAttachments(const QString &sqlTemplate, int key);
+QSqlQuery documentAttachments(const QString &sqlTemplate, qint64 key);
 
 // ---- Maintenance -------------------------------------------------------------
 
-bool updateFormationDate(int key, const QDate &date, QString *error);
-bool updateTitle(int key, const QString &title, QString *error);
-bool updateAbstract(int key, const QString &abstract, QString *error);
+// How a change or deletion of one document ended. It is kept only when its
+// statement touched exactly one T1 row; otherwise it is rolled back.
+enum class RowChange {
+    Done,
+    Missing,     // no row has the key (deleted or changed by another writer)
+    NotUnique,   // several rows have the key (a crafted file)
+    Failed,      // the database refused; *error says why
+};
+
+// *rows, when given, gets the number of T1 rows the statement touched.
+RowChange updateFormationDate(qint64 key, const QDate &date, QString *error, qint64 *rows = nullptr);
+RowChange updateTitle(qint64 key, const QString &title, QString *error, qint64 *rows = nullptr);
+RowChange updateAbstract(qint64 key, const QString &abstract, QString *error, qint64 *rows = nullptr);
 // Deletes the T1 row and then its T2 rows, in one transaction.
-bool deleteDocument(int key, QString *error);
+RowChange deleteDocument(qint64 key, QString *error, qint64 *rows = nullptr);

@@ -38,23 +38,35 @@ bool createStoreFile(const QString &path, QString *error)
             why = db.lastError().text();
         }
         QSqlQuery query(db);
+        const auto run = [&](const QString &statement) {
+            if (ok && !query.exec(statement)) {
+                ok = false;
+                why = query.lastError().text();
+            }
+        };
         // Statements end with ";" at the end of a line; comments are whole lines.
+        // The settings come first, outside the transaction; the tables and the
+        // sequence's row then appear together or not at all.
         QString statement;
+        bool inTransaction = false;
         const QStringList lines = schema.split(QLatin1Char('\n'));
         for (const QString &line : lines) {
-            if (!ok)
-                break;
             if (line.trimmed().startsWith(QLatin1String("--")))
                 continue;
             statement += line + QLatin1Char('\n');
             if (line.trimmed().endsWith(QLatin1Char(';'))) {
-                if (!query.exec(statement)) {
-                    ok = false;
-                    why = query.lastError().text();
+                if (!inTransaction && !statement.trimmed().startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive)) {
+                    run(QStringLiteral("BEGIN"));
+                    inTransaction = true;
                 }
+                run(statement);
                 statement.clear();
             }
         }
+        if (inTransaction && ok)
+            run(QStringLiteral("COMMIT"));
+        else if (inTransaction)
+            query.exec(QStringLiteral("ROLLBACK"));
         query.clear();
         db.close();
     }

@@ -92,21 +92,42 @@ void TIniCfgDataModule::closeDatabase()
     QSqlDatabase::removeDatabase(connectionName);
 }
 
-int TIniCfgDataModule::nextDocumentKey()
+qint64 TIniCfgDataModule::nextDocumentKey()
 {
     if (!QSqlDatabase::database(connectionName, true).isOpen() || !moduleQuery)
         return -1;
     CheckPause pause;
-    moduleQuery->prepare(QStringLiteral(" UPDATE SEQ_KB02 SET F1=F1+1 "));
-    // A failed increment (a locked or read-only file) must not hand out the
-    // last key again.
+    // The largest integer key in use; a crafted file may hold other values too.
+    const QString largestKey = QStringLiteral(
+        "coalesce((SELECT max(KB02) FROM T1 WHERE typeof(KB02) = 'integer'), 0)");
+    // A sequence left without its row (a store made half, say) starts again
+    // from the keys in use instead of handing out none for ever.
+    moduleQuery->prepare(QStringLiteral("INSERT INTO SEQ_KB02 (F1) SELECT ") + largestKey
+                         + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM SEQ_KB02)"));
     if (!moduleQuery->exec()) {
+        moduleQuery->clear();
+        return -1;
+    }
+    // Past both the sequence and every key in use: a sequence behind the data
+    // (a restored copy, another tool) must not hand out a key that is taken.
+    // The largest 64-bit key has no successor.
+    moduleQuery->prepare(QStringLiteral(" UPDATE SEQ_KB02 SET F1 = max(F1, ") + largestKey
+                         + QStringLiteral(") + 1 WHERE max(F1, ") + largestKey
+                         + QStringLiteral(") < 9223372036854775807 "));
+    // A failed increment (a locked or read-only file) must not hand out the
+    // last key again, nor one that changed nothing.
+    if (!moduleQuery->exec() || moduleQuery->numRowsAffected() < 1) {
         moduleQuery->clear();
         return -1;
     }
     moduleQuery->prepare(QStringLiteral("SELECT F1 FROM SEQ_KB02"));
     moduleQuery->exec();
-    const int key = moduleQuery->first() ? moduleQuery->value(QStringLiteral("F1")).toInt() : -1;
+    qint64 key = -1;
+    if (moduleQuery->first()) {
+        const QVariant value = moduleQuery->value(QStringLiteral("F1"));
+        if (value.type() == QVariant::LongLong || value.type() == QVariant::Int)
+            key = value.toLongLong();
+    }
     moduleQuery->clear();
     return key;
 }

@@ -16,8 +16,9 @@ public:
 
     bool openDatabase(const QString &path);
     void closeDatabase();
-    // The next document key from SEQ_KB02, or -1 when there is none to give.
-    int nextDocumentKey();
+    // The next document key from SEQ_KB02, past every key in use in T1, or -1
+    // when there is none to give. Inside an open transaction it is part of it.
+    qint64 nextDocumentKey();
 
     const QString driverName;
     const QString connectionName;

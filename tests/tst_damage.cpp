@@ -194,7 +194,7 @@ void DamageTest::reportedAtStartAndBlocksWrites()
         QVERIFY(deleteDriver.seen[0].text.contains(damagedText));
     }
     QString error;
-    QVERIFY(!deleteDocument(1, &error));
+    QVERIFY(deleteDocument(1, &error) == RowChange::Failed);
     closeTestStore();
     QCOMPARE(fileContent(db), before);   // not a byte written
 }

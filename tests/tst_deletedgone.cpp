@@ -72,7 +72,7 @@ void DeletedGoneTest::deletedAttachmentLeavesTheFile()
     const NewDocument doomed{QStringLiteral("删除"), QString(), QDate(2011, 1, 1),
                              {NewAttachment{QStringLiteral("secret.bin"), secret, secret.size()}}};
     QVERIFY2(fileDocument(storeModule()->nextDocumentKey(), kept, &error), qPrintable(error));
-    const int key = storeModule()->nextDocumentKey();
+    const qint64 key = storeModule()->nextDocumentKey();
     QVERIFY2(fileDocument(key, doomed, &error), qPrintable(error));
     closeTestStore();
 
@@ -81,7 +81,7 @@ void DeletedGoneTest::deletedAttachmentLeavesTheFile()
     QVERIFY(containsRunOf(readAll(folder.dbPath()).left(2 * 1024 * 1024), secret));
 
     QVERIFY(openTestStore(folder.dbPath()));
-    QVERIFY2(deleteDocument(key, &error), qPrintable(error));
+    QVERIFY2(deleteDocument(key, &error) == RowChange::Done, qPrintable(error));
     closeTestStore();
 
     const qint64 sizeWithout = QFileInfo(folder.dbPath()).size();

@@ -589,7 +589,7 @@ void ImportTest::importFaultsKeepTheForm_data()
     QTest::newRow("attachment table missing") << QStringLiteral("DROP TABLE T2") << notFiledText;
     QTest::newRow("file locked") << QStringLiteral("BEGIN EXCLUSIVE") << QString();
     QTest::newRow("file write-locked") << QStringLiteral("BEGIN IMMEDIATE") << QString();
-    QTest::newRow("empty key sequence") << QStringLiteral("DELETE FROM SEQ_KB02") << noKeyText;
+    QTest::newRow("key sequence missing") << QStringLiteral("DROP TABLE SEQ_KB02") << noKeyText;
 }
 
 void ImportTest::importFaultsKeepTheForm()
@@ -631,8 +631,8 @@ void ImportTest::importFaultsKeepTheForm()
     QCOMPARE(tab.title->text(), QStringLiteral("title"));
     QCOMPARE(tab.abstract->toPlainText(), QStringLiteral("abstract"));
     QCOMPARE(tab.entries(), QStringList{QStringLiteral("a.pdf")});
-    if (fault.startsWith(QLatin1String("DELETE")))
-        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM SEQ_KB02")).toInt(), 0);
+    if (fault.startsWith(QLatin1String("DROP TABLE SEQ")))
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'SEQ_KB02'")).toInt(), 0);
 }
 
 // A document that could not be filed keeps its key used up, and the retry

@@ -14,7 +14,8 @@ private slots:
     void firstOpenWritesOneAa10a1Row();
     void existingAa10a1InAnyCaseIsKept();
     void keysCountUpFromTheSequence();
-    void emptySequenceGivesNoKey();
+    void emptySequenceStartsPastTheKeysInUse_data();
+    void emptySequenceStartsPastTheKeysInUse();
     void failedIncrementGivesNoKey();
     void failedOpenGivesNoKey();
     void deletingTheModuleClosesTheConnection();
@@ -70,17 +71,32 @@ void StoreTest::keysCountUpFromTheSequence()
     QCOMPARE(storeModule()->nextDocumentKey(), 43);
 }
 
-void StoreTest::emptySequenceGivesNoKey()
+// A store made half (the sequence's row never written) gets its row back.
+void StoreTest::emptySequenceStartsPastTheKeysInUse_data()
 {
+    QTest::addColumn<QString>("keys");   // inserted into T1 before
+    QTest::addColumn<qint64>("next");
+    QTest::newRow("no documents") << QString() << qint64(1);
+    QTest::newRow("documents") << QStringLiteral("(3), (17), (5)") << qint64(18);
+    QTest::newRow("a 64-bit key") << QStringLiteral("(4294967297)") << qint64(4294967298);
+}
+
+void StoreTest::emptySequenceStartsPastTheKeysInUse()
+{
+    QFETCH(QString, keys);
+    QFETCH(qint64, next);
     TestFolder folder;
     {
         SecondConnection db(folder.dbPath());
         QVERIFY(db.exec(QStringLiteral("DELETE FROM SEQ_KB02")));
+        if (!keys.isEmpty())
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO T1 (KB02) VALUES ") + keys));
     }
     QVERIFY(openTestStore(folder.dbPath()));
-    QCOMPARE(storeModule()->nextDocumentKey(), -1);
+    QCOMPARE(storeModule()->nextDocumentKey(), next);
+    QCOMPARE(storeModule()->nextDocumentKey(), next + 1);
     SecondConnection db(folder.dbPath());
-    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM SEQ_KB02")).toInt(), 0);
+    QCOMPARE(db.rows(QStringLiteral("SELECT F1 FROM SEQ_KB02")), (QList<QVariantList>{{next + 1}}));
 }
 
 void StoreTest::failedIncrementGivesNoKey()

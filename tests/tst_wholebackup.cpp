@@ -43,7 +43,7 @@ int fileDocumentsChild(const QString &dbPath, int count)
     for (int n = 1; n <= count; ++n) {
         bool filed = false;
         for (int attempt = 0; attempt < 20 && !filed; ++attempt) {   // a backup's read lock can outlast the wait
-            const int key = storeModule()->nextDocumentKey();
+            const qint64 key = storeModule()->nextDocumentKey();
             NewDocument document{QStringLiteral("文档%1").arg(key), QStringLiteral("摘要"), QDate(2020, 1, 1), {}};
             for (int i = 0; i < 2; ++i)
                 document.attachments << NewAttachment{attachmentName(key, i), attachmentBytes(key, i),
@@ -54,7 +54,7 @@ int fileDocumentsChild(const QString &dbPath, int count)
                 continue;
             out << "filed " << key << '\n';
             out.flush();
-            for (int retry = 0; key % 4 == 0 && retry < 20 && !deleteDocument(key - 2, &error); ++retry) {
+            for (int retry = 0; key % 4 == 0 && retry < 20 && deleteDocument(key - 2, &error) != RowChange::Done; ++retry) {
             }
         }
         if (!filed)

@@ -92,7 +92,7 @@ QPixmap detailDialog()
                          << attachment(QStringLiteral("述职报告签字页扫描件.pdf"), 3460300);
 
     QPixmap pixmap;
-    const int key = storeModule()->nextDocumentKey();
+    const qint64 key = storeModule()->nextDocumentKey();
     if (key < 0 || !fileDocument(key, document, &error)) {
         err << "detail dialog: not filed: " << error << '\n';
     } else {

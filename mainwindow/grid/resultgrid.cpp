@@ -44,7 +44,7 @@ QSqlRecord currentRecord(QAbstractItemView *view)
     return model->record(current.row());
 }
 
-int findRowByKey(QTableView *view, const QString &column, const int &key, const bool &select)
+int findRowByKey(QTableView *view, const QString &column, const qint64 &key, const bool &select)
 {
     auto model = view ? qobject_cast<QSqlQueryModel *>(view->model()) : nullptr;
     if (!model || model->rowCount() == 0)
@@ -56,7 +56,7 @@ int findRowByKey(QTableView *view, const QString &column, const int &key, const 
 
     // Only the rows fetched so far; the count is asked anew for every row.
     for (int row = 0; row < model->rowCount(); ++row) {
-        if (model->index(row, keyColumn).data(Qt::DisplayRole).toInt() == key) {
+        if (model->index(row, keyColumn).data(Qt::DisplayRole).toLongLong() == key) {
             if (select)
                 view->selectRow(row);
             return row;

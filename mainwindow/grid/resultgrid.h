@@ -29,4 +29,4 @@ QSqlRecord currentRecord(QAbstractItemView *view);
 
 // The row whose column holds key among the rows fetched so far, or -1;
 // selects it when select is true.
-int findRowByKey(QTableView *view, const QString &column, const int &key, const bool &select);
+int findRowByKey(QTableView *view, const QString &column, const qint64 &key, const bool &select);

@@ -1,0 +1,95 @@
+#include "exportfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryFile>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
+
+// Refused by Windows (or a device name there) and by no means a name elsewhere.
+bool isUnsafeChar(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7f || QStringLiteral("<>:\"|?*").contains(c);
+}
+
+// Windows opens these device names whatever the extension.
+bool isDeviceName(const QString &name)
+{
+    static const QStringList devices = {
+        QStringLiteral("CON"),  QStringLiteral("PRN"),  QStringLiteral("AUX"),  QStringLiteral("NUL"),
+        QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("COM4"),
+        QStringLiteral("COM5"), QStringLiteral("COM6"), QStringLiteral("COM7"), QStringLiteral("COM8"),
+        QStringLiteral("COM9"), QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("LPT3"),
+        QStringLiteral("LPT4"), QStringLiteral("LPT5"), QStringLiteral("LPT6"), QStringLiteral("LPT7"),
+        QStringLiteral("LPT8"), QStringLiteral("LPT9")};
+    const int dot = name.indexOf(QLatin1Char('.'));
+    return devices.contains(dot < 0 ? name.trimmed() : name.left(dot).trimmed(), Qt::CaseInsensitive);
+}
+
+// Data on the disk before the name appears: a power loss must not leave the
+// name with a hole behind it.
+bool syncToDisk(QFileDevice &file)
+{
+#ifdef Q_OS_WIN
+    // Best effort: the descriptor Qt hands out may belong to another C runtime.
+    const int fd = file.handle();
+    if (fd >= 0)
+        _commit(fd);
+    return true;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+} // namespace
+
+QString exportFileName(const QString &storedName)
+{
+    int end = storedName.size();
+    while (end > 0 && isSeparator(storedName.at(end - 1)))
+        --end;
+    int start = end;
+    while (start > 0 && !isSeparator(storedName.at(start - 1)))
+        --start;
+    QString name = storedName.mid(start, end - start);
+    for (QChar &c : name) {
+        if (isUnsafeChar(c))
+            c = QLatin1Char('_');
+    }
+    // Windows drops trailing dots and blanks, which would make "..." the folder itself.
+    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    if (isDeviceName(name))
+        name.prepend(QLatin1Char('_'));
+    return name.isEmpty() ? QStringLiteral("附件") : name;
+}
+
+bool writeNewFileWhole(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo target(path);
+    if (target.fileName().isEmpty())
+        return false;
+    QTemporaryFile file(QDir(target.absolutePath()).filePath(QStringLiteral(".导出中-XXXXXX")));
+    if (!file.open())
+        return false;
+    // A short write (full disk, size limit) must not pass for a complete file.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !syncToDisk(file))
+        return false;
+    // The rename never replaces a file that appeared meanwhile.
+    if (!file.rename(target.absoluteFilePath()))
+        return false;
+    file.setAutoRemove(false);
+    return true;
+}

@@ -1,0 +1,287 @@
+// Exporting attachments of a store made elsewhere: a stored file name never
+// picks the folder, and an export cut short never leaves a partial file under
+// the attachment's name. The real dialog, its save dialog and the file system.
+
+#include "testmain.h"
+#include "modaldriver.h"
+#include "exportfile.h"
+#include "qshujumingxidlg.h"
+#include "testfolder.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include <memory>
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+QString desktopPath()
+{
+    return QDir::homePath() + QStringLiteral("/Desktop");
+}
+
+// Every file below the folder that holds HOME, TMPDIR and the test's store:
+// where a name with ".." or "~" would land.
+QStringList filesAround()
+{
+    QStringList files;
+    QDirIterator it(QDir::homePath() + QStringLiteral("/.."), QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = QFileInfo(it.next()).canonicalFilePath();
+        // The save dialog keeps its own settings.
+        if (!path.endsWith(QLatin1String("/QtProject.conf")))
+            files << path;
+    }
+    files.sort();
+    return files;
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool fileDocumentWith(const SecondConnection &db, const QString &name, const QByteArray &bytes)
+{
+    return db.exec(QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) "
+                                  "VALUES (2, datetime('now','localtime'), '2015-03-04', 't', '')"))
+           && db.exec(QStringLiteral("INSERT INTO T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE) "
+                                     "VALUES (2, ?, NULL, ?, ?)"),
+                      {name, bytes, bytes.size()});
+}
+
+// The child of killedExportLeavesNoPartialFile: exports the attachment of
+// document 2 to target through the dialog, with writes limited to limit bytes
+// past which the kernel ends the process.
+int exportUnderLimit(const QString &dbPath, const QString &target, qint64 limit)
+{
+#ifdef Q_OS_UNIX
+    if (!openTestStore(dbPath))
+        return 2;
+    QShuJuMingXiDlg dialog(2, nullptr);
+    dialog.show();
+    auto *grid = dialog.findChild<QTableView *>(QStringLiteral("tableView_MingXi"));
+    grid->selectRow(0);
+    ModalDriver driver;
+    driver.then(ModalDriver::chooseFile(target));
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    const rlimit fileSize{rlim_t(limit), rlim_t(limit)};
+    setrlimit(RLIMIT_FSIZE, &fileSize);
+    signal(SIGXFSZ, SIG_DFL);
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButton_DaoChu"))->click();
+    return 0;   // only when the export got through
+#else
+    Q_UNUSED(dbPath)
+    Q_UNUSED(target)
+    Q_UNUSED(limit)
+    return 2;
+#endif
+}
+
+} // namespace
+
+class ExportSafetyTest : public QObject
+{
+    Q_OBJECT
+public slots:
+    void openFile(const QUrl &url) { opened << url; }
+
+private slots:
+    void init();
+    void cleanup();
+    void storedNameNeverLeavesTheChosenFolder_data();
+    void storedNameNeverLeavesTheChosenFolder();
+    void killedExportLeavesNoPartialFile_data();
+    void killedExportLeavesNoPartialFile();
+    void writeNeverReplacesAFile_data();
+    void writeNeverReplacesAFile();
+
+private:
+    std::unique_ptr<TestFolder> folder;
+    std::unique_ptr<SecondConnection> db;
+    QList<QUrl> opened;
+};
+
+void ExportSafetyTest::init()
+{
+    QVERIFY(QDir().mkpath(desktopPath()));
+    folder = std::make_unique<TestFolder>();
+    QVERIFY(folder->isValid());
+    QVERIFY(openTestStore(folder->dbPath()));   // the first open writes AA10A1
+    db = std::make_unique<SecondConnection>(folder->dbPath());
+    opened.clear();
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openFile");
+}
+
+void ExportSafetyTest::cleanup()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    db.reset();
+    closeTestStore();
+    folder.reset();
+    QDir(desktopPath()).removeRecursively();
+}
+
+void ExportSafetyTest::storedNameNeverLeavesTheChosenFolder_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("proposed");
+    const QString x = QStringLiteral("x.txt");
+    QTest::newRow("parent") << QStringLiteral("../x.txt") << x;
+    QTest::newRow("grandparent") << QStringLiteral("../../x.txt") << x;
+    QTest::newRow("home") << QStringLiteral("~/x.txt") << x;
+    QTest::newRow("subfolder") << QStringLiteral("sub/x.txt") << x;
+    QTest::newRow("backslash parent") << QStringLiteral("..\\x.txt") << x;
+    QTest::newRow("absolute") << QStringLiteral("/tmp/x.txt") << x;
+    QTest::newRow("drive and folders") << QStringLiteral("C:\\Users\\x.txt") << x;
+    QTest::newRow("drive-relative") << QStringLiteral("C:x.txt") << QStringLiteral("C_x.txt");
+    QTest::newRow("autostart") << QStringLiteral("../.config/autostart/x.desktop") << QStringLiteral("x.desktop");
+    QTest::newRow("trailing slash") << QStringLiteral("../sub/") << QStringLiteral("sub");
+    QTest::newRow("dot-dot") << QStringLiteral("..") << QStringLiteral("附件");
+    QTest::newRow("dot") << QStringLiteral(".") << QStringLiteral("附件");
+    QTest::newRow("dots only") << QStringLiteral("...") << QStringLiteral("附件");
+    QTest::newRow("empty") << QString() << QStringLiteral("附件");
+    QTest::newRow("separators only") << QStringLiteral("/\\/") << QStringLiteral("附件");
+    QTest::newRow("refused characters") << QStringLiteral("a<b>c:d\"e|f?g*h.txt") << QStringLiteral("a_b_c_d_e_f_g_h.txt");
+    QTest::newRow("control characters") << QStringLiteral("a\tb\nc\x7f.txt") << QStringLiteral("a_b_c_.txt");
+    QTest::newRow("trailing dots and blanks") << QStringLiteral("报告. . ") << QStringLiteral("报告");
+    QTest::newRow("device name") << QStringLiteral("nul.txt") << QStringLiteral("_nul.txt");
+    QTest::newRow("plain name kept") << QStringLiteral("年度 报告.v2.pdf") << QStringLiteral("年度 报告.v2.pdf");
+}
+
+// The save dialog proposes a bare name; saved as proposed, the file lands in
+// the folder shown, whole, and nowhere else.
+void ExportSafetyTest::storedNameNeverLeavesTheChosenFolder()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, proposed);
+    const QByteArray bytes = randomBytes(70000, 5);
+    QVERIFY(fileDocumentWith(*db, stored, bytes));
+    const QStringList before = filesAround();
+
+    QShuJuMingXiDlg dialog(2, nullptr);
+    dialog.show();
+    auto *grid = dialog.findChild<QTableView *>(QStringLiteral("tableView_MingXi"));
+    QCOMPARE(grid->model()->index(0, 2).data().toString(), stored);   // listed as stored
+    grid->selectRow(0);
+
+    QString shownName;
+    QString shownFolder;
+    ModalDriver driver;
+    driver.then(ModalDriver::inspect(
+        [&](QWidget *w) {
+            if (auto *edit = w->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                shownName = edit->text();
+            if (auto *files = qobject_cast<QFileDialog *>(w))
+                shownFolder = files->directory().absolutePath();
+        },
+        ModalDriver::acceptDialog()));
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButton_DaoChu"))->click();
+    VERIFY_MODALS(driver);
+
+    QCOMPARE(driver.seen.size(), 1);   // the save dialog, no message
+    QCOMPARE(shownName, proposed);
+    QCOMPARE(shownFolder, desktopPath());
+    const QString written = QDir(desktopPath()).filePath(proposed);
+    QCOMPARE(contentOf(written), bytes);
+    QStringList expected = before;
+    expected << QFileInfo(written).canonicalFilePath();
+    expected.sort();
+    QCOMPARE(filesAround(), expected);
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(written)});
+}
+
+void ExportSafetyTest::killedExportLeavesNoPartialFile_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::newRow("killed after the first page") << qint64(4096);
+    QTest::newRow("killed half way") << qint64(1024 * 1024);
+}
+
+// The process dies inside the write (the kernel's file-size signal at the
+// limit), as a kill or a power loss would leave it.
+void ExportSafetyTest::killedExportLeavesNoPartialFile()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the file-size limit that ends the exporting process is Unix's");
+#else
+    QFETCH(qint64, limit);
+    const QByteArray bytes = randomBytes(2 * 1024 * 1024, 8);
+    QVERIFY(fileDocumentWith(*db, QStringLiteral("报告.pdf"), bytes));
+    const QString target = QDir(desktopPath()).filePath(QStringLiteral("报告.pdf"));
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--export-under-limit"), folder->dbPath(), target, QString::number(limit)});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(child.exitCode(), int(SIGXFSZ));   // ended by the write, not before it
+
+    // No file under the name, or the whole one.
+    QVERIFY2(!QFileInfo::exists(target) || contentOf(target) == bytes,
+             qPrintable(QStringLiteral("%1 bytes under the name").arg(QFileInfo(target).size())));
+    const QStringList left = QDir(desktopPath()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : left)
+        QVERIFY2(!name.contains(QStringLiteral("报告")), qPrintable(name));
+#endif
+}
+
+void ExportSafetyTest::writeNeverReplacesAFile_data()
+{
+    QTest::addColumn<QString>("existing");   // what stands at the name: "file", "folder" or nothing
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a file appeared under the name") << QStringLiteral("file") << QStringLiteral("a.txt");
+    QTest::newRow("a folder of the name") << QStringLiteral("folder") << QStringLiteral("a.txt");
+    QTest::newRow("in a missing folder") << QString() << QStringLiteral("missing/a.txt");
+}
+
+// The write itself refuses what the dialog's check let through (a file made
+// in between), and leaves nothing of its own behind.
+void ExportSafetyTest::writeNeverReplacesAFile()
+{
+    QFETCH(QString, existing);
+    QFETCH(QString, name);
+    const QString path = QDir(desktopPath()).filePath(name);
+    if (existing == QLatin1String("file"))
+        QVERIFY(writeFile(path, "already here"));
+    if (existing == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
+    const QStringList before = QDir(desktopPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    QVERIFY(!writeNewFileWhole(path, randomBytes(5000, 2)));
+    if (existing == QLatin1String("file"))
+        QCOMPARE(contentOf(path), QByteArray("already here"));
+    QCOMPARE(QFileInfo(path).isDir(), existing == QLatin1String("folder"));
+    QCOMPARE(QDir(desktopPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc == 5 && qstrcmp(argv[1], "--export-under-limit") == 0)
+        return exportUnderLimit(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                                QByteArray(argv[4]).toLongLong());
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    ExportSafetyTest test;
+    const int failures = QTest::qExec(&test, argc, argv);
+    settleWidgets();
+    return failures;
+}
+
+#include "tst_exportsafety.moc"
