@@ -19,6 +19,11 @@
 #include <QTableView>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 // The attachments of document key, the same in the writer and the checker.
@@ -126,6 +131,7 @@ private slots:
     void fromTheMenuAndUsableAsTheOriginal();
     void unfinishedBackupLeavesNothing_data();
     void unfinishedBackupLeavesNothing();
+    void fullDiskLeavesNothing();
 };
 
 void WholeBackupTest::wholeWhileAnotherProcessFilesAndDeletes()
@@ -283,6 +289,48 @@ void WholeBackupTest::unfinishedBackupLeavesNothing()
         QVERIFY(sawStore);
     QVERIFY(QDir(backups.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     QCOMPARE(QDir(program.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), programBefore);
+}
+
+void WholeBackupTest::fullDiskLeavesNothing()
+{
+#ifdef Q_OS_UNIX
+    TestFolder program;
+    QVERIFY(writeProgramFiles(program.path()));
+    {
+        QVERIFY(openTestStore(program.dbPath()));
+        const QByteArray bytes = randomBytes(12 * 1024 * 1024, 4);
+        QString error;
+        QVERIFY(fileDocument(storeModule()->nextDocumentKey(),
+                             {QStringLiteral("大文件"), QString(), QDate(2019, 5, 6),
+                              {NewAttachment{QStringLiteral("big.bin"), bytes, bytes.size()}}},
+                             &error));
+        closeTestStore();
+    }
+    QTemporaryDir backups;
+    QVERIFY(backups.isValid());
+    QString error;
+    BackupResult result;
+    {
+        // No file of this process may grow past 4 MB: the store's copy
+        // fails midway (SIGXFSZ ignored, so the write fails instead).
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const auto handler = signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved;
+        lowered.rlim_cur = 4 * 1024 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+        result = backupProgramFolder(program.dbPath(), backups.filePath(QStringLiteral("copy")), {}, &error);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, handler);
+    }
+    QCOMPARE(result, BackupResult::Failed);
+    QVERIFY(!error.isEmpty());
+    QVERIFY(QDir(backups.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    SecondConnection original(program.dbPath());
+    QCOMPARE(original.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+#else
+    QSKIP("RLIMIT_FSIZE is a Unix limit");
+#endif
 }
 
 int main(int argc, char *argv[])
