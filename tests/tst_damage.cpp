@@ -99,6 +99,7 @@ private slots:
     void cleanup();
     void reportedAtStartAndBlocksWrites_data();
     void reportedAtStartAndBlocksWrites();
+    void damageFoundByASearchIsReported();
     void changedBytesCaughtOnExport();
     void changedBytesCaughtByTheCheck();
     void checkFindsWhatIsMissing_data();
@@ -197,6 +198,40 @@ void DamageTest::reportedAtStartAndBlocksWrites()
     QVERIFY(deleteDocument(1, &error) == RowChange::Failed);
     closeTestStore();
     QCOMPARE(fileContent(db), before);   // not a byte written
+}
+
+void DamageTest::damageFoundByASearchIsReported()
+{
+    const QString db = folder->dbPath();
+    openStoreIn(folder->path());
+    MainWindow window;
+    window.show();
+    startStoreWatch(&window, db);
+    auto check = window.findChild<StoreCheck *>();
+    QVERIFY(check);
+    QSignalSpy finished(check, &StoreCheck::finished);
+    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.first().at(0).toBool());   // sound at start
+
+    // Damaged while the program runs; the changed file change counter makes
+    // SQLite read the pages again instead of trusting its cache.
+    QStringList t1Trees;   // the table and its indexes: the search may read either
+    {
+        SecondConnection second(db);
+        for (const QVariantList &row : second.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE tbl_name = 'T1'")))
+            t1Trees << row.at(0).toString();
+    }
+    for (const QString &tree : t1Trees)
+        QVERIFY(overwriteRootPage(db, tree));
+    QVERIFY(overwrite(db, 24, QByteArray::fromHex("7fffffff")));
+    ModalDriver driver;
+    driver.then(ModalDriver::press(QMessageBox::Ok));
+    requireChild<QPushButton>(&window, "pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun")->click();
+    VERIFY_MODALS(driver);
+    QVERIFY(driver.seen.size() >= 1);
+    QCOMPARE(driver.seen.last().title, QStringLiteral("错误"));
+    QVERIFY2(driver.seen.last().text.contains(damagedText), qPrintable(driver.seen.last().text));
+    QVERIFY(storeHealth()->isDamaged());
 }
 
 void DamageTest::changedBytesCaughtOnExport()
