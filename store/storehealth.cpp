@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QStringList>
 #include <QThread>
+#include <functional>
 
 #include <sqlite3.h>
 
@@ -52,6 +53,23 @@ namespace {
 enum Outcome { NotChecked, Sound, Damaged };
 
 QPointer<StoreCheck> currentCheck;
+
+// A thread that runs one function (QThread::create needs std::future, which
+// not every MinGW build of Qt has).
+class WorkerThread : public QThread
+{
+public:
+    explicit WorkerThread(std::function<void()> work)
+        : work(std::move(work))
+    {
+    }
+
+protected:
+    void run() override { work(); }
+
+private:
+    std::function<void()> work;
+};
 
 } // namespace
 
@@ -140,7 +158,7 @@ void StoreCheck::start(const QString &path)
     // The worker keeps its own reference: it never touches this object.
     std::shared_ptr<Shared> state = shared;
     QPointer<StoreCheck> self(this);
-    worker = QThread::create([state, path, run, self] {
+    worker = new WorkerThread([state, path, run, self] {
         QString problems;
         const Outcome outcome = quickCheck(path, state.get(), &problems);
         // Queued to the thread of the check object; dropped if it is gone.
