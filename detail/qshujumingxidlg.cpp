@@ -28,18 +28,22 @@ QShuJuMingXiDlg::QShuJuMingXiDlg(const qint64 &key, QWidget *parent)
 {
     ui->setupUi(this);
 
-    // A missing document leaves the fields as the widget set has them.
-    QSqlQuery query = documentFields(documentKey);
+    QString error;
+    QSqlQuery query = documentFields(documentKey, &error);
     if (query.next()) {
         ui->lineEdit_BiaoTi->setText(query.value(QStringLiteral("BIAOTI")).toString());
         ui->dateEdit_XingChengShiJian->setDate(query.value(QStringLiteral("XINGCHENGSHIJIAN")).toDate());
         ui->textEdit_ZhaiYao->setPlainText(query.value(QStringLiteral("ZHAIYAO")).toString());
+    } else {
+        readFailure = query.isActive() ? tr("这个文档已不在数据库中(可能已被其他程序删除)") : error;
     }
     query.clear();
 
     // The rows carry the bytes too, so the export needs no further query.
     attachmentSql = attachmentSqlTemplate();
-    query = documentAttachments(attachmentSql, documentKey);
+    query = documentAttachments(attachmentSql, documentKey, &error);
+    if (!query.isActive() && readFailure.isEmpty())
+        readFailure = error;
     attachmentModel = new QSqlQueryModel(this);
     attachmentModel->setQuery(query);
     query.clear();

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QModelIndex>
+#include <QString>
 
 class QSqlQueryModel;
 
@@ -18,6 +19,11 @@ public:
     QShuJuMingXiDlg(const qint64 &key, QWidget *parent);
     ~QShuJuMingXiDlg() override;
 
+    // Why the document could not be read (a locked or broken store, a
+    // document deleted meanwhile); empty when it was. A dialog that could
+    // not read its document is not to be shown.
+    QString readError() const { return readFailure; }
+
 private slots:
     void on_pushButton_DaoChu_clicked();
     void MingXi_currentRowChanged(QModelIndex current, QModelIndex previous);
@@ -29,4 +35,5 @@ private:
     qint64 documentKey;
     QString attachmentSql;
     QSqlQueryModel *attachmentModel;
+    QString readFailure;
 };

@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QTextDocument>
 #include <QSqlRecord>
+#include <QTableView>
 
 // The four maintenance buttons of the search tab: change the formation date,
 // the title or the abstract of the current document, or delete it.
@@ -31,10 +32,25 @@ QString promptFor(const QString &promptTemplate, const QSqlRecord &row)
     return Qt::mightBeRichText(prompt) ? Qt::convertFromPlainText(prompt, Qt::WhiteSpaceNormal) : prompt;
 }
 
+// The document the user chose: the current row, and only while it is also
+// selected. A view makes its first row current when it gets the focus after
+// a refresh, without selecting it; that row was never chosen.
+QSqlRecord chosenRecord(QTableView *grid)
+{
+    const QModelIndex current = grid->currentIndex();
+    if (!current.isValid() || !grid->selectionModel()->isRowSelected(current.row(), QModelIndex()))
+        return QSqlRecord();
+    return currentRecord(grid);
+}
+
 // Asks for the new value with a fresh options record; false when cancelled.
-bool askNewValue(int kind, const QVariant &preset, const QString &prompt, QVariant *value)
+// A date is limited to earliest..latest when both are given.
+bool askNewValue(int kind, const QVariant &preset, const QString &prompt, QVariant *value,
+                 const QDate &earliest = QDate(), const QDate &latest = QDate())
 {
     InputOptions options;
+    options.earliestDate = earliest;
+    options.latestDate = latest;
     if (!inputValue(kind, preset, QString(), prompt, &options, nullptr))
         return false;
     *value = options.value;
@@ -42,9 +58,12 @@ bool askNewValue(int kind, const QVariant &preset, const QString &prompt, QVaria
 }
 
 // Runs the search again, so that the grid and the count show the store.
+// Nothing is current afterwards until the caller selects the document again:
+// the view would make its first row current when it next gets the focus.
 void refreshSearch(Ui::MainWindow *ui)
 {
     emit ui->pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun->clicked(false);
+    ui->tableView_ShuJu->setCurrentIndex(QModelIndex());
 }
 
 // Reports a change or deletion that did not touch exactly one document; true
@@ -89,13 +108,16 @@ void finishChange(Ui::MainWindow *ui, QWidget *window, RowChange outcome, const 
 
 void MainWindow::on_pushButton_XiuGaiFaWenRiQi_clicked()
 {
-    const QSqlRecord row = currentRecord(ui->tableView_ShuJu);
+    const QSqlRecord row = chosenRecord(ui->tableView_ShuJu);
     qint64 key = -1;
     if (row.isEmpty() || !rowDocumentKey(row, &key, this))
         return;
     const QDate stored = row.value(QStringLiteral("XINGCHENGSHIJIAN")).toDate();
     QVariant value;
-    if (!askNewValue(DateValue, QVariant(stored), promptFor(tr("输入 %1 修改后的形成日期"), row), &value))
+    // Only dates the search can reach: a document moved outside the search
+    // edits' range could never be found, changed or deleted again.
+    if (!askNewValue(DateValue, QVariant(stored), promptFor(tr("输入 %1 修改后的形成日期"), row), &value,
+                     ui->dateEdit_Dt1->minimumDate(), ui->dateEdit_Dt1->maximumDate()))
         return;
     QString error;
     qint64 rows = 0;
@@ -105,7 +127,7 @@ void MainWindow::on_pushButton_XiuGaiFaWenRiQi_clicked()
 
 void MainWindow::on_pushButton_XiuGaiBiaoTi_clicked()
 {
-    const QSqlRecord row = currentRecord(ui->tableView_ShuJu);
+    const QSqlRecord row = chosenRecord(ui->tableView_ShuJu);
     qint64 key = -1;
     if (row.isEmpty() || !rowDocumentKey(row, &key, this))
         return;
@@ -125,7 +147,7 @@ void MainWindow::on_pushButton_XiuGaiBiaoTi_clicked()
 
 void MainWindow::on_pushButton_XiuGaiZhaiYao_clicked()
 {
-    const QSqlRecord row = currentRecord(ui->tableView_ShuJu);
+    const QSqlRecord row = chosenRecord(ui->tableView_ShuJu);
     qint64 key = -1;
     if (row.isEmpty() || !rowDocumentKey(row, &key, this))
         return;
@@ -143,7 +165,7 @@ void MainWindow::on_pushButton_XiuGaiZhaiYao_clicked()
 
 void MainWindow::on_pushButton_ShanChu_clicked()
 {
-    const QSqlRecord row = currentRecord(ui->tableView_ShuJu);
+    const QSqlRecord row = chosenRecord(ui->tableView_ShuJu);
     qint64 key = -1;
     if (row.isEmpty() || !rowDocumentKey(row, &key, this))
         return;

@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "documentstore.h"
+#include "tabfocus.h"
 
 #include <QDate>
 #include <QSqlQueryModel>
@@ -20,6 +21,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->treeWidget->setAcceptDrops(true);
     ui->treeWidget->installEventFilter(this);
     ui->treeWidget->viewport()->installEventFilter(this);
+    passTabToFocus(ui->textEdit_LuRuZhaiYao);
     searchSelectSql = documentSelectSql();
     searchWhereSql = documentDateRangeSql();
     resultModel = new QSqlQueryModel(this);

@@ -3,9 +3,11 @@
 
 #include "documentkey.h"
 #include "documentstore.h"
+#include "messageprompts.h"
 #include "qshujumingxidlg.h"
 #include "resultgrid.h"
 
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
@@ -19,11 +21,21 @@ void MainWindow::on_pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun_clicked()
     const QDate from = ui->dateEdit_Dt1->date();
     const QDate to = ui->dateEdit_Dt2->date();
 
-    const int count = countDocuments(conditions, from, to);
-    ui->label_ChaXunJieGuo->setText(tr("查询结果共%1条 (双击看明细)").arg(count));
-
-    resultModel->setQuery(findDocuments(searchSelectSql, conditions, from, to));
-    refreshResultGrid();
+    QString error;
+    const int count = countDocuments(conditions, from, to, &error);
+    if (count >= 0) {
+        const QSqlQuery rows = findDocuments(searchSelectSql, conditions, from, to, &error);
+        if (rows.isActive()) {
+            ui->label_ChaXunJieGuo->setText(tr("查询结果共%1条 (双击看明细)").arg(count));
+            resultModel->setQuery(rows);
+            refreshResultGrid();
+            return;
+        }
+    }
+    // No count and no rows: an empty grid would pass for "nothing found".
+    resultModel->clear();
+    ui->label_ChaXunJieGuo->setText(tr("查询未能完成"));
+    errorPrompt(tr("查询未能完成，数据库报告:\n%1").arg(error), this);
 }
 
 void MainWindow::refreshResultGrid()
@@ -52,5 +64,10 @@ void MainWindow::on_tableView_ShuJu_doubleClicked(const QModelIndex &)
     if (record.isEmpty() || !rowDocumentKey(record, &key, this))
         return;
     QShuJuMingXiDlg dialog(key, this);
+    // An unread document would show as one without fields or attachments.
+    if (!dialog.readError().isEmpty()) {
+        errorPrompt(tr("文档明细未能读取:\n%1").arg(dialog.readError()), this);
+        return;
+    }
     dialog.exec();
 }

@@ -59,6 +59,12 @@ void TGloInputDlg::accept()
     QDialog::accept();
 }
 
+void TGloInputDlg::setDateRange(const QDate &earliest, const QDate &latest)
+{
+    ui->dateEdit_RiQi->setDateRange(earliest, latest);
+    ui->dateEdit_RiQiShiJian_RiQi->setDateRange(earliest, latest);
+}
+
 void TGloInputDlg::on_pushButton_QuXiao_clicked()
 {
     reject();

@@ -18,6 +18,8 @@ public:
     ~TGloInputDlg() override;
 
     void accept() override;
+    // Limits the date editors; a preset outside the range is pulled into it.
+    void setDateRange(const QDate &earliest, const QDate &latest);
 
 private slots:
     void on_pushButton_QuXiao_clicked();

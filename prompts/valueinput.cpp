@@ -1,8 +1,10 @@
 #include "valueinput.h"
+#include "tabfocus.h"
 #include "tgloinputdlg.h"
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QPlainTextEdit>
 
 bool inputValue(int kind, const QVariant &preset, const QVariant &extra, const QString &prompt,
                 InputOptions *options, QWidget *parent)
@@ -39,6 +41,8 @@ bool inputValue(int kind, const QVariant &preset, const QVariant &extra, const Q
     case DateTimeValue: {
         // One dialog per question, gone when exec returns.
         TGloInputDlg dialog(kind, preset, prompt, &options->value, QApplication::activeWindow());
+        if (options->earliestDate.isValid() && options->latestDate.isValid())
+            dialog.setDateRange(options->earliestDate, options->latestDate);
         return dialog.exec() == QDialog::Accepted;
     }
     default:
@@ -50,8 +54,16 @@ bool inputMultiLineText(const QString &preset, const QString &prompt, InputOptio
 {
     if (!parent)
         parent = QApplication::activeWindow();
-    bool ok = false;
-    options->value = QInputDialog::getMultiLineText(parent, QApplication::tr("输入"), prompt, preset, &ok,
-                                                    Qt::WindowFlags(), Qt::ImhNone);
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(QApplication::tr("输入"));
+    dialog.setLabelText(prompt);
+    dialog.setOption(QInputDialog::UsePlainTextEditForTextInput);
+    dialog.setInputMethodHints(Qt::ImhNone);
+    dialog.setTextValue(preset);
+    // Tab reaches the buttons; Return only starts a new line.
+    if (auto editor = dialog.findChild<QPlainTextEdit *>())
+        passTabToFocus(editor);
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    options->value = ok ? dialog.textValue() : QString();   // as the static dialog gives it
     return ok;
 }

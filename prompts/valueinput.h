@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QVariant>
 
 class QWidget;
@@ -15,8 +16,8 @@ enum ValueKind {
     ItemValue = 6,
 };
 
-// The record through which inputValue hands back the entered value; only
-// value is used, the other members are part of the record's layout.
+// The record through which inputValue hands back the entered value; of the
+// variants only value is used, the others are part of the record's layout.
 struct InputOptions
 {
     QVariant value;
@@ -27,6 +28,9 @@ struct InputOptions
     QVariant option5;
     QVariant option6;
     QVariant option7;
+    // For the date kinds: the dates the dialog accepts, when both are valid.
+    QDate earliestDate;
+    QDate latestDate;
 };
 
 // Asks the user for one value of kind; true when the user confirmed.

@@ -46,15 +46,6 @@ bool runPrepared(QSqlQuery &query, QString *error)
     return true;
 }
 
-// Runs a read; a store that SQLite finds damaged is noted on the way.
-bool execNoting(QSqlQuery &query)
-{
-    if (query.exec())
-        return true;
-    noteStoreError(query.lastError());
-    return false;
-}
-
 void bindRange(QSqlQuery &query, const SearchConditions &conditions, const QDate &from, const QDate &to)
 {
     query.bindValue(QStringLiteral(":SQLDt1"), from);
@@ -238,36 +229,41 @@ SearchConditions searchConditions(const QString &dateRangeSql, const QString &ti
     return conditions;
 }
 
-int countDocuments(const SearchConditions &conditions, const QDate &from, const QDate &to)
+int countDocuments(const SearchConditions &conditions, const QDate &from, const QDate &to, QString *error)
 {
     QSqlQuery query(storeConnection());
-    if (!query.prepare(QStringLiteral("SELECT COUNT(*) AS SL FROM T1 ") + conditions.sql))
-        noteStoreError(query.lastError());
+    if (!prepare(query, QStringLiteral("SELECT COUNT(*) AS SL FROM T1 ") + conditions.sql, error))
+        return -1;
     bindRange(query, conditions, from, to);
-    execNoting(query);
-    const int count = query.first() ? query.value(QStringLiteral("SL")).toInt() : 0;
+    if (!runPrepared(query, error))
+        return -1;
+    if (!query.first()) {
+        setError(error, query.lastError());
+        return -1;
+    }
+    const int count = query.value(QStringLiteral("SL")).toInt();
     query.clear();
     return count;
 }
 
 QSqlQuery findDocuments(const QString &selectSql, const SearchConditions &conditions,
-                        const QDate &from, const QDate &to)
+                        const QDate &from, const QDate &to, QString *error)
 {
     QSqlQuery query(storeConnection());
-    if (!query.prepare(selectSql + conditions.sql + QStringLiteral(" ORDER BY [T1].[XINGCHENGSHIJIAN] DESC ")))
-        noteStoreError(query.lastError());
-    bindRange(query, conditions, from, to);
-    execNoting(query);
+    if (prepare(query, selectSql + conditions.sql + QStringLiteral(" ORDER BY [T1].[XINGCHENGSHIJIAN] DESC "),
+                error)) {
+        bindRange(query, conditions, from, to);
+        runPrepared(query, error);
+    }
     return query;
 }
 
-QSqlQuery documentFields(qint64 key)
+QSqlQuery documentFields(qint64 key, QString *error)
 {
     QSqlQuery query(storeConnection());
     // The search's select list, then the key.
-    if (!query.prepare((documentSelectSql() + QStringLiteral("WHERE [T1].[KB02] = %1 ")).arg(key)))
-        noteStoreError(query.lastError());
-    execNoting(query);
+    if (prepare(query, (documentSelectSql() + QStringLiteral("WHERE [T1].[KB02] = %1 ")).arg(key), error))
+        runPrepared(query, error);
     return query;
 }
 
@@ -277,12 +273,11 @@ QString attachmentSqlTemplate()
         "SELECT KB02, cast(BYTESIZE  / 1024.0 /1024.0 as DECIMAL(9,3)) MB, WENJIANMING, SHUJULEIXING, SHUJU              FROM   [T2] WHERE [T2].[KB02] = %1 ");
 }
 
-QSqlQuery documentAttachments(const QString &sqlTemplate, qint64 key)
+QSqlQuery documentAttachments(const QString &sqlTemplate, qint64 key, QString *error)
 {
     QSqlQuery query(storeConnection());
-    if (!query.prepare(sqlTemplate.arg(key)))
-        noteStoreError(query.lastError());
-    execNoting(query);
+    if (prepare(query, sqlTemplate.arg(key), error))
+        runPrepared(query, error);
     return query;
 }
 

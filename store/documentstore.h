@@ -56,21 +56,26 @@ struct SearchConditions
 SearchConditions searchConditions(const QString &dateRangeSql, const QString &titleText,
                                   const QString &abstractText);
 
-// Number of documents matching; 0 when the statement fails.
-int countDocuments(const SearchConditions &conditions, const QDate &from, const QDate &to);
+// Number of documents matching; -1 when the statement fails, with the
+// database's reason in *error.
+int countDocuments(const SearchConditions &conditions, const QDate &from, const QDate &to,
+                   QString *error = nullptr);
 
-// The executed result query, newest formation date first.
+// The executed result query, newest formation date first; not active when it
+// failed, with the database's reason in *error.
 QSqlQuery findDocuments(const QString &selectSql, const SearchConditions &conditions,
-                        const QDate &from, const QDate &to);
+                        const QDate &from, const QDate &to, QString *error = nullptr);
 
 // ---- Detail ----------------------------------------------------------------
 
-// The executed query of one document's fields.
-QSqlQuery documentFields(qint64 key);
+// The executed query of one document's fields; not active when it failed,
+// with the database's reason in *error.
+QSqlQuery documentFields(qint64 key, QString *error = nullptr);
 // The attachment query text, with %1 for the key.
 QString attachmentSqlTemplate();
-// The executed query of one document's attachments, on a fresh query.
-QSqlQuery documentAttachments(const QString &sqlTemplate, qint64 key);
+// The executed query of one document's attachments, on a fresh query; not
+// active when it failed, with the database's reason in *error.
+QSqlQuery documentAttachments(const QString &sqlTemplate, qint64 key, QString *error = nullptr);
 
 // ---- Maintenance -------------------------------------------------------------
 

@@ -64,12 +64,22 @@ public:
     {
         return window->findChild<T *>(QLatin1String(name));
     }
-    // Runs the search; the number of rows in the grid.
+    // Runs the search; the number of rows in the grid, or -1 when a box came up.
     int search() const
     {
+        ModalDriver driver(15000);
         widget("pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun")->click();
+        if (!driver.ok()) {
+            qWarning().noquote() << driver.report();
+            return -1;
+        }
         auto grid = widget<QTableView>("tableView_ShuJu");
         return grid->model() ? grid->model()->rowCount() : -1;
+    }
+    // Runs a search that must fail; what its box said.
+    SeenModal failedSearch(bool *ok)
+    {
+        return run("pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun", {ModalDriver::press(QMessageBox::Ok)}, ok);
     }
     QString countText() const { return widget<QLabel>("label_ChaXunJieGuo")->text(); }
 
@@ -178,10 +188,11 @@ void BrokenStoreTest::unusableFile()
     }
     {
         Program program(folder.path());
-        QCOMPARE(program.search(), 0);
-        QCOMPARE(program.countText(), QStringLiteral("查询结果共0条 (双击看明细)"));
         bool ok = false;
-        SeenModal box;
+        SeenModal box = program.failedSearch(&ok);
+        QVERIFY(ok);
+        QCOMPARE(box.title, errorTitle);
+        QCOMPARE(program.countText(), QStringLiteral("查询未能完成"));
         if (!database) {
             // The search found the file is no database: the import is refused at once.
             program.widget<QLineEdit>("lineEdit_LuRuBiaoTi")->setText(QStringLiteral("新文档"));
@@ -269,9 +280,11 @@ void BrokenStoreTest::lockedStore()
     QCOMPARE(locker.readLine().trimmed(), QByteArray("locked"));
     {
         Program program(folder.path());
-        QCOMPARE(program.search(), 0);
         bool ok = false;
-        SeenModal box = program.import(QStringLiteral("新文档"), &ok);
+        SeenModal box = program.failedSearch(&ok);
+        QVERIFY(ok);
+        QCOMPARE(box.title, errorTitle);
+        box = program.import(QStringLiteral("新文档"), &ok);
         QVERIFY(ok);
         QCOMPARE(box.title, errorTitle);
 

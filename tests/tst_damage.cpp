@@ -180,8 +180,15 @@ void DamageTest::reportedAtStartAndBlocksWrites()
         QVERIFY(importDriver.seen[0].text.contains(damagedText));
     }
 
-    // Deleting too, where the search still lists the documents.
-    requireChild<QPushButton>(&window, "pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun")->click();
+    // Deleting too, where the search still lists the documents; where it
+    // cannot, it says so.
+    {
+        ModalDriver searchDriver;
+        if (damage == QLatin1String("header"))
+            searchDriver.then(ModalDriver::press(QMessageBox::Ok));
+        requireChild<QPushButton>(&window, "pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun")->click();
+        VERIFY_MODALS(searchDriver);
+    }
     auto grid = requireChild<QTableView>(&window, "tableView_ShuJu");
     if (damage != QLatin1String("header"))   // the documents' own pages are sound
         QVERIFY(grid->model() && grid->model()->rowCount() == 2);
@@ -224,13 +231,19 @@ void DamageTest::damageFoundByASearchIsReported()
     for (const QString &tree : t1Trees)
         QVERIFY(overwriteRootPage(db, tree));
     QVERIFY(overwrite(db, 24, QByteArray::fromHex("7fffffff")));
+    // The search's own failure and the damage, with what to do.
     ModalDriver driver;
-    driver.then(ModalDriver::press(QMessageBox::Ok));
+    driver.then(ModalDriver::press(QMessageBox::Ok)).then(ModalDriver::press(QMessageBox::Ok));
     requireChild<QPushButton>(&window, "pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun")->click();
     VERIFY_MODALS(driver);
-    QVERIFY(driver.seen.size() >= 1);
-    QCOMPARE(driver.seen.last().title, QStringLiteral("错误"));
-    QVERIFY2(driver.seen.last().text.contains(damagedText), qPrintable(driver.seen.last().text));
+    QCOMPARE(driver.seen.size(), 2);
+    QStringList texts;
+    for (const SeenModal &box : driver.seen) {
+        QCOMPARE(box.title, QStringLiteral("错误"));
+        texts << box.text;
+    }
+    QVERIFY2(texts.filter(damagedText).size() == 1 && texts.filter(QStringLiteral("备份")).size() == 1,
+             qPrintable(texts.join(QLatin1Char('|'))));
     QVERIFY(storeHealth()->isDamaged());
 }
 

@@ -110,8 +110,8 @@ private slots:
     void showsFieldsAndAttachments();
     void formationDateShowsWithinTheEditorRange_data();
     void formationDateShowsWithinTheEditorRange();
-    void unreadableDocumentShowsEmptyFieldsSilently_data();
-    void unreadableDocumentShowsEmptyFieldsSilently();
+    void unreadableDocumentSaysWhy_data();
+    void unreadableDocumentSaysWhy();
     void nothingIsEditable();
 
     void exportWithoutCurrentRowAsksForOne();
@@ -193,6 +193,8 @@ void DetailTest::showsFieldsAndAttachments()
                         QStringLiteral("第一行\n第二行")));
     QVERIFY(addAttachment(*db, 7, QStringLiteral("报告.pdf"), randomBytes(1536 * 1024), 1536 * 1024));
     QVERIFY(addAttachment(*db, 7, QStringLiteral("附录.txt"), randomBytes(1024), 1024));
+    QVERIFY(addAttachment(*db, 7, QStringLiteral("扫描件-第一季度-会议记录-完整版本.jpg"), randomBytes(1500000),
+                          1500000));
     QVERIFY(addDocument(*db, 8, QStringLiteral("其他"), QStringLiteral("2020-01-01"), QString()));
     QVERIFY(addAttachment(*db, 8, QStringLiteral("other.doc"), randomBytes(10), 10));
 
@@ -207,7 +209,7 @@ void DetailTest::showsFieldsAndAttachments()
 
     QTableView *view = grid();
     QAbstractItemModel *model = view->model();
-    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->rowCount(), 3);
     QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("报告.pdf"));
     QCOMPARE(model->index(1, 2).data().toString(), QStringLiteral("附录.txt"));
 
@@ -216,6 +218,7 @@ void DetailTest::showsFieldsAndAttachments()
     QVERIFY(sizes);
     QCOMPARE(sizes->cellText(model->index(0, 1).data()), QStringLiteral("1.50"));
     QCOMPARE(sizes->cellText(model->index(1, 1).data()), QStringLiteral("0.00"));
+    QCOMPARE(sizes->cellText(model->index(2, 1).data()), QStringLiteral("1.43"));   // 1.4305 MB
 
     // Only the size and the file name show.
     QStringList visible;
@@ -225,6 +228,11 @@ void DetailTest::showsFieldsAndAttachments()
     QCOMPARE(visible, (QStringList{QStringLiteral("大小(MB)"), QStringLiteral("文件名")}));
     QCOMPARE(model->columnCount(), 5);
     QVERIFY(view->verticalHeader()->isHidden());
+    // No fixed widths: each shown column as wide as its caption or widest cell.
+    const QList<int> widths{view->columnWidth(1), view->columnWidth(2)};
+    view->resizeColumnsToContents();
+    QCOMPARE((QList<int>{view->columnWidth(1), view->columnWidth(2)}), widths);
+    QVERIFY(view->columnWidth(2) > view->fontMetrics().horizontalAdvance(QStringLiteral("扫描件-第一季度-会议记录-完整版本.jpg")));
 }
 
 void DetailTest::formationDateShowsWithinTheEditorRange_data()
@@ -249,39 +257,36 @@ void DetailTest::formationDateShowsWithinTheEditorRange()
     QCOMPARE(dialog->findChild<QDateEdit *>(QStringLiteral("dateEdit_XingChengShiJian"))->date(), shown);
 }
 
-void DetailTest::unreadableDocumentShowsEmptyFieldsSilently_data()
+void DetailTest::unreadableDocumentSaysWhy_data()
 {
     QTest::addColumn<int>("key");
-    QTest::addColumn<bool>("dropAttachments");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QDate>("date");
-    QTest::newRow("key not there") << 99 << false << QString() << QDate(1980, 1, 1);
-    QTest::newRow("attachment table missing") << 5 << true << QStringLiteral("标题") << QDate(2010, 10, 10);
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("readable") << 5 << QString() << QString();
+    QTest::newRow("key not there") << 99 << QString() << QStringLiteral("这个文档已不在数据库中");
+    QTest::newRow("document table missing") << 5 << QStringLiteral("DROP TABLE T1") << QStringLiteral("T1");
+    QTest::newRow("attachment table missing") << 5 << QStringLiteral("DROP TABLE T2") << QStringLiteral("T2");
 }
 
-void DetailTest::unreadableDocumentShowsEmptyFieldsSilently()
+// The dialog itself shows no box; its opener reads the reason and reports it.
+void DetailTest::unreadableDocumentSaysWhy()
 {
     QFETCH(int, key);
-    QFETCH(bool, dropAttachments);
-    QFETCH(QString, title);
-    QFETCH(QDate, date);
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
     QVERIFY(addDocument(*db, 5, QStringLiteral("标题"), QStringLiteral("2010-10-10"), QStringLiteral("摘要")));
     QVERIFY(addAttachment(*db, 5, QStringLiteral("a.txt"), QByteArray("abc"), 3));
-    if (dropAttachments)
-        QVERIFY(db->exec(QStringLiteral("DROP TABLE T2")));
+    if (!fault.isEmpty())
+        QVERIFY(db->exec(fault));
 
     ModalDriver driver;
-    openDialog(key);
+    dialog = std::make_unique<QShuJuMingXiDlg>(key, nullptr);
     VERIFY_MODALS(driver);
-    QCOMPARE(driver.seen.size(), 0);
-    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_BiaoTi"))->text(), title);
-    QCOMPARE(dialog->findChild<QDateEdit *>(QStringLiteral("dateEdit_XingChengShiJian"))->date(), date);
-    QCOMPARE(dialog->findChild<QTextEdit *>(QStringLiteral("textEdit_ZhaiYao"))->toPlainText().isEmpty(), title.isEmpty());
-    QCOMPARE(grid()->model()->rowCount(), 0);
-    if (!dropAttachments) {   // the headers are there even without rows
-        QCOMPARE(grid()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("大小(MB)"));
-        QCOMPARE(grid()->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("文件名"));
-    }
+    QVERIFY(driver.seen.isEmpty());
+    if (reason.isEmpty())
+        QVERIFY(dialog->readError().isEmpty());
+    else
+        QVERIFY2(dialog->readError().contains(reason), qPrintable(dialog->readError()));
 }
 
 void DetailTest::nothingIsEditable()
@@ -408,6 +413,8 @@ void DetailTest::uncreatableTargetFails_data()
     QTest::addColumn<bool>("folderMade");
     QTest::newRow("existing folder") << QStringLiteral("/a.txt") << true;
     QTest::newRow("inside a missing folder") << QStringLiteral("/missing/a.txt") << false;
+    // Cannot be created even by root: its parent is a file.
+    QTest::newRow("inside a file") << QStringLiteral("/notes.txt/a.txt") << false;
 }
 
 void DetailTest::uncreatableTargetFails()
@@ -417,12 +424,15 @@ void DetailTest::uncreatableTargetFails()
     target.prepend(desktopPath());
     if (folderMade)
         QVERIFY(QDir().mkpath(target));
+    const bool insideFile = QTest::currentDataTag() == QByteArray("inside a file");
+    if (insideFile)
+        QVERIFY(writeFile(QFileInfo(target).path(), QByteArray("kept")));
     QVERIFY(addDocument(*db, 2, QStringLiteral("t"), QStringLiteral("2015-03-04"), QString()));
     QVERIFY(addAttachment(*db, 2, QStringLiteral("a.txt"), QByteArray("stored"), 6));
     openDialog(2);
 
     ModalDriver driver;
-    driver.then(folderMade ? returnPath(target) : ModalDriver::chooseFile(target))
+    driver.then(folderMade || insideFile ? returnPath(target) : ModalDriver::chooseFile(target))
         .then(ModalDriver::press(QMessageBox::Ok));
     doubleClickRow(0);
     VERIFY_MODALS(driver);
@@ -431,6 +441,8 @@ void DetailTest::uncreatableTargetFails()
     QCOMPARE(driver.seen[1].text, exportFailed);
     QCOMPARE(QFileInfo(target).isDir(), folderMade);
     QVERIFY(!QFileInfo(target).isFile());
+    if (insideFile)
+        QCOMPARE(contentOf(QFileInfo(target).path()), QByteArray("kept"));
     QVERIFY(opened.isEmpty());
 }
 

@@ -13,9 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTableView>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QUrl>
@@ -54,6 +56,14 @@ struct ImportTab
     bool ready() const
     {
         return opened && title && abstract && date && tick && list && addButton && removeButton && importButton;
+    }
+    // Imports with yes to the question; what the last box said.
+    QString importConfirmed() const
+    {
+        ModalDriver driver;
+        driver.then(ModalDriver::press(QMessageBox::Yes)).then(ModalDriver::press(QMessageBox::Ok));
+        importButton->click();
+        return driver.waitDone() && driver.ok() ? driver.seen.last().text : driver.report();
     }
     QStringList entries() const
     {
@@ -107,6 +117,7 @@ private slots:
 
     void importWritesDocumentAndAttachments();
     void importsTakeConsecutiveKeys();
+    void importLeavesTheSearchGridAndFilesEachEntry();
     void importRefused_data();
     void importRefused();
     void importFaultsKeepTheForm_data();
@@ -518,11 +529,7 @@ void ImportTest::importsTakeConsecutiveKeys()
     QVERIFY(tab.ready());
     for (const QString &title : {QStringLiteral("first"), QStringLiteral("second")}) {
         tab.title->setText(title);
-        ModalDriver driver;
-        driver.then(ModalDriver::press(QMessageBox::Yes)).then(ModalDriver::press(QMessageBox::Ok));
-        tab.importButton->click();
-        VERIFY_MODALS(driver);
-        QCOMPARE(driver.seen.last().text, doneText);
+        QCOMPARE(tab.importConfirmed(), doneText);
     }
 
     SecondConnection db(folder.dbPath());
@@ -533,6 +540,50 @@ void ImportTest::importsTakeConsecutiveKeys()
     QCOMPARE(documents[1][0].toInt(), 43);
     QCOMPARE(documents[1][1].toString(), QStringLiteral("second"));
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T2")).toInt(), 0);   // filed without attachments
+}
+
+// The search tab shows the new document only after the next search; the same
+// file added twice is filed twice.
+void ImportTest::importLeavesTheSearchGridAndFilesEachEntry()
+{
+    TestFolder folder;
+    {
+        SecondConnection db(folder.dbPath());
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) "
+                                       "VALUES (100, '2024-01-02 03:04:05', '2020-05-06', 'earlier', 'x')")));
+    }
+    ImportTab tab(folder);
+    QVERIFY(tab.ready());
+    auto searchButton = requireChild<QPushButton>(tab.window.get(), "pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun");
+    auto grid = requireChild<QTableView>(tab.window.get(), "tableView_ShuJu");
+    auto count = requireChild<QLabel>(tab.window.get(), "label_ChaXunJieGuo");
+    searchButton->click();
+    QCOMPARE(grid->model()->rowCount(), 1);
+    const QString countBefore = count->text();
+
+    const QByteArray bytes = randomBytes(4096, 3);
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("scan.pdf")), bytes));
+    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("scan.pdf")));
+    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("scan.pdf")));
+    QCOMPARE(tab.entries(), (QStringList{QStringLiteral("scan.pdf"), QStringLiteral("scan.pdf")}));
+    tab.date->setDate(QDate(2021, 1, 1));
+    QCOMPARE(tab.importConfirmed(), doneText);
+
+    SecondConnection db(folder.dbPath());
+    const auto attachments = db.rows(QStringLiteral(
+        "SELECT T2.WENJIANMING, T2.SHUJU FROM T2 JOIN T1 ON T1.KB02 = T2.KB02 WHERE T1.BIAOTI = 'scan'"));
+    QCOMPARE(attachments.size(), 2);
+    for (const QVariantList &row : attachments) {
+        QCOMPARE(row[0].toString(), QStringLiteral("scan.pdf"));
+        QVERIFY(row[1].toByteArray() == bytes);
+    }
+
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(grid->model()->index(0, 3).data().toString(), QStringLiteral("earlier"));
+    QCOMPARE(count->text(), countBefore);
+    searchButton->click();
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE(grid->model()->index(0, 3).data().toString(), QStringLiteral("scan"));
 }
 
 void ImportTest::importRefused_data()

@@ -11,11 +11,14 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTextDocument>
 #include <QtTest>
 #include <memory>
+
+Q_DECLARE_METATYPE(QDateTimeEdit::Section)
 
 namespace {
 
@@ -192,6 +195,11 @@ private slots:
     void deleteRemovesDocumentAndAttachments();
     void failureIsReportedNotClaimedAsSuccess_data();
     void failureIsReportedNotClaimedAsSuccess();
+    void dateChangeStaysWithinTheSearchableRange_data();
+    void dateChangeStaysWithinTheSearchableRange();
+    void onlyAChosenRowIsActedOn_data();
+    void onlyAChosenRowIsActedOn();
+    void abstractPromptIsWorkedByKeyboard();
 };
 
 void MaintenanceTest::buttonsWithoutCurrentRowDoNothing_data()
@@ -522,6 +530,170 @@ void MaintenanceTest::failureIsReportedNotClaimedAsSuccess()
     if (fault != QLatin1String("DROP TABLE T2"))
         QCOMPARE(screen.attachmentCount(3), 2);
     QVERIFY(screen.listedKeys().contains(3));
+}
+
+void MaintenanceTest::dateChangeStaysWithinTheSearchableRange_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QDateTimeEdit::Section>("section");
+    QTest::addColumn<QString>("keys");   // '^' up, 'v' down, else digits
+    QTest::addColumn<QString>("expected");
+    const auto year = QDateTimeEdit::YearSection;
+    const auto day = QDateTimeEdit::DaySection;
+    QTest::newRow("stepped below the earliest") << "1949-10-03" << day << "vvvvv" << "1949-10-01";
+    QTest::newRow("stepped above the latest") << "2100-12-29" << day << "^^^^^" << "2100-12-31";
+    // A digit that would leave the range is refused; the date stays.
+    QTest::newRow("year typed before the earliest") << "1949-10-03" << year << "1948" << "1949-10-03";
+    QTest::newRow("year typed after the latest") << "2100-12-29" << year << "2101" << "2100-12-29";
+    QTest::newRow("typed in range") << "1949-10-03" << year << "20010506" << "2001-05-06";
+}
+
+// The date dialog of the change offers the search edits' range only, so a
+// changed document can always be found again.
+void MaintenanceTest::dateChangeStaysWithinTheSearchableRange()
+{
+    QFETCH(QString, stored);
+    QFETCH(QDateTimeEdit::Section, section);
+    QFETCH(QString, keys);
+    QFETCH(QString, expected);
+
+    Screen screen;
+    QVERIFY(screen.opened);
+    screen.addDocument(3, QStringLiteral("合同"), QStringLiteral("条款"), stored);
+    auto from = screen.widget<QDateEdit>("dateEdit_Dt1");
+    auto to = screen.widget<QDateEdit>("dateEdit_Dt2");
+    from->setDate(from->minimumDate());
+    to->setDate(to->maximumDate());
+    screen.search();
+    QVERIFY(screen.select(3));
+
+    QDate earliest, latest;
+    ModalDriver driver;
+    driver.then([&](QWidget *w) {
+        auto edit = w->findChild<QDateEdit *>(QStringLiteral("dateEdit_RiQi"));
+        if (!edit) {
+            static_cast<QDialog *>(w)->reject();
+            return;
+        }
+        earliest = edit->minimumDate();
+        latest = edit->maximumDate();
+        edit->setFocus(Qt::TabFocusReason);
+        edit->setSelectedSection(section);
+        for (const QChar c : keys)
+            QTest::keyClick(edit, c == '^' ? Qt::Key_Up : c == 'v' ? Qt::Key_Down : Qt::Key(c.toLatin1()));
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("pushButton_QueDing")), Qt::LeftButton);
+    }).then(ModalDriver::press(QMessageBox::Ok));
+    screen.click("pushButton_XiuGaiFaWenRiQi");
+    VERIFY_MODALS(driver);
+
+    QCOMPARE(earliest, from->minimumDate());
+    QCOMPARE(latest, from->maximumDate());
+    QCOMPARE(boxesSeen(driver), QStringList{QStringLiteral("提示|修改成功!")});
+    QCOMPARE(screen.storedRow(3).value(2).toString(), expected);
+    // Found by the search again, and chosen.
+    screen.search();
+    QCOMPARE(screen.listedKeys(), QList<int>{3});
+}
+
+void MaintenanceTest::onlyAChosenRowIsActedOn_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("changed out of the result") << "date change";
+    QTest::newRow("deleted") << "delete";
+    QTest::newRow("deselected by Ctrl+click") << "deselect";
+}
+
+// After a change drops the document from the grid, or a delete, nothing is
+// current; a row that is current without being selected is not acted on.
+void MaintenanceTest::onlyAChosenRowIsActedOn()
+{
+    QFETCH(QString, how);
+    Screen screen;
+    QVERIFY(screen.opened);
+    screen.addThree();
+    screen.widget<QDateEdit>("dateEdit_Dt2")->setDate(QDate(2021, 12, 31));
+    screen.search();
+    QVERIFY(screen.select(1));
+
+    QTableView *grid = screen.grid();
+    if (how == QLatin1String("deselect")) {
+        const QPoint at = grid->visualRect(grid->model()->index(0, 3)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+        QCOMPARE(grid->currentIndex().row(), 0);
+    } else {
+        ModalDriver driver;
+        if (how == QLatin1String("delete"))
+            driver.then(ModalDriver::press(QMessageBox::Yes));
+        else
+            driver.then(enterDate(QDate(2025, 1, 1)));
+        driver.then(ModalDriver::press(QMessageBox::Ok));
+        screen.click(how == QLatin1String("delete") ? "pushButton_ShanChu" : "pushButton_XiuGaiFaWenRiQi");
+        VERIFY_MODALS(driver);
+        QCOMPARE(screen.listedKeys(), (QList<int>{2, 3}));
+        QVERIFY(!grid->currentIndex().isValid());
+        // Coming back to the grid by keyboard makes no row current either
+        // (the view makes its first row current when it gets the focus).
+        screen.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(screen.window.get()));
+        screen.widget<QWidget>("lineEdit_BiaoTi")->setFocus(Qt::TabFocusReason);
+        grid->setFocus(Qt::TabFocusReason);
+        QVERIFY(grid->hasFocus());
+        QVERIFY(!grid->currentIndex().isValid());
+    }
+    QCOMPARE(grid->selectionModel()->selectedRows().size(), 0);
+
+    const QVariantList second = screen.storedRow(2);
+    for (const char *button : {"pushButton_XiuGaiFaWenRiQi", "pushButton_XiuGaiBiaoTi", "pushButton_XiuGaiZhaiYao",
+                               "pushButton_ShanChu"}) {
+        ModalDriver driver(2000);   // no answers: any window that opens is a fault
+        screen.click(button);
+        VERIFY_MODALS(driver);
+        QVERIFY2(driver.seen.isEmpty(), button);
+    }
+    QCOMPARE(screen.storedRow(2), second);
+    QCOMPARE(screen.attachmentCount(2), 2);
+}
+
+// In the abstract's editor Tab goes on to the buttons and Ctrl+Tab types a tab,
+// so the whole change is done from the keyboard.
+void MaintenanceTest::abstractPromptIsWorkedByKeyboard()
+{
+    Screen screen;
+    QVERIFY(screen.opened);
+    screen.addThree();
+    screen.search();
+    QVERIFY(screen.select(2));
+
+    QString focusAfterTab;
+    ModalDriver driver;
+    driver.then([&](QWidget *w) {
+        auto editor = w->findChild<QPlainTextEdit *>();
+        if (!editor) {
+            static_cast<QDialog *>(w)->reject();
+            return;
+        }
+        editor->setFocus(Qt::TabFocusReason);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("one"));
+        QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("two"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, QStringLiteral("three"));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        auto button = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        if (!button) {
+            static_cast<QDialog *>(w)->reject();
+            return;
+        }
+        focusAfterTab = button->text();
+        QTest::keyClick(button, Qt::Key_Space);   // presses the button that has the focus
+    }).then(ModalDriver::press(QMessageBox::Ok));
+    screen.click("pushButton_XiuGaiZhaiYao");
+    VERIFY_MODALS(driver);
+
+    QVERIFY2(!focusAfterTab.isEmpty(), "Tab did not leave the editor for a button");
+    QCOMPARE(boxesSeen(driver), QStringList{QStringLiteral("提示|修改成功!")});
+    QCOMPARE(screen.storedRow(2).value(1).toString(), QStringLiteral("one\ttwo\nthree"));
 }
 
 GUIJIQI_TEST_MAIN(MaintenanceTest)

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
@@ -186,10 +187,10 @@ QString show(const QVariant &v)
     return s;
 }
 
-// Works a date edit from the keyboard as the user does: Tab into it (which
-// selects the year), then digits section by section, or the arrow keys
-// ('^' up, 'v' down) on the selected section; then Return or focus out.
-void workDateEdit(QDateEdit *edit, QDateTimeEdit::Section section, const QString &keys, bool byReturn)
+// Works a date edit from the keyboard as the user does: into it by Tab
+// (which selects the year), then digits, or the arrow keys ('^' up, 'v'
+// down) on the selected section; then Tab, Return or a click elsewhere.
+void workDateEdit(QDateEdit *edit, QDateTimeEdit::Section section, const QString &keys, const QString &end)
 {
     edit->setFocus(Qt::TabFocusReason);
     edit->setSelectedSection(section);
@@ -201,10 +202,33 @@ void workDateEdit(QDateEdit *edit, QDateTimeEdit::Section section, const QString
         else
             QTest::keyClick(edit, c.toLatin1());
     }
-    if (byReturn)
+    if (end == QLatin1String("Tab"))
+        QTest::keyClick(edit, Qt::Key_Tab);
+    else if (end == QLatin1String("Return"))
         QTest::keyClick(edit, Qt::Key_Return);
     else
         edit->clearFocus();
+}
+
+// The object names of the widgets that Tab (or Shift+Tab) visits from start
+// until the focus comes back to it; a date edit takes one Tab per section.
+QStringList tabWalk(QWidget *start, bool backwards)
+{
+    QStringList visited;
+    start->setFocus(Qt::TabFocusReason);
+    bool left = false;
+    for (int i = 0; i < 40; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus)
+            return visited << QStringLiteral("<no focus>");
+        if (visited.isEmpty() || visited.last() != focus->objectName())
+            visited << focus->objectName();
+        QTest::keyClick(focus, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        left = left || QApplication::focusWidget() != start;
+        if (left && QApplication::focusWidget() == start)
+            return visited;
+    }
+    return visited << QStringLiteral("<never back>");
 }
 
 } // namespace
@@ -225,6 +249,9 @@ private slots:
     void titleTakesAtMost100Characters();
     void typedDateIsCorrectedToNearestBound_data();
     void typedDateIsCorrectedToNearestBound();
+    void tabWalksEachPageInOrder_data();
+    void tabWalksEachPageInOrder();
+    void abstractTakesTabByControlTabOrPaste();
     void rightClickOnGridShowsNoMenu();
     void slotsInMetaObjectOrder();
 
@@ -467,27 +494,46 @@ void TestMainWindowLayout::typedDateIsCorrectedToNearestBound_data()
     QTest::addColumn<QDate>("start");
     QTest::addColumn<QDateTimeEdit::Section>("section");
     QTest::addColumn<QString>("keys");
-    QTest::addColumn<bool>("byReturn");
-    QTest::addColumn<QDate>("expected");   // null: anything in range but what was typed
+    QTest::addColumn<QString>("end");   // Tab, Return or a click elsewhere
+    QTest::addColumn<QDate>("expected");
 
     const auto year = QDateTimeEdit::YearSection;
     const auto day = QDateTimeEdit::DaySection;
-    QTest::newRow("typed in range") << "dateEdit_Dt2" << QDate(2026, 5, 5) << year << "20010506" << true
-                                    << QDate(2001, 5, 6);
-    QTest::newRow("earliest day typed") << "dateEdit_Dt1" << QDate(1980, 12, 15) << year << "19491001" << false
-                                        << QDate(1949, 10, 1);
-    QTest::newRow("latest day typed") << "dateEdit_XingChengShiJian" << QDate(1980, 1, 15) << year << "21001231"
-                                      << true << QDate(2100, 12, 31);
-    QTest::newRow("year before the earliest") << "dateEdit_Dt1" << QDate(1980, 12, 15) << year << "19480101"
-                                              << false << QDate();
-    QTest::newRow("month before the earliest") << "dateEdit_Dt2" << QDate(1949, 12, 15) << year << "19490930"
-                                               << true << QDate();
-    QTest::newRow("year after the latest") << "dateEdit_XingChengShiJian" << QDate(2026, 5, 5) << year
-                                           << "21010101" << false << QDate();
-    QTest::newRow("stepped below the earliest") << "dateEdit_Dt1" << QDate(1949, 10, 3) << day << "vvvvv" << true
-                                                << QDate(1949, 10, 1);
-    QTest::newRow("stepped above the latest") << "dateEdit_XingChengShiJian" << QDate(2100, 12, 29) << day
-                                              << "^^^^^" << false << QDate(2100, 12, 31);
+    const QDate earliest(1949, 10, 1);
+    const QDate latest(2100, 12, 31);
+    const QDate before(1985, 6, 7);
+    struct Case
+    {
+        const char *name;
+        QDate start;
+        QDateTimeEdit::Section section;
+        const char *keys;
+        const char *end;
+        QDate expected;
+    };
+    const QList<Case> cases{
+        {"typed in range", before, year, "20010506", "Return", QDate(2001, 5, 6)},
+        {"earliest day typed", before, year, "19491001", "elsewhere", earliest},
+        {"latest day typed", before, year, "21001231", "Return", latest},
+        // An unfinished year gives back the last valid value.
+        {"three-digit year, Tab", before, year, "199", "Tab", before},
+        {"three-digit year, elsewhere", before, year, "199", "elsewhere", before},
+        // A whole year outside the range gives the nearest bound.
+        {"1948, Tab", before, year, "1948", "Tab", earliest},
+        {"1948, Return", before, year, "1948", "Return", earliest},
+        {"2101, elsewhere", before, year, "2101", "elsewhere", latest},
+        {"2101, Tab", before, year, "2101", "Tab", latest},
+        {"day before the earliest", before, year, "19480101", "Return", earliest},
+        {"month before the earliest", before, year, "19490930", "elsewhere", earliest},
+        {"day after the latest", before, year, "21010101", "Tab", latest},
+        {"stepped below the earliest", QDate(1949, 10, 3), day, "vvvvv", "Return", earliest},
+        {"stepped above the latest", QDate(2100, 12, 29), day, "^^^^^", "elsewhere", latest},
+    };
+    for (const char *edit : {"dateEdit_Dt1", "dateEdit_Dt2", "dateEdit_XingChengShiJian"})
+        for (const Case &c : cases)
+            QTest::addRow("%s: %s", edit, c.name) << QString::fromLatin1(edit) << c.start << c.section
+                                                 << QString::fromLatin1(c.keys) << QString::fromLatin1(c.end)
+                                                 << c.expected;
 }
 
 void TestMainWindowLayout::typedDateIsCorrectedToNearestBound()
@@ -496,7 +542,7 @@ void TestMainWindowLayout::typedDateIsCorrectedToNearestBound()
     QFETCH(QDate, start);
     QFETCH(QDateTimeEdit::Section, section);
     QFETCH(QString, keys);
-    QFETCH(bool, byReturn);
+    QFETCH(QString, end);
     QFETCH(QDate, expected);
 
     QVERIFY(showWindow());
@@ -504,20 +550,63 @@ void TestMainWindowLayout::typedDateIsCorrectedToNearestBound()
     auto dateEdit = find<QDateEdit>(qPrintable(edit));
     QVERIFY(dateEdit);
     dateEdit->setDate(start);
-    QSignalSpy finished(dateEdit, &QAbstractSpinBox::editingFinished);
-    workDateEdit(dateEdit, section, keys, byReturn);
-    QCOMPARE(finished.count(), 1);
-    if (expected.isValid()) {
-        QCOMPARE(dateEdit->date(), expected);
-    } else {
-        // Digits that would leave the range are refused as they are typed.
-        const QDate typed = QDate::fromString(keys, "yyyyMMdd");
-        QVERIFY(typed.isValid());
-        QVERIFY(dateEdit->date() != typed);
-    }
-    QVERIFY(dateEdit->date() >= QDate(1949, 10, 1));
-    QVERIFY(dateEdit->date() <= QDate(2100, 12, 31));
-    QCOMPARE(dateEdit->text(), dateEdit->date().toString("yyyy-MM-dd"));
+    workDateEdit(dateEdit, section, keys, end);
+    QCOMPARE(dateEdit->date(), expected);
+    QCOMPARE(dateEdit->text(), expected.toString("yyyy-MM-dd"));
+}
+
+void TestMainWindowLayout::tabWalksEachPageInOrder_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("order");   // from the first widget, forwards
+    const QString tabBar = QStringLiteral("qt_tabwidget_tabbar");
+    QTest::newRow("search page") << 0
+                                 << QStringList{"dateEdit_Dt1", "dateEdit_Dt2", "lineEdit_BiaoTi", "lineEdit_ZhaiYao",
+                                                "pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun",
+                                                "pushButton_XiuGaiFaWenRiQi", "pushButton_XiuGaiBiaoTi",
+                                                "pushButton_XiuGaiZhaiYao", "pushButton_ShanChu", "tableView_ShuJu",
+                                                tabBar};
+    // The abstract passes Tab on like every other field.
+    QTest::newRow("import page") << 1
+                                 << QStringList{"lineEdit_LuRuBiaoTi", "pushButton_TianJiaFuJian",
+                                                "pushButton_TiChuFuJian", "treeWidget", "pushButton_DaoRuShuJu",
+                                                "textEdit_LuRuZhaiYao", "dateEdit_XingChengShiJian",
+                                                "checkBox_XingChengRiQi", tabBar};
+}
+
+void TestMainWindowLayout::tabWalksEachPageInOrder()
+{
+    QFETCH(int, page);
+    QFETCH(QStringList, order);
+    QVERIFY(showWindow());
+    find<QTabWidget>("tabWidget")->setCurrentIndex(page);
+    auto abstract = find<QTextEdit>("textEdit_LuRuZhaiYao");
+    const QString abstractBefore = abstract->toPlainText();
+
+    QWidget *first = find(qPrintable(order.first()));
+    QVERIFY(first);
+    QCOMPARE(tabWalk(first, false), order);
+    QStringList backwards = order;
+    std::reverse(backwards.begin() + 1, backwards.end());
+    QCOMPARE(tabWalk(first, true), backwards);
+    QCOMPARE(abstract->toPlainText(), abstractBefore);   // no tab character went in
+}
+
+void TestMainWindowLayout::abstractTakesTabByControlTabOrPaste()
+{
+    QVERIFY(showWindow());
+    find<QTabWidget>("tabWidget")->setCurrentIndex(1);
+    auto abstract = find<QTextEdit>("textEdit_LuRuZhaiYao");
+    QVERIFY(abstract);
+    abstract->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(abstract, "a");
+    QTest::keyClick(abstract, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClicks(abstract, "b");
+    QCOMPARE(QApplication::focusWidget(), abstract);
+    QApplication::clipboard()->setText(QStringLiteral("\tc"));
+    abstract->paste();
+    QCOMPARE(abstract->toPlainText(), QStringLiteral("a\tb\tc"));
+    QCOMPARE(find<QTabWidget>("tabWidget")->currentIndex(), 1);   // Ctrl+Tab did not change pages
 }
 
 void TestMainWindowLayout::rightClickOnGridShowsNoMenu()

@@ -54,10 +54,10 @@ private slots:
     void search();
     void eachSearchStartsAfresh();
     void countCoversRowsNotYetFetched();
-    void failedSearchShowsZero();
     void gridShowsFourColumnsAsStored();
     void doubleClickWithoutRowOpensNothing();
     void doubleClickOpensTheRowsDocument();
+    void gridOpensNoEditor();
 
 private:
     template<typename T>
@@ -248,17 +248,6 @@ void SearchTest::countCoversRowsNotYetFetched()
     QCOMPARE(model()->data(model()->index(0, 3)).toString(), QStringLiteral("doc 600"));
 }
 
-void SearchTest::failedSearchShowsZero()
-{
-    {
-        SecondConnection db(folder->dbPath());
-        QVERIFY(db.exec(QStringLiteral("DROP TABLE T1")));
-    }
-    runSearch(QStringLiteral("a"), QStringLiteral("b"));
-    QCOMPARE(widget<QLabel>("label_ChaXunJieGuo")->text(), countText(0));
-    QCOMPARE(model()->rowCount(), 0);
-}
-
 void SearchTest::gridShowsFourColumnsAsStored()
 {
     SecondConnection db(folder->dbPath());
@@ -343,6 +332,39 @@ void SearchTest::doubleClickOpensTheRowsDocument()
     QCOMPARE(driver.seen.at(0).className, QStringLiteral("QShuJuMingXiDlg"));
     QCOMPARE(parent, window.get());
     QCOMPARE(title, QStringLiteral("second"));
+}
+
+// Neither a double-click, a click on the selected cell, F2 nor typing opens an
+// editor on the grid; the double-click opens the detail dialog instead.
+void SearchTest::gridOpensNoEditor()
+{
+    QVERIFY(insert(dated({{"first", "a"}, {"second", "b"}})));
+    runSearch(QString(), QString());
+    QTableView *v = view();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    const QModelIndex cell = model()->index(0, 3);
+    const QPoint at = v->visualRect(cell).center();
+
+    ModalDriver driver;
+    driver.then(ModalDriver::rejectDialog());
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at);
+    VERIFY_MODALS(driver);
+    QCOMPARE(driver.seen.value(0).className, QStringLiteral("QShuJuMingXiDlg"));
+
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, at);   // on the selected cell
+    v->setFocus();
+    QCOMPARE(v->currentIndex(), cell);
+    QTest::keyClick(v, Qt::Key_F2);
+    QTest::keyClicks(v, QStringLiteral("xyz"));
+    QTest::keyClick(v, Qt::Key_Return);
+    QTest::qWait(100);
+    QVERIFY(v->viewport()->findChildren<QWidget *>().isEmpty());   // an editor is a child of the viewport
+    QCOMPARE(gridTitles(), (QStringList{"first", "second"}));
+    SecondConnection db(folder->dbPath());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT BIAOTI FROM T1 WHERE KB02 = 1")).toString(), QStringLiteral("first"));
 }
 
 GUIJIQI_TEST_MAIN(SearchTest)

@@ -83,6 +83,7 @@ private slots:
     void cleanup() { QCoreApplication::setLibraryPaths(pluginPaths); }
 
     void secondInstanceIsRefused();
+    void secondProcessIsRefusedWhileTheFirstRuns();
     void closingTheWindowEndsWithZero();
     void staleGuardOfAKilledInstanceIsCleared();
     void pluginPathsAreExactlyTheProgramFolders();
@@ -110,6 +111,47 @@ void StartupTest::secondInstanceIsRefused()
     QVERIFY(!shownMainWindow());
     QVERIFY(!QFile::exists(folder.dbPath()));
     QVERIFY(running.isAttached());   // the running instance keeps its guard
+}
+
+// The real program running in one process, a second start in another.
+void StartupTest::secondProcessIsRefusedWhileTheFirstRuns()
+{
+    TestFolder folder;
+    QVERIFY(preparePrograms(folder));
+    // The executable and whatever sits beside it, but not the build's store.
+    const QDir programDir(QStringLiteral(PROGRAM_DIR));
+    for (const QFileInfo &file : programDir.entryInfoList(QDir::Files)) {
+        if (file.fileName() != QLatin1String("shuju.db3"))
+            QVERIFY(QFile::copy(file.filePath(), folder.filePath(file.fileName())));
+    }
+#ifdef Q_OS_WIN
+    const QString program = QStringLiteral("guijiqi.exe");
+#else
+    const QString program = QStringLiteral("guijiqi");
+#endif
+    QVERIFY(QFile::exists(folder.filePath(program)));
+
+    QProcess first;
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(folder.filePath(program), QStringList());
+    QVERIFY(first.waitForStarted(10000));
+    // The store is opened after the guard is claimed: once AA10A1 is there
+    // the first instance holds the guard.
+    SecondConnection db(folder.dbPath());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'AA10A1'")).toInt() == 1, 15000);
+
+    QProcess second;
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start-answering"), folder.path()});
+    QVERIFY(second.waitForFinished(30000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(quint8(second.exitCode()), quint8(-1));
+    QCOMPARE(QString::fromUtf8(second.readAllStandardOutput()).trimmed(), QStringLiteral("错误|程序已经运行!"));
+
+    QCOMPARE(first.state(), QProcess::Running);   // the running instance is left alone
+    first.kill();
+    QVERIFY(first.waitForFinished(10000));
 }
 
 void StartupTest::closingTheWindowEndsWithZero()
@@ -181,6 +223,16 @@ int main(int argc, char *argv[])
         return app.exec();
     }
     QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--start-answering") == 0) {
+        // Starts the program in a folder like main() does, answers the one
+        // box it may show and prints what the box said.
+        ModalDriver driver;
+        driver.then(ModalDriver::press(QMessageBox::Ok));
+        const int result = runProgram(app, QString::fromLocal8Bit(argv[2]));
+        for (const SeenModal &box : driver.seen)
+            QTextStream(stdout) << box.title << '|' << box.text << Qt::endl;
+        return result;
+    }
     StartupTest test;
     const int failures = QTest::qExec(&test, argc, argv);
     settleWidgets();
