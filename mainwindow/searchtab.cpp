@@ -1,11 +1,13 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "damageprompt.h"
 #include "documentkey.h"
 #include "documentstore.h"
 #include "messageprompts.h"
 #include "qshujumingxidlg.h"
 #include "resultgrid.h"
+#include "storehealth.h"
 
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -35,6 +37,12 @@ void MainWindow::on_pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun_clicked()
     // No count and no rows: an empty grid would pass for "nothing found".
     resultModel->clear();
     ui->label_ChaXunJieGuo->setText(tr("查询未能完成"));
+    // A damaged store gets the one box that says what to do.
+    if (storeHealth()->isDamaged()) {
+        storeHealth()->markReported();
+        damagedStorePrompt(storeHealth()->reason(), this);
+        return;
+    }
     errorPrompt(tr("查询未能完成，数据库报告:\n%1").arg(error), this);
 }
 

@@ -16,12 +16,18 @@ void StoreHealth::markDamaged(const QString &reason)
         return;
     damaged = true;
     damageReason = reason;
-    QMetaObject::invokeMethod(this, [this, reason] { emit damageFound(reason); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, reason] {
+        if (damaged && !reported) {
+            reported = true;
+            emit damageFound(reason);
+        }
+    }, Qt::QueuedConnection);
 }
 
 void StoreHealth::reset()
 {
     damaged = false;
+    reported = false;
     damageReason.clear();
 }
 

@@ -19,8 +19,11 @@ public:
     bool isDamaged() const { return damaged; }
     QString reason() const { return damageReason; }
     // Records the damage; the first time, damageFound follows (queued, so
-    // that no box opens inside a store function).
+    // that no box opens inside a store function), unless the damage was
+    // reported meanwhile.
     void markDamaged(const QString &reason);
+    // The window reported the damage itself: damageFound is not needed.
+    void markReported() { reported = true; }
     // A newly opened store is not known to be damaged.
     void reset();
 
@@ -29,6 +32,7 @@ signals:
 
 private:
     bool damaged = false;
+    bool reported = false;
     QString damageReason;
 };
 

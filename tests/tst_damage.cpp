@@ -231,19 +231,16 @@ void DamageTest::damageFoundByASearchIsReported()
     for (const QString &tree : t1Trees)
         QVERIFY(overwriteRootPage(db, tree));
     QVERIFY(overwrite(db, 24, QByteArray::fromHex("7fffffff")));
-    // The search's own failure and the damage, with what to do.
+    // One box: the damage, with what to do.
     ModalDriver driver;
-    driver.then(ModalDriver::press(QMessageBox::Ok)).then(ModalDriver::press(QMessageBox::Ok));
+    driver.then(ModalDriver::press(QMessageBox::Ok));
     requireChild<QPushButton>(&window, "pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun")->click();
     VERIFY_MODALS(driver);
-    QCOMPARE(driver.seen.size(), 2);
-    QStringList texts;
-    for (const SeenModal &box : driver.seen) {
-        QCOMPARE(box.title, QStringLiteral("错误"));
-        texts << box.text;
-    }
-    QVERIFY2(texts.filter(damagedText).size() == 1 && texts.filter(QStringLiteral("备份")).size() == 1,
-             qPrintable(texts.join(QLatin1Char('|'))));
+    QTest::qWait(100);   // and no second one
+    QVERIFY2(driver.ok() && driver.seen.size() == 1, qPrintable(driver.report()));
+    QCOMPARE(driver.seen[0].title, QStringLiteral("错误"));
+    QVERIFY(driver.seen[0].text.contains(damagedText));
+    QVERIFY(driver.seen[0].text.contains(QStringLiteral("备份")));
     QVERIFY(storeHealth()->isDamaged());
 }
 
