@@ -1,6 +1,7 @@
 // guijiqi-bench: the program's import, search, detail view and start-up,
 // each measured in a process of its own and compared with the sqlite3 shell
-// running the same statements on a copy of the same store (or, for start-up,
+// running the same statements on a copy of the same store, timed through
+// libsqlite3 in microseconds by guijiqi-sqltimer (or, for start-up,
 // with an empty Qt window).
 //
 //   guijiqi-bench run --build DIR --work DIR --report FILE --notes FILE [--runs N]
@@ -64,6 +65,8 @@ constexpr int detailAttachments = 10;
 constexpr qint64 detailAttachmentSize = 5 * 1048576;
 constexpr int importStoreDocuments = 1000;   // the store the import and the detail use
 constexpr int firstPageRows = 256;
+constexpr int longAbstractDocuments = 300;  // users paste whole texts as abstracts
+constexpr int longAbstractLength = 28000;   // characters per abstract
 
 const QList<int> &searchSizes()
 {
@@ -96,6 +99,23 @@ const SearchCase &firstPageSearch()
 {
     static const SearchCase c{QStringLiteral("firstpage"), QStringLiteral("Date range 1990-01-01..2020-12-31, first page only"),
                               QDate(1990, 1, 1), QDate(2020, 12, 31), QString(), QString()};
+    return c;
+}
+
+// The long-abstract store: every document in the range, and two abstract
+// fragments that half of them hold.
+const SearchCase &longDateSearch()
+{
+    static const SearchCase c{QStringLiteral("longdate"), QStringLiteral("Long abstracts: search by date range 1960..2025"),
+                              QDate(1960, 1, 1), QDate(2025, 12, 31), QString(), QString()};
+    return c;
+}
+
+const SearchCase &longFragmentSearch()
+{
+    static const SearchCase c{QStringLiteral("longfragments"),
+                              QStringLiteral("Long abstracts: search abstract \"租赁+付款\", 1960..2025"),
+                              QDate(1960, 1, 1), QDate(2025, 12, 31), QString(), QStringLiteral("租赁+付款")};
     return c;
 }
 
@@ -215,9 +235,25 @@ QString sqlLiteral(const QString &text)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
+// A pasted text of about length characters: sentences of the data's own words.
+QString longText(Random &random, int length)
+{
+    QString text;
+    text.reserve(length + 64);
+    while (text.size() < length) {
+        text += random.pick(units) + QStringLiteral("关于") + random.pick(topics) + QStringLiteral("的")
+                + random.pick(noticeTypes) + QStringLiteral("，涉及") + random.pick(reportWords) + QStringLiteral("、")
+                + random.pick(noticeWords) + QStringLiteral("和") + random.pick(billWords) + QStringLiteral("。");
+        if (random.below(8) == 0)
+            text += QLatin1Char('\n');
+    }
+    return text;
+}
+
 // One transaction of count T1 rows with formation dates spread over
-// 1960..2025, and the key sequence set past them.
-QByteArray documentsSql(int count, quint64 seed)
+// 1960..2025, and the key sequence set past them. With abstractLength, each
+// abstract goes on with a long text.
+QByteArray documentsSql(int count, quint64 seed, int abstractLength = 0)
 {
     Random random(seed);
     const qint64 firstDay = QDate(1960, 1, 1).toJulianDay();
@@ -225,11 +261,13 @@ QByteArray documentsSql(int count, quint64 seed)
     const QDateTime importStart(QDate(2015, 1, 1), QTime(0, 0));
     const qint64 importSpan = importStart.secsTo(QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59)));
     QByteArray sql = "BEGIN;\n";
-    sql.reserve(count * 220);
+    sql.reserve(count * (220 + 3 * abstractLength));
     for (int key = 1; key <= count; ++key) {
         const QDate formed = QDate::fromJulianDay(firstDay + qint64(random.next() % quint64(days)));
         const QDateTime imported = importStart.addSecs(qint64(random.next() % quint64(importSpan)));
-        const GeneratedDocument document = makeDocument(random, formed);
+        GeneratedDocument document = makeDocument(random, formed);
+        if (abstractLength > 0)
+            document.abstract += QStringLiteral("。") + longText(random, abstractLength - document.abstract.size() - 1);
         sql += QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) "
                               "VALUES (%1, %2, %3, %4, %5);\n")
                    .arg(key)
@@ -283,12 +321,15 @@ QString ms(double value)
 // The program as a user has it: the store, the look, the main window shown.
 struct ShownWindow
 {
-    explicit ShownWindow(const QString &folder, QApplication &app)
+    // The store, the style sheet and the font come before the window, as in
+    // the program's own start-up.
+    explicit ShownWindow(const QString &folder, QApplication &app) : prepared(prepare(folder, app)) { window.show(); }
+    static bool prepare(const QString &folder, QApplication &app)
     {
         openStoreIn(folder);
         applyStyleSheet(app);
         applyApplicationFont();
-        window.show();
+        return true;
     }
     ~ShownWindow() { deleteStoreModule(); }
 
@@ -303,6 +344,7 @@ struct ShownWindow
         return w;
     }
 
+    bool prepared;
     PaintWatch watch;
     MainWindow window;
 };
@@ -409,7 +451,8 @@ int runSearch(QApplication &app, const QStringList &args)
     const QString count = QRegularExpression(QStringLiteral("\\d+")).match(label->text()).captured(0);
     report({QStringLiteral("ms=") + ms(end - start), QStringLiteral("hwm_kb=%1").arg(peakKb),
             QStringLiteral("rows=%1").arg(rows), QStringLiteral("count=") + count,
-            QStringLiteral("title_width=%1").arg(grid->horizontalHeader()->sectionSize(3))});
+            QStringLiteral("title_width=%1").arg(grid->horizontalHeader()->sectionSize(3)),
+            QStringLiteral("abstract_width=%1").arg(grid->horizontalHeader()->sectionSize(4))});
     return 0;
 }
 
@@ -453,9 +496,15 @@ int runDetail(QApplication &app, const QStringList &args)
         return fail(QStringLiteral("the detail dialog was never shown"));
 
     const QAbstractItemModel *model = dialog->findChild<QTableView *>(QStringLiteral("tableView_MingXi"))->model();
+    // What the grid's model holds as bytes (the attachments' contents, if any).
     qint64 bytes = 0;
-    for (int row = 0; model && row < model->rowCount(); ++row)
-        bytes += model->data(model->index(row, 4)).toByteArray().size();
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QVariant value = model->data(model->index(row, column));
+            if (value.type() == QVariant::ByteArray)
+                bytes += value.toByteArray().size();
+        }
+    }
     report({QStringLiteral("ms=") + ms(end - start), QStringLiteral("construct_ms=") + ms(constructed - start),
             QStringLiteral("hwm_kb=%1").arg(peakKb), QStringLiteral("rows=%1").arg(model ? model->rowCount() : -1),
             QStringLiteral("bytes=%1").arg(bytes)});
@@ -590,29 +639,6 @@ QMap<QString, QString> benchFields(const QByteArray &out)
     return fields;
 }
 
-// The sum of the "Run Time: real" figures that the shell's .timer prints.
-double shellTimerMs(const QByteArray &out)
-{
-    double seconds = 0;
-    for (const QByteArray &line : out.split('\n')) {
-        if (line.startsWith("Run Time: real "))
-            seconds += line.mid(15).split(' ').value(0).toDouble();
-    }
-    return seconds * 1000.0;
-}
-
-QString shellOutputLine(const QByteArray &out, int index)
-{
-    int seen = 0;
-    for (const QByteArray &line : out.split('\n')) {
-        if (line.isEmpty() || line.startsWith("Run Time:"))
-            continue;
-        if (seen++ == index)
-            return QString::fromUtf8(line);
-    }
-    return QString();
-}
-
 double median(QVector<double> values)
 {
     if (values.isEmpty())
@@ -632,9 +658,10 @@ struct Sample
 struct Series
 {
     QString name;
-    QString yardstick = QStringLiteral("sqlite3 shell");
+    QString yardstick = QStringLiteral("shell statements");
     QVector<Sample> program;
     QVector<Sample> other;
+    QVector<Sample> qt;   // the Qt yardstick of the window scenarios; empty elsewhere
 
     static QVector<double> figure(const QVector<Sample> &samples, const std::function<double(const Sample &)> &f)
     {
@@ -647,9 +674,12 @@ struct Series
     double otherMs() const { return median(figure(other, [](const Sample &s) { return s.ms; })); }
     double programPeakKb() const { return median(figure(program, [](const Sample &s) { return double(s.peakKb); })); }
     double otherPeakKb() const { return median(figure(other, [](const Sample &s) { return double(s.peakKb); })); }
+    double qtMs() const { return median(figure(qt, [](const Sample &s) { return s.ms; })); }
     double ratio() const { return otherMs() > 0 ? programMs() / otherMs() : 0; }
+    double qtRatio() const { return qtMs() > 0 ? programMs() / qtMs() : 0; }
     QString programField(const QString &key) const { return program.isEmpty() ? QString() : program.last().fields.value(key); }
     QString otherField(const QString &key) const { return other.isEmpty() ? QString() : other.last().fields.value(key); }
+    QString qtField(const QString &key) const { return qt.isEmpty() ? QString() : qt.last().fields.value(key); }
 };
 
 class Bench
@@ -657,6 +687,7 @@ class Bench
 public:
     QString buildDir, workDir, reportPath, notesPath;
     int runs = 7;
+    QStringList only;   // scenario groups to run; empty: all, and the report is written
 
     void prepare();
     void runAll();
@@ -677,21 +708,33 @@ private:
     void sqlite(const QString &folder, const QString &scriptPath) const;
     QString sqliteScalar(const QString &folder, const QString &sql) const;
 
-    // The measuring loop: one discarded warm-up pair, then runs pairs, the
-    // order of the two alternating from pair to pair.
-    Series measure(const QString &name, const std::function<Sample()> &program, const std::function<Sample()> &other);
+    // The measuring loop: one discarded warm-up run of each side, then runs
+    // rounds, the order of the sides rotating from round to round.
+    Series measure(const QString &name, const std::function<Sample()> &program, const std::function<Sample()> &other,
+                   const std::function<Sample()> &qt = {});
+    Sample qtSample(const QString &scenario, const QStringList &args);
+    Sample childSample(const QString &scenario, const QStringList &command);
 
     Series importSeries();
-    Series searchSeries(const SearchCase &c, int documents);
+    Series searchSeries(const SearchCase &c, int documents, const QString &store = QString());
     Series firstPageSeries(int documents);
     Series detailSeries();
     Series startupSeries();
+    // The program with the covering formation-date index against a plain one.
+    void indexSeries();
+    QString indexStore(const QString &store, const QString &kind) const
+    {
+        return dataPath(QStringLiteral("index-%1-%2").arg(store, kind));
+    }
 
-    QString self, sqlite3, makestore, minimal, programDir;
+    QString self, sqlite3, sqlTimer, qtYardstick, makestore, minimal, programDir;
     int childCounter = 0;
     QString importFile;
     QVector<Series> results;
+    QVector<Series> indexResults;
+    QMap<QString, qint64> indexFileSizes;
     QString started;
+    QString startLoad;
 };
 
 QString Bench::sqliteScalar(const QString &folder, const QString &sql) const
@@ -735,17 +778,30 @@ void Bench::copyStore(const QString &fromFolder, const QString &toFolder) const
     }
 }
 
+// How busy the shared machine was: the load averages when the report is written.
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QStringList parts = QString::fromLatin1(file.readAll()).split(QLatin1Char(' '));
+    return QStringLiteral("%1 (1 min), %2 (5 min), %3 (15 min)").arg(parts.value(0), parts.value(1), parts.value(2));
+}
+
 void Bench::prepare()
 {
     started = QDateTime::currentDateTime().toString(Qt::ISODate);
+    startLoad = loadAverage();
     self = QCoreApplication::applicationFilePath();
     minimal = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("guijiqi-bench-minimal"));
+    sqlTimer = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("guijiqi-sqltimer"));
+    qtYardstick = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("guijiqi-bench-qt"));
     makestore = QDir(buildDir).filePath(QStringLiteral("store/makestore"));
     programDir = QDir(buildDir).filePath(QStringLiteral("program"));
     sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (sqlite3.isEmpty())
         die(QStringLiteral("sqlite3 is not installed"));
-    for (const QString &f : {makestore, minimal, QDir(programDir).filePath(QStringLiteral("guijiqi"))}) {
+    for (const QString &f : {makestore, minimal, sqlTimer, qtYardstick, QDir(programDir).filePath(QStringLiteral("guijiqi"))}) {
         if (!QFileInfo(f).isExecutable())
             die(f + QStringLiteral(" is missing: build first"));
     }
@@ -772,6 +828,21 @@ void Bench::prepare()
             die(QStringLiteral("makestore failed"));
         const QString script = dataPath(QStringLiteral("documents-%1.sql").arg(n));
         writeText(script, documentsSql(n, dataSeed));
+        sqlite(folder, script);
+    }
+
+    std::printf("Generating %d documents with long abstracts ...\n", longAbstractDocuments);
+    std::fflush(stdout);
+    {
+        const QString folder = dataPath(QStringLiteral("store-long"));
+        QDir().mkpath(folder);
+        const Child made = spawnProcess({makestore, QDir(folder).filePath(QStringLiteral("shuju.db3"))},
+                                        QProcessEnvironment::systemEnvironment().toStringList(), QString(),
+                                        QDir(workDir).filePath(QStringLiteral("logs/makestore.log")));
+        if (made.exitCode != 0)
+            die(QStringLiteral("makestore failed"));
+        const QString script = dataPath(QStringLiteral("documents-long.sql"));
+        writeText(script, documentsSql(longAbstractDocuments, dataSeed + 7, longAbstractLength));
         sqlite(folder, script);
     }
 
@@ -832,11 +903,17 @@ Child Bench::run(const QString &scenario, const QStringList &args, const QString
 
 Sample Bench::programSample(const QString &scenario, const QStringList &args)
 {
-    const Child c = run(scenario, QStringList{self} + args);
+    return childSample(scenario, QStringList{self} + args);
+}
+
+// A run of the program or of the Qt yardstick, which both print "BENCH ms=...".
+Sample Bench::childSample(const QString &scenario, const QStringList &command)
+{
+    const Child c = run(scenario, command);
     Sample s;
     s.fields = benchFields(c.out);
     if (!s.fields.contains(QStringLiteral("ms")))
-        die(QStringLiteral("%1: no measurement in the output").arg(scenario));
+        die(QStringLiteral("%1: no measurement in the output of %2").arg(scenario, command.first()));
     s.ms = s.fields.value(QStringLiteral("ms")).toDouble();
     s.peakKb = s.fields.value(QStringLiteral("hwm_kb")).toLong();
     return s;
@@ -844,43 +921,52 @@ Sample Bench::programSample(const QString &scenario, const QStringList &args)
 
 Sample Bench::shellSample(const QString &scenario, const QString &folder, const QString &script)
 {
-    // The shell's own VmHWM, asked after the timed statements: the rusage of
-    // a spawned child would start from the spawning process's figure.
+    // The statements through libsqlite3 on the monotonic clock: the shell's
+    // .timer counts whole milliseconds only.
     const QString scriptPath = QDir(folder).filePath(QStringLiteral("script.sql"));
-    writeText(scriptPath, (script + QStringLiteral(".timer off\n.output stdout\n.system grep VmHWM /proc/$PPID/status\n")).toUtf8());
-    const Child c = run(scenario, {sqlite3, QStringLiteral("-bail"), QDir(folder).filePath(QStringLiteral("shuju.db3"))},
-                        scriptPath);
+    writeText(scriptPath, script.toUtf8());
+    const Child c = run(scenario, {sqlTimer, QDir(folder).filePath(QStringLiteral("shuju.db3")), scriptPath});
     Sample s;
-    s.ms = shellTimerMs(c.out);
-    s.peakKb = QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+)")).match(QString::fromUtf8(c.out)).captured(1).toLong();
-    if (s.peakKb <= 0)
-        die(QStringLiteral("%1: the shell did not report its memory").arg(scenario));
+    s.fields = benchFields(c.out);
+    s.ms = s.fields.value(QStringLiteral("ms")).toDouble();
+    s.peakKb = s.fields.value(QStringLiteral("hwm_kb")).toLong();
+    if (!s.fields.contains(QStringLiteral("ms")) || s.peakKb <= 0)
+        die(QStringLiteral("%1: the statement timer reported nothing").arg(scenario));
     s.fields.insert(QStringLiteral("wall_ms"), ms(c.wallMs));
-    s.fields.insert(QStringLiteral("first_line"), shellOutputLine(c.out, 0));
     return s;
 }
 
-Series Bench::measure(const QString &name, const std::function<Sample()> &program, const std::function<Sample()> &other)
+Series Bench::measure(const QString &name, const std::function<Sample()> &program, const std::function<Sample()> &other,
+                      const std::function<Sample()> &qt)
 {
     std::printf("%s: ", name.toUtf8().constData());
     std::fflush(stdout);
     Series series;
     series.name = name;
-    program();
-    other();
+    QVector<QPair<QVector<Sample> *, const std::function<Sample()> *>> sides{{&series.program, &program},
+                                                                            {&series.other, &other}};
+    if (qt)
+        sides.append({&series.qt, &qt});
+    for (const auto &side : sides)
+        (*side.second)();
     for (int i = 0; i < runs; ++i) {
-        if (i % 2 == 0) {
-            series.program << program();
-            series.other << other();
-        } else {
-            series.other << other();
-            series.program << program();
+        for (int k = 0; k < sides.size(); ++k) {
+            const auto &side = sides.at((i + k) % sides.size());
+            *side.first << (*side.second)();
         }
         std::printf(".");
         std::fflush(stdout);
     }
-    std::printf(" %.1f ms against %.1f ms\n", series.programMs(), series.otherMs());
+    std::printf(" %.2f ms against %.2f ms", series.programMs(), series.otherMs());
+    if (qt)
+        std::printf(" and %.2f ms (Qt)", series.qtMs());
+    std::printf("\n");
     return series;
+}
+
+Sample Bench::qtSample(const QString &scenario, const QStringList &args)
+{
+    return childSample(scenario, QStringList{qtYardstick} + args);
 }
 
 // The statements of the store with the bound values written in as literals.
@@ -895,7 +981,7 @@ QString withLiterals(QString sql, const SearchConditions &conditions, const QDat
 
 // The shell first reads the schema untimed, as the program has when its
 // store is open; only the statements after ".timer on" count.
-const char *const shellPreamble = ".output /dev/null\nSELECT count(*) FROM sqlite_master;\n.output stdout\n.timer on\n";
+const char *const shellPreamble = "SELECT count(*) FROM sqlite_master;\n-- timer on\n";
 
 Series Bench::importSeries()
 {
@@ -937,8 +1023,9 @@ Series Bench::importSeries()
     return s;
 }
 
-Series Bench::searchSeries(const SearchCase &c, int documents)
+Series Bench::searchSeries(const SearchCase &c, int documents, const QString &store)
 {
+    const QString storeDir = store.isEmpty() ? storeFolder(documents) : store;
     const SearchConditions conditions = searchConditions(documentDateRangeSql(), c.title, c.abstract);
     const QString countSql =
         withLiterals(QStringLiteral("SELECT COUNT(*) AS SL FROM T1 ") + conditions.sql, conditions, c.from, c.to);
@@ -946,7 +1033,7 @@ Series Bench::searchSeries(const SearchCase &c, int documents)
                                                + QStringLiteral(" ORDER BY [T1].[XINGCHENGSHIJIAN] DESC "),
                                            conditions, c.from, c.to)
                               + QStringLiteral("LIMIT %1").arg(firstPageRows);
-    const QString script = QString::fromLatin1(shellPreamble) + countSql + QStringLiteral(";\n.output /dev/null\n")
+    const QString script = QString::fromLatin1(shellPreamble) + countSql + QStringLiteral(";\n")
                            + resultSql + QStringLiteral(";\n");
     const QString scenario = QStringLiteral("search-%1-%2").arg(c.id).arg(documents);
 
@@ -954,15 +1041,24 @@ Series Bench::searchSeries(const SearchCase &c, int documents)
         QStringLiteral("%1, %L2 documents").arg(c.name).arg(documents),
         [&] {
             const QString folder = runFolder(scenario, QStringLiteral("program"));
-            copyStore(storeFolder(documents), folder);
+            copyStore(storeDir, folder);
             return programSample(scenario, {QStringLiteral("search"), folder, c.from.toString(Qt::ISODate),
                                             c.to.toString(Qt::ISODate), c.title, c.abstract});
         },
         [&] {
             const QString folder = runFolder(scenario, QStringLiteral("shell"));
-            copyStore(storeFolder(documents), folder);
+            copyStore(storeDir, folder);
             return shellSample(scenario, folder, script);
+        },
+        [&] {
+            const QString folder = runFolder(scenario, QStringLiteral("qt"));
+            copyStore(storeDir, folder);
+            return qtSample(scenario, {QStringLiteral("search"), folder, c.from.toString(Qt::ISODate),
+                                       c.to.toString(Qt::ISODate), c.title, c.abstract});
         });
+    if (s.programField(QStringLiteral("count")) != s.qtField(QStringLiteral("count")))
+        die(QStringLiteral("%1: the program counted %2, the Qt yardstick %3")
+                .arg(scenario, s.programField(QStringLiteral("count")), s.qtField(QStringLiteral("count"))));
     if (s.programField(QStringLiteral("count")) != s.otherField(QStringLiteral("first_line")))
         die(QStringLiteral("%1: the program counted %2, the shell %3")
                 .arg(scenario, s.programField(QStringLiteral("count")), s.otherField(QStringLiteral("first_line"))));
@@ -978,7 +1074,7 @@ Series Bench::firstPageSeries(int documents)
                                            conditions, c.from, c.to)
                               + QStringLiteral("LIMIT %1").arg(firstPageRows);
     const QString script =
-        QString::fromLatin1(shellPreamble) + QStringLiteral(".output /dev/null\n") + resultSql + QStringLiteral(";\n");
+        QString::fromLatin1(shellPreamble) + resultSql + QStringLiteral(";\n");
     const QString scenario = QStringLiteral("firstpage-%1").arg(documents);
     return measure(
         QStringLiteral("%1, %L2 documents").arg(c.name).arg(documents),
@@ -999,7 +1095,7 @@ Series Bench::detailSeries()
 {
     const int key = importStoreDocuments + 1;
     const QString script =
-        QString::fromLatin1(shellPreamble) + QStringLiteral(".output /dev/null\n")
+        QString::fromLatin1(shellPreamble)
         + QStringLiteral("SELECT [T1].[KB02], [T1].[DAORUSHIJIAN], [T1].[XINGCHENGSHIJIAN] , [T1].[BIAOTI],  "
                          "[T1].[ZHAIYAO]              FROM   [T1] WHERE [T1].[KB02] = %1 ;\n")
               .arg(key)
@@ -1015,10 +1111,14 @@ Series Bench::detailSeries()
             const QString folder = runFolder(QStringLiteral("detail"), QStringLiteral("shell"));
             copyStore(dataPath(QStringLiteral("store-detail")), folder);
             return shellSample(QStringLiteral("detail"), folder, script);
+        },
+        [&] {
+            const QString folder = runFolder(QStringLiteral("detail"), QStringLiteral("qt"));
+            copyStore(dataPath(QStringLiteral("store-detail")), folder);
+            return qtSample(QStringLiteral("detail"), {QStringLiteral("detail"), folder, QString::number(key)});
         });
-    if (s.programField(QStringLiteral("rows")) != QString::number(detailAttachments)
-        || s.programField(QStringLiteral("bytes")) != QString::number(detailAttachments * detailAttachmentSize))
-        die(QStringLiteral("the detail dialog did not load the ten attachments"));
+    if (s.programField(QStringLiteral("rows")) != QString::number(detailAttachments))
+        die(QStringLiteral("the detail dialog did not list the ten attachments"));
     return s;
 }
 
@@ -1050,22 +1150,90 @@ Series Bench::startupSeries()
     Series s = measure(
         QStringLiteral("Start-up to the idle main window"),
         [&] { return idleSample({self, QStringLiteral("startup"), folder}); },
-        [&] { return idleSample({minimal}); });
+        [&] { return idleSample({minimal}); },
+        [&] { return idleSample({qtYardstick, QStringLiteral("startup")}); });
     s.yardstick = QStringLiteral("empty QMainWindow");
     return s;
 }
 
+void Bench::indexSeries()
+{
+    // Both variants rebuilt by VACUUM, so that the file sizes compare.
+    const QStringList stores{QStringLiteral("store-%1").arg(searchSizes().last()), QStringLiteral("store-long")};
+    for (const QString &store : stores) {
+        for (const QString &kind : {QStringLiteral("covering"), QStringLiteral("plain")}) {
+            const QString folder = indexStore(store, kind);
+            copyStore(dataPath(store), folder);
+            const QString script = QDir(folder).filePath(QStringLiteral("index.sql"));
+            writeText(script, kind == QLatin1String("plain")
+                                  ? "DROP INDEX T1_XINGCHENGSHIJIAN;\nCREATE INDEX T1_XINGCHENGSHIJIAN ON T1 (XINGCHENGSHIJIAN);\nVACUUM;\n"
+                                  : "VACUUM;\n");
+            sqlite(folder, script);
+            indexFileSizes.insert(store + QLatin1Char('/') + kind,
+                                  QFileInfo(QDir(folder).filePath(QStringLiteral("shuju.db3"))).size());
+        }
+    }
+    struct IndexCase
+    {
+        QString store;
+        QString name;
+        QStringList args;
+    };
+    const auto searchArgs = [](const SearchCase &c) {
+        return QStringList{QStringLiteral("search"), c.from.toString(Qt::ISODate), c.to.toString(Qt::ISODate), c.title,
+                           c.abstract};
+    };
+    const QString large = stores.first();
+    const QList<IndexCase> cases{
+        {large, firstPageSearch().name + QStringLiteral(", %L1 documents").arg(searchSizes().last()),
+         {QStringLiteral("firstpage"), firstPageSearch().from.toString(Qt::ISODate),
+          firstPageSearch().to.toString(Qt::ISODate)}},
+        {large, dateSearch().name + QStringLiteral(", %L1 documents").arg(searchSizes().last()), searchArgs(dateSearch())},
+        {large, fragmentSearch().name + QStringLiteral(", %L1 documents").arg(searchSizes().last()),
+         searchArgs(fragmentSearch())},
+        {QStringLiteral("store-long"), longDateSearch().name, searchArgs(longDateSearch())},
+        {QStringLiteral("store-long"), longFragmentSearch().name, searchArgs(longFragmentSearch())},
+    };
+    for (const IndexCase &c : cases) {
+        const auto sample = [&](const QString &kind) {
+            const QString folder = runFolder(QStringLiteral("index"), kind);
+            copyStore(indexStore(c.store, kind), folder);
+            QStringList args = c.args;
+            args.insert(1, folder);
+            return programSample(QStringLiteral("index"), args);
+        };
+        Series s = measure(QStringLiteral("Index: ") + c.name, [&] { return sample(QStringLiteral("covering")); },
+                           [&] { return sample(QStringLiteral("plain")); });
+        s.yardstick = QStringLiteral("plain date index");
+        indexResults << s;
+    }
+}
+
 void Bench::runAll()
 {
-    results << importSeries();
-    for (const SearchCase *c : {&dateSearch(), &fragmentSearch()}) {
-        for (int n : searchSizes())
-            results << searchSeries(*c, n);
+    const auto wanted = [this](const char *group) { return only.isEmpty() || only.contains(QLatin1String(group)); };
+    if (wanted("import"))
+        results << importSeries();
+    if (wanted("search")) {
+        for (const SearchCase *c : {&dateSearch(), &fragmentSearch()}) {
+            for (int n : searchSizes())
+                results << searchSeries(*c, n);
+        }
     }
-    for (int n : searchSizes())
-        results << firstPageSeries(n);
-    results << detailSeries();
-    results << startupSeries();
+    if (wanted("firstpage")) {
+        for (int n : searchSizes())
+            results << firstPageSeries(n);
+    }
+    if (wanted("long")) {
+        for (const SearchCase *c : {&longDateSearch(), &longFragmentSearch()})
+            results << searchSeries(*c, longAbstractDocuments, dataPath(QStringLiteral("store-long")));
+    }
+    if (wanted("detail"))
+        results << detailSeries();
+    if (wanted("startup"))
+        results << startupSeries();
+    if (wanted("index"))
+        indexSeries();
 }
 
 QString number(double value, int decimals = 1)
@@ -1073,11 +1241,10 @@ QString number(double value, int decimals = 1)
     return QString::number(value, 'f', decimals);
 }
 
-// The shell's timer counts whole milliseconds: below 1 ms there is no ratio.
 QString ratioText(const Series &s)
 {
-    if (s.otherMs() < 1.0 && s.yardstick.contains(QLatin1String("shell")))
-        return QStringLiteral("— (shell < 1 ms)");
+    if (s.otherMs() <= 0)
+        return QStringLiteral("—");
     return QString::number(s.ratio(), 'f', 2) + QStringLiteral("×");
 }
 
@@ -1127,9 +1294,10 @@ void Bench::writeReport() const
 
     QString table;
     QTextStream out(&table);
-    out << "| Scenario | Program (median) | Yardstick (median) | Program / yardstick | Target | Met | Program peak RSS | "
-           "Yardstick peak RSS |\n";
-    out << "|---|---:|---:|---:|---|---|---:|---:|\n";
+    out << QStringLiteral("| Scenario | Program (median) | Yardstick (median) | Program / yardstick | Target | Met | "
+                          "Qt yardstick (median) | Program / Qt yardstick | Target ≤ 1.2× Qt met | Program peak RSS | "
+                          "Yardstick peak RSS |\n");
+    out << "|---|---:|---:|---:|---|---|---:|---:|---|---:|---:|\n";
     const int largest = searchSizes().last();
     const Series &firstSmall = find(firstPageSearch().name + QStringLiteral(", %L1 ").arg(searchSizes().first()));
     for (const Series &s : results) {
@@ -1138,7 +1306,8 @@ void Bench::writeReport() const
         if (s.name.startsWith(QStringLiteral("Import"))) {
             target = QStringLiteral("≤ 1.3×");
             met = verdict(s.ratio() <= 1.3);
-        } else if (s.name.startsWith(QStringLiteral("Search")) && s.name.endsWith(QStringLiteral("%L1 documents").arg(largest))) {
+        } else if ((s.name.startsWith(QStringLiteral("Search")) && s.name.endsWith(QStringLiteral("%L1 documents").arg(largest)))
+                   || s.name.startsWith(QStringLiteral("Long abstracts"))) {
             target = QStringLiteral("≤ 1.5×");
             met = verdict(s.ratio() <= 1.5);
         } else if (s.name.startsWith(QStringLiteral("Date range")) && s.name.endsWith(QStringLiteral("%L1 documents").arg(largest))) {
@@ -1149,9 +1318,14 @@ void Bench::writeReport() const
             target = QStringLiteral("≤ 1.5×");
             met = verdict(s.ratio() <= 1.5);
         }
-        out << "| " << s.name << " | " << number(s.programMs()) << " ms | " << number(s.otherMs()) << " ms ("
-            << s.yardstick << ") | " << ratioText(s) << " | " << target << " | " << met << " | "
-            << mib(s.programPeakKb()) << " MiB | " << mib(s.otherPeakKb()) << " MiB |\n";
+        out << "| " << s.name << " | " << number(s.programMs(), 2) << " ms | " << number(s.otherMs(), 2) << " ms ("
+            << s.yardstick << ") | " << ratioText(s) << " | " << target << " | " << met << " | ";
+        if (s.qt.isEmpty())
+            out << QStringLiteral("— | — | — | ");
+        else
+            out << number(s.qtMs(), 2) << " ms | " << number(s.qtRatio(), 2) << QStringLiteral("× | ")
+                << verdict(s.qtRatio() <= 1.2) << " | ";
+        out << mib(s.programPeakKb()) << " MiB | " << mib(s.otherPeakKb()) << " MiB |\n";
     }
     const Series &import = find(QStringLiteral("Import"));
     QVector<double> above;
@@ -1161,18 +1335,20 @@ void Bench::writeReport() const
     const double perAttachment = aboveKb * 1024.0 / double(importSize);
     out << "| Import: peak memory above the idle window's RSS | " << mib(aboveKb) << " MiB | "
         << mib(double(importSize) / 1024.0) << " MiB attachment | " << number(perAttachment, 2)
-        << QStringLiteral("× the attachment | ≤ 2.5× | ") << verdict(perAttachment <= 2.5) << " | "
+        << QStringLiteral("× the attachment | ≤ 2.5× | ") << verdict(perAttachment <= 2.5) << QStringLiteral(" | — | — | — | ")
         << mib(import.programPeakKb()) << QStringLiteral(" MiB | — |\n");
 
     QString detail;
     QTextStream d(&detail);
-    d << "| Scenario | Program runs (ms) | Yardstick runs (ms) | What was found |\n|---|---|---|---|\n";
+    d << "| Scenario | Program runs (ms) | Yardstick runs (ms) | Qt yardstick runs (ms) | What was found |\n|---|---|---|---|---|\n";
     for (const Series &s : results) {
-        QStringList p, o;
+        QStringList p, o, q;
         for (const Sample &x : s.program)
-            p << number(x.ms);
+            p << number(x.ms, 2);
         for (const Sample &x : s.other)
-            o << number(x.ms);
+            o << number(x.ms, 2);
+        for (const Sample &x : s.qt)
+            q << number(x.ms, 2);
         QString found;
         if (s.yardstick.contains(QLatin1String("shell"))) {
             QVector<double> walls;
@@ -1180,22 +1356,29 @@ void Bench::writeReport() const
                 walls << x.fields.value(QStringLiteral("wall_ms")).toDouble();
             found = QStringLiteral("shell process wall clock %1 ms; ").arg(number(median(walls)));
         }
-        if (s.name.startsWith(QStringLiteral("Search")))
-            found += QStringLiteral("count %1, %2 rows in the grid (shell: count %3)")
+        if (s.name.startsWith(QStringLiteral("Search")) || s.name.startsWith(QStringLiteral("Long abstracts")))
+            found += QStringLiteral("count %1, %2 rows in the grid (shell: count %3); title column %4 px, abstract column %5 px")
                         .arg(s.programField(QStringLiteral("count")), s.programField(QStringLiteral("rows")),
-                             s.otherField(QStringLiteral("first_line")));
+                             s.otherField(QStringLiteral("first_line")), s.programField(QStringLiteral("title_width")),
+                             s.programField(QStringLiteral("abstract_width")));
         else if (s.name.startsWith(QStringLiteral("Date range")))
             found += QStringLiteral("%1 rows in the model").arg(s.programField(QStringLiteral("rows")));
         else if (s.name.startsWith(QStringLiteral("Detail")))
-            found += QStringLiteral("%1 attachments, %2 bytes in the grid's model; constructed after %3 ms (last run)")
+            found += QStringLiteral("%1 attachments, %2 bytes held in the grid's model; constructed after %3 ms (last run)")
                         .arg(s.programField(QStringLiteral("rows")), s.programField(QStringLiteral("bytes")),
                              s.programField(QStringLiteral("construct_ms")));
         else if (s.name.startsWith(QStringLiteral("Import")))
             found += QStringLiteral("idle window %1 MiB; click returned after %2 ms (last run)")
                         .arg(mib(s.programField(QStringLiteral("idle_kb")).toDouble()),
                              s.programField(QStringLiteral("click_end_ms")));
+        if (!s.qt.isEmpty() && s.qt.last().fields.contains(QStringLiteral("sized_ms"))) {
+            QVector<double> sized;
+            for (const Sample &x : s.qt)
+                sized << x.fields.value(QStringLiteral("sized_ms")).toDouble();
+            found += QStringLiteral("; Qt yardstick with Qt's own resizeColumnsToContents added: %1 ms").arg(number(median(sized), 2));
+        }
         d << "| " << s.name << " | " << p.join(QStringLiteral(", ")) << " | " << o.join(QStringLiteral(", ")) << " | "
-          << found << " |\n";
+          << (q.isEmpty() ? QStringLiteral("—") : q.join(QStringLiteral(", "))) << " | " << found << " |\n";
     }
 
     const QString cpu = firstLine(QStringLiteral("/proc/cpuinfo"), QStringLiteral("model name"));
@@ -1218,8 +1401,24 @@ void Bench::writeReport() const
     r << "| Build | " << BENCH_BUILD_TYPE << ", g++ " << __VERSION__ << ", Qt " << qVersion() << " |\n";
     r << "| SQLite | QSQLITE driver " << sqliteLibraryVersion() << "; shell "
       << QString::fromUtf8(shellVersion.out).section(QLatin1Char(' '), 0, 0) << " |\n";
-    r << "| Runs | " << runs << " measured runs per scenario after one discarded warm-up pair; medians |\n\n";
+    r << "| Runs | " << runs << " measured runs per scenario and side after one discarded warm-up run of each; medians |\n";
+    r << "| Load average | at the start " << startLoad << "; at the end " << loadAverage() << " |\n\n";
     r << "## Results\n\n" << table << "\n";
+    r << "## Formation-date index: covering against plain\n\n";
+    r << "The program's figures with the covering index of store/schema.sql, (XINGCHENGSHIJIAN, DAORUSHIJIAN, BIAOTI, "
+         "ZHAIYAO), and with a plain index on XINGCHENGSHIJIAN alone, each on a VACUUMed copy of the same store.\n\n";
+    r << "| Scenario | Covering (median) | Plain (median) | Covering / plain |\n|---|---:|---:|---:|\n";
+    for (const Series &s : indexResults)
+        r << "| " << s.name.mid(7) << " | " << number(s.programMs(), 2) << " ms | " << number(s.otherMs(), 2) << " ms | "
+          << number(s.ratio(), 2) << QStringLiteral("× |\n");
+    for (const QString &store : {QStringLiteral("store-%1").arg(searchSizes().last()), QStringLiteral("store-long")}) {
+        const double covering = double(indexFileSizes.value(store + QStringLiteral("/covering")));
+        const double plain = double(indexFileSizes.value(store + QStringLiteral("/plain")));
+        if (plain > 0)
+            r << "| File size, " << store << " | " << number(covering / 1e6, 1) << " MB | " << number(plain / 1e6, 1)
+              << " MB | " << number(covering / plain, 2) << QStringLiteral("× |\n");
+    }
+    r << "\n";
     r << "## Every run\n\n" << detail << "\n";
     QFile notes(notesPath);
     if (notes.open(QIODevice::ReadOnly))
@@ -1239,7 +1438,11 @@ int driverMain(int argc, char **argv)
     const QCommandLineOption reportFile(QStringLiteral("report"), QStringLiteral("report to write"), QStringLiteral("file"));
     const QCommandLineOption notes(QStringLiteral("notes"), QStringLiteral("notes appended to the report"), QStringLiteral("file"));
     const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("measured runs per scenario"), QStringLiteral("n"), QStringLiteral("7"));
-    parser.addOptions({build, work, reportFile, notes, runs});
+    const QCommandLineOption only(QStringLiteral("only"),
+                                  QStringLiteral("run only these groups (import,search,firstpage,long,detail,startup,index) and "
+                                                 "print their figures; no report"),
+                                  QStringLiteral("groups"));
+    parser.addOptions({build, work, reportFile, notes, runs, only});
     parser.process(app);
     if (!parser.isSet(build) || !parser.isSet(work) || !parser.isSet(reportFile))
         parser.showHelp(2);
@@ -1250,9 +1453,11 @@ int driverMain(int argc, char **argv)
     bench.reportPath = parser.value(reportFile);
     bench.notesPath = parser.value(notes);
     bench.runs = std::max(5, parser.value(runs).toInt());
+    bench.only = parser.value(only).split(QLatin1Char(','), Qt::SkipEmptyParts);
     bench.prepare();
     bench.runAll();
-    bench.writeReport();
+    if (bench.only.isEmpty())
+        bench.writeReport();
     return 0;
 }
 

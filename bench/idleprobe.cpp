@@ -41,6 +41,18 @@ bool waitShownAndIdle(const PaintWatch &watch, QWidget *window, int timeoutMs)
     return true;
 }
 
+void stampWhenIdle(const PaintWatch &watch, QWidget *window)
+{
+    QTimer::singleShot(0, window, [&watch, window] {
+        if (!waitShownAndIdle(watch, window))
+            std::fprintf(stderr, "the window was never shown\n");
+        else
+            std::printf("BENCH idle_realtime_ms=%.3f hwm_kb=%ld\n", realtimeMs(), peakRssKb());
+        std::fflush(stdout);
+        window->close();
+    });
+}
+
 static double clockMs(clockid_t clock)
 {
     timespec ts{};

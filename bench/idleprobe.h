@@ -30,6 +30,10 @@ private:
 // timeoutMs.
 bool waitShownAndIdle(const PaintWatch &watch, QWidget *window, int timeoutMs = 30000);
 
+// Queues the start-up stamp: once window is shown and idle, prints
+// "BENCH idle_realtime_ms=... hwm_kb=..." and closes it.
+void stampWhenIdle(const PaintWatch &watch, QWidget *window);
+
 // Milliseconds on CLOCK_REALTIME (comparable between processes) and on the
 // monotonic clock (for spans inside one process).
 double realtimeMs();

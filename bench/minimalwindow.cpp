@@ -5,9 +5,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QTimer>
 
-#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -16,13 +14,6 @@ int main(int argc, char *argv[])
     PaintWatch watch;
     QMainWindow window;
     window.show();
-    QTimer::singleShot(0, &window, [&] {
-        if (!waitShownAndIdle(watch, &window))
-            std::fprintf(stderr, "the window was never shown\n");
-        else
-            std::printf("BENCH idle_realtime_ms=%.3f hwm_kb=%ld\n", realtimeMs(), peakRssKb());
-        std::fflush(stdout);
-        window.close();
-    });
+    stampWhenIdle(watch, &window);
     return app.exec();
 }

@@ -39,7 +39,7 @@ QShuJuMingXiDlg::QShuJuMingXiDlg(const qint64 &key, QWidget *parent)
     }
     query.clear();
 
-    // The rows carry the bytes too, so the export needs no further query.
+    // Names and sizes only: the export reads the bytes of the one it writes.
     attachmentSql = attachmentSqlTemplate();
     query = documentAttachments(attachmentSql, documentKey, &error);
     if (!query.isActive() && readFailure.isEmpty())
@@ -58,9 +58,9 @@ QShuJuMingXiDlg::QShuJuMingXiDlg(const qint64 &key, QWidget *parent)
             << ColumnSpec{tr("大小(MB)"), 0, false, Number, QStringLiteral("%0.2f")}
             << ColumnSpec{tr("文件名"), 0, false, Plain, QString()}
             << ColumnSpec{QStringLiteral("SHUJULEIXING"), 0, true, Plain, QString()}
-            << ColumnSpec{QStringLiteral("SHUJU"), 0, true, Plain, QString()};
+            << ColumnSpec{QStringLiteral("T2ROWID"), 0, true, Plain, QString()};
     setupResultTable(ui->tableView_MingXi, columns);
-    ui->tableView_MingXi->resizeColumnsToContents();
+    sizeColumnsToContents(ui->tableView_MingXi);
 }
 
 QShuJuMingXiDlg::~QShuJuMingXiDlg()
@@ -91,13 +91,17 @@ void QShuJuMingXiDlg::on_pushButton_DaoChu_clicked()
         target = files.isEmpty() ? QString() : files.first();
     }
 
+    // Read now, so that the dialog never holds more than the attachment it writes.
+    QByteArray bytes;
+    if (!readAttachmentBytes(record.value(QStringLiteral("T2ROWID")).toLongLong(), documentKey, &bytes)) {
+        errorPrompt(QStringLiteral("导出失败!"), nullptr);
+        return;
+    }
     // Bytes that are not those filed are still written, for what can be
     // saved of them, but under a name that says so, and not opened.
-    const QByteArray bytes = record.value(QStringLiteral("SHUJU")).toByteArray();
     const QString fileName = record.value(QStringLiteral("WENJIANMING")).toString();
     const bool damaged = !target.isEmpty()
-                         && verifyAttachment(record.value(QStringLiteral("KB02")).toLongLong(), fileName, bytes)
-                                == ChecksumVerdict::Differs;
+                         && verifyAttachment(documentKey, fileName, bytes) == ChecksumVerdict::Differs;
     if (damaged) {
         const QFileInfo chosen(target);
         const QString suffix = chosen.suffix();

@@ -5,6 +5,7 @@
 #include "tabfocus.h"
 
 #include <QDate>
+#include <QPixmap>
 #include <QSqlQueryModel>
 
 MainWindow::MainWindow(QWidget *parent)
@@ -25,6 +26,15 @@ MainWindow::MainWindow(QWidget *parent)
     searchSelectSql = documentSelectSql();
     searchWhereSql = documentDateRangeSql();
     resultModel = new QSqlQueryModel(this);
+
+    // Decoding the contact picture is a noticeable part of start-up, and
+    // nobody sees it until the instructions tab is shown.
+    connect(ui->tabWidget, &QTabWidget::currentChanged, this, [this] {
+        if (ui->tabWidget->currentWidget() == ui->tab && !contactPictureSet) {
+            ui->label_2->setPixmap(QPixmap(QStringLiteral(":/IMAGES/IMAGES/qztweixin.jpg")));
+            contactPictureSet = true;
+        }
+    });
 }
 
 MainWindow::~MainWindow()

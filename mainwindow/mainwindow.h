@@ -45,6 +45,7 @@ private:
     QString searchSelectSql;
     QString searchWhereSql;
     QSqlQueryModel *resultModel;
+    bool contactPictureSet = false;
 };
 
 // A modal dialog for choosing one existing folder; empty when cancelled.

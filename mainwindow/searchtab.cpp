@@ -61,7 +61,7 @@ void MainWindow::refreshResultGrid()
                          {tr("标题"), 0, false, Plain, QString()},
                          {tr("摘要"), 0, false, Plain, QString()},
                      });
-    ui->tableView_ShuJu->resizeColumnsToContents();
+    sizeColumnsToContents(ui->tableView_ShuJu);
 }
 
 // The current row names the document; a double-click makes its row current.

@@ -269,8 +269,23 @@ QSqlQuery documentFields(qint64 key, QString *error)
 
 QString attachmentSqlTemplate()
 {
+    // The row id in place of the bytes: the list shows names and sizes, and
+    // the export reads the one attachment it writes.
     return QStringLiteral(
-        "SELECT KB02, cast(BYTESIZE  / 1024.0 /1024.0 as DECIMAL(9,3)) MB, WENJIANMING, SHUJULEIXING, SHUJU              FROM   [T2] WHERE [T2].[KB02] = %1 ");
+        "SELECT KB02, cast(BYTESIZE  / 1024.0 /1024.0 as DECIMAL(9,3)) MB, WENJIANMING, SHUJULEIXING, rowid AS T2ROWID              FROM   [T2] WHERE [T2].[KB02] = %1 ");
+}
+
+bool readAttachmentBytes(qint64 rowId, qint64 key, QByteArray *bytes)
+{
+    QSqlQuery query(storeConnection());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT SHUJU FROM T2 WHERE rowid = :ROWID AND KB02 = :KB02"));
+    query.bindValue(QStringLiteral(":ROWID"), rowId);
+    query.bindValue(QStringLiteral(":KB02"), key);
+    if (!query.exec() || !query.next())
+        return false;
+    *bytes = query.value(0).toByteArray();
+    return true;
 }
 
 QSqlQuery documentAttachments(const QString &sqlTemplate, qint64 key, QString *error)

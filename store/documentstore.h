@@ -73,9 +73,13 @@ QSqlQuery findDocuments(const QString &selectSql, const SearchConditions &condit
 QSqlQuery documentFields(qint64 key, QString *error = nullptr);
 // The attachment query text, with %1 for the key.
 QString attachmentSqlTemplate();
-// The executed query of one document's attachments, on a fresh query; not
-// active when it failed, with the database's reason in *error.
+// The executed query of one document's attachments, on a fresh query: key,
+// size in MB, file name, data type and the row id (T2ROWID), without the
+// bytes; not active when it failed, with the database's reason in *error.
 QSqlQuery documentAttachments(const QString &sqlTemplate, qint64 key, QString *error = nullptr);
+// The bytes of the attachment row rowId of document key; false when the
+// row is gone or the read fails.
+bool readAttachmentBytes(qint64 rowId, qint64 key, QByteArray *bytes);
 
 // ---- Maintenance -------------------------------------------------------------
 

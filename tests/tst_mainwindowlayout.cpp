@@ -159,6 +159,9 @@ QVariant fact(QWidget *w, const QString &key)
     if (key == "highlightSections")
         return static_cast<QTableView *>(w)->horizontalHeader()->highlightSections();
     if (key == "pixmapSize") {
+        // The picture is set when its tab is first shown.
+        auto tabs = w->window()->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+        tabs->setCurrentWidget(tabs->findChild<QWidget *>(QStringLiteral("tab")));
         const QPixmap pixmap = static_cast<QLabel *>(w)->pixmap(Qt::ReturnByValue);
         return pixmap.size();
     }

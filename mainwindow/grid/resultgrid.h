@@ -24,6 +24,15 @@ struct ColumnSpec
 // that shows its model already.
 void setupResultTable(QTableView *view, const QList<ColumnSpec> &columns);
 
+// The widest a column gets when sized to its contents: a longer text keeps
+// its whole value in the cell and shows what fits.
+constexpr int maximumContentWidth = 480;
+
+// Sizes the view's columns to their contents, none wider than
+// maximumContentWidth. Installs a default delegate that lays out only the
+// start of a very long text, which is all a one-line cell can show.
+void sizeColumnsToContents(QTableView *view);
+
 // The whole record of the view's current row; empty when there is none.
 QSqlRecord currentRecord(QAbstractItemView *view);
 
