@@ -184,12 +184,12 @@ void MainWindow::on_pushButton_DaoRuShuJu_clicked()
     QApplication::restoreOverrideCursor();
 
     if (key < 0) {
-        errorPrompt(tr("未能从数据库取得新的文档编号，文档未能归集导入"));
+        storeFailurePrompt(tr("未能从数据库取得新的文档编号，文档未能归集导入"));
         return;
     }
     // The key stays used up either way; keys are never handed out twice.
     if (!filed) {
-        errorPrompt(tr("文档未能归集导入，数据库报告:\n%1").arg(reason));
+        storeFailurePrompt(tr("文档未能归集导入，数据库报告:\n%1").arg(reason));
         return;
     }
     infoPrompt(tr("导入完毕，下次即可查询到这个内容!"));

@@ -5,6 +5,7 @@
 #include "ui_mainwindow.h"
 
 #include "checksums.h"
+#include "damageprompt.h"
 #include "messageprompts.h"
 #include "storebackup.h"
 
@@ -120,7 +121,7 @@ void MainWindow::on_action_JianCha_triggered()
     }
     if (!report.complete) {
         if (!report.error.isEmpty())
-            errorPrompt(tr("检查未能完成，数据库报告:\n%1").arg(report.error), this);
+            storeFailurePrompt(tr("检查未能完成，数据库报告:\n%1").arg(report.error), this);
         return;   // cancelled
     }
     const QString recorded = report.newlyRecorded > 0

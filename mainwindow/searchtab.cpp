@@ -7,7 +7,6 @@
 #include "messageprompts.h"
 #include "qshujumingxidlg.h"
 #include "resultgrid.h"
-#include "storehealth.h"
 
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -37,13 +36,7 @@ void MainWindow::on_pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun_clicked()
     // No count and no rows: an empty grid would pass for "nothing found".
     resultModel->clear();
     ui->label_ChaXunJieGuo->setText(tr("查询未能完成"));
-    // A damaged store gets the one box that says what to do.
-    if (storeHealth()->isDamaged()) {
-        storeHealth()->markReported();
-        damagedStorePrompt(storeHealth()->reason(), this);
-        return;
-    }
-    errorPrompt(tr("查询未能完成，数据库报告:\n%1").arg(error), this);
+    storeFailurePrompt(tr("查询未能完成，数据库报告:\n%1").arg(error), this);
 }
 
 void MainWindow::refreshResultGrid()
@@ -74,7 +67,7 @@ void MainWindow::on_tableView_ShuJu_doubleClicked(const QModelIndex &)
     QShuJuMingXiDlg dialog(key, this);
     // An unread document would show as one without fields or attachments.
     if (!dialog.readError().isEmpty()) {
-        errorPrompt(tr("文档明细未能读取:\n%1").arg(dialog.readError()), this);
+        storeFailurePrompt(tr("文档明细未能读取:\n%1").arg(dialog.readError()), this);
         return;
     }
     dialog.exec();

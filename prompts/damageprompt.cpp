@@ -1,6 +1,7 @@
 #include "damageprompt.h"
 
 #include "messageprompts.h"
+#include "storehealth.h"
 
 #include <QApplication>
 
@@ -11,4 +12,14 @@ void damagedStorePrompt(const QString &reason, QWidget *parent)
                                  "请关闭程序，用最近一次备份(菜单“数据”→“备份...”)中的 shuju.db3 替换程序文件夹中的这个文件。")
                     .arg(reason),
                 parent);
+}
+
+void storeFailurePrompt(const QString &text, QWidget *parent)
+{
+    if (!storeHealth()->isDamaged()) {
+        errorPrompt(text, parent);
+        return;
+    }
+    storeHealth()->markReported();
+    damagedStorePrompt(storeHealth()->reason(), parent);
 }

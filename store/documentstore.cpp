@@ -180,8 +180,9 @@ bool fileNewDocument(const NewDocument &document, qint64 *key, QString *error)
         *key = storeModule()->nextDocumentKey();
         return *key >= 0 && writeDocument(*key, document, error);
     });
-    // The roll-back gave the key back; take it again, so that it stays used up.
-    if (!filed && *key >= 0)
+    // The roll-back gave the key back; take it again, so that it stays used
+    // up, unless the failure showed the store damaged: then nothing is written.
+    if (!filed && *key >= 0 && !storeHealth()->isDamaged())
         storeModule()->nextDocumentKey();
     return filed;
 }

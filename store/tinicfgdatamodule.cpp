@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -105,6 +106,7 @@ qint64 TIniCfgDataModule::nextDocumentKey()
     moduleQuery->prepare(QStringLiteral("INSERT INTO SEQ_KB02 (F1) SELECT ") + largestKey
                          + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM SEQ_KB02)"));
     if (!moduleQuery->exec()) {
+        noteStoreError(moduleQuery->lastError());
         moduleQuery->clear();
         return -1;
     }
@@ -117,6 +119,7 @@ qint64 TIniCfgDataModule::nextDocumentKey()
     // A failed increment (a locked or read-only file) must not hand out the
     // last key again, nor one that changed nothing.
     if (!moduleQuery->exec() || moduleQuery->numRowsAffected() < 1) {
+        noteStoreError(moduleQuery->lastError());
         moduleQuery->clear();
         return -1;
     }

@@ -99,7 +99,8 @@ private slots:
     void cleanup();
     void reportedAtStartAndBlocksWrites_data();
     void reportedAtStartAndBlocksWrites();
-    void damageFoundByASearchIsReported();
+    void damageFoundByAnActionIsReported_data();
+    void damageFoundByAnActionIsReported();
     void changedBytesCaughtOnExport();
     void changedBytesCaughtByTheCheck();
     void checkFindsWhatIsMissing_data();
@@ -207,8 +208,20 @@ void DamageTest::reportedAtStartAndBlocksWrites()
     QCOMPARE(fileContent(db), before);   // not a byte written
 }
 
-void DamageTest::damageFoundByASearchIsReported()
+void DamageTest::damageFoundByAnActionIsReported_data()
 {
+    QTest::addColumn<QString>("table");   // whose pages are overwritten
+    QTest::addColumn<QString>("action");
+    QTest::newRow("search") << "T1" << "pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun";
+    QTest::newRow("import, no key") << "T1" << "pushButton_DaoRuShuJu";
+    // The key is taken, the attachment row cannot be written.
+    QTest::newRow("import, attachment") << "T2" << "pushButton_DaoRuShuJu";
+}
+
+void DamageTest::damageFoundByAnActionIsReported()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, action);
     const QString db = folder->dbPath();
     openStoreIn(folder->path());
     MainWindow window;
@@ -222,26 +235,48 @@ void DamageTest::damageFoundByASearchIsReported()
 
     // Damaged while the program runs; the changed file change counter makes
     // SQLite read the pages again instead of trusting its cache.
-    QStringList t1Trees;   // the table and its indexes: the search may read either
+    QStringList trees;   // the table and its indexes: the action may read either
+    QVariant sequence;
     {
         SecondConnection second(db);
-        for (const QVariantList &row : second.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE tbl_name = 'T1'")))
-            t1Trees << row.at(0).toString();
+        for (const QVariantList &row :
+             second.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE tbl_name = ?"), {table}))
+            trees << row.at(0).toString();
+        sequence = second.scalar(QStringLiteral("SELECT F1 FROM SEQ_KB02"));
     }
-    for (const QString &tree : t1Trees)
+    for (const QString &tree : trees)
         QVERIFY(overwriteRootPage(db, tree));
     QVERIFY(overwrite(db, 24, QByteArray::fromHex("7fffffff")));
-    // One box: the damage, with what to do.
+    const bool import = action == QLatin1String("pushButton_DaoRuShuJu");
+    if (import) {
+        const QString file = QDir(folder->path()).filePath(QStringLiteral("new.txt"));
+        QVERIFY(writeFile(file, note));
+        ModalDriver adding;
+        adding.then(ModalDriver::chooseFile(file));
+        requireChild<QPushButton>(&window, "pushButton_TianJiaFuJian")->click();
+        VERIFY_MODALS(adding);
+        requireChild<QLineEdit>(&window, "lineEdit_LuRuBiaoTi")->setText(QStringLiteral("新文档"));
+    }
+    // One box: the damage, with what to do (after the import's question).
     ModalDriver driver;
+    if (import)
+        driver.then(ModalDriver::press(QMessageBox::Yes));
     driver.then(ModalDriver::press(QMessageBox::Ok));
-    requireChild<QPushButton>(&window, "pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun")->click();
+    requireChild<QPushButton>(&window, action.toLatin1().constData())->click();
     VERIFY_MODALS(driver);
     QTest::qWait(100);   // and no second one
-    QVERIFY2(driver.ok() && driver.seen.size() == 1, qPrintable(driver.report()));
-    QCOMPARE(driver.seen[0].title, QStringLiteral("错误"));
-    QVERIFY(driver.seen[0].text.contains(damagedText));
-    QVERIFY(driver.seen[0].text.contains(QStringLiteral("备份")));
+    const SeenModal box = driver.seen.last();
+    QVERIFY2(driver.ok() && driver.seen.size() == (import ? 2 : 1), qPrintable(driver.report()));
+    QCOMPARE(box.title, QStringLiteral("错误"));
+    QVERIFY(box.text.contains(damagedText));
+    QVERIFY(box.text.contains(QStringLiteral("备份")));
     QVERIFY(storeHealth()->isDamaged());
+    // The failed import's key is not taken again from the damaged store.
+    closeTestStore();
+    SecondConnection second(db);
+    QCOMPARE(second.scalar(QStringLiteral("SELECT F1 FROM SEQ_KB02")), sequence);
+    if (table == QLatin1String("T2"))
+        QCOMPARE(second.scalar(QStringLiteral("SELECT count(*) FROM T1")).toInt(), 2);
 }
 
 void DamageTest::changedBytesCaughtOnExport()
