@@ -5,12 +5,14 @@
 #include "documentstore.h"
 #include "mainwindow.h"
 #include "modaldriver.h"
+#include "qshujumingxidlg.h"
 #include "storebackup.h"
 #include "testfolder.h"
 #include "testmain.h"
 #include "tinicfgdatamodule.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -125,6 +127,9 @@ QString wholenessProblem(const QString &copyFolder, int *documents)
 class WholeBackupTest : public QObject
 {
     Q_OBJECT
+public slots:
+    void openFile(const QUrl &url) { opened << url; }
+
 private slots:
     void cleanup() { closeTestStore(); }
     void wholeWhileAnotherProcessFilesAndDeletes();
@@ -132,6 +137,9 @@ private slots:
     void unfinishedBackupLeavesNothing_data();
     void unfinishedBackupLeavesNothing();
     void fullDiskLeavesNothing();
+
+private:
+    QList<QUrl> opened;
 };
 
 void WholeBackupTest::wholeWhileAnotherProcessFilesAndDeletes()
@@ -223,12 +231,31 @@ void WholeBackupTest::fromTheMenuAndUsableAsTheOriginal()
         QCOMPARE(fileContent(QDir(copy).filePath(name)), bytes);
     QVERIFY(!QFileInfo::exists(QDir(copy).filePath(QStringLiteral("shuju.db3-journal"))));
 
-    // The copy serves as the original: found by the search, bytes as filed.
+    // The copy serves as the original: found by the search, exported and
+    // opened with the bytes as filed.
     openStoreIn(copy);
     MainWindow window;
     window.show();
     requireChild<QPushButton>(&window, "pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun")->click();
     QCOMPARE(requireChild<QLabel>(&window, "label_ChaXunJieGuo")->text(), QStringLiteral("查询结果共1条 (双击看明细)"));
+    {
+        QShuJuMingXiDlg dialog(1, &window);
+        QVERIFY(dialog.readError().isEmpty());
+        auto attachments = requireChild<QTableView>(&dialog, "tableView_MingXi");
+        QCOMPARE(attachments->model()->rowCount(), 1);
+        attachments->setCurrentIndex(attachments->model()->index(0, 2));
+        const QString exported = QDir(backups.path()).filePath(QStringLiteral("导出.jpg"));
+        opened.clear();
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openFile");
+        ModalDriver driver;
+        driver.then(ModalDriver::chooseFile(exported));
+        requireChild<QPushButton>(&dialog, "pushButton_DaoChu")->click();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        VERIFY_MODALS(driver);
+        QCOMPARE(fileContent(exported), photo);
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(exported)});
+        QVERIFY(QFile::remove(exported));
+    }
     QCOMPARE(verifyAttachment(1, QStringLiteral("合同.jpg"), photo), ChecksumVerdict::Matches);
     const AttachmentCheckReport report = checkAllAttachments({});
     QVERIFY(report.complete);
