@@ -88,6 +88,22 @@ bool writeProgramFiles(const QString &folder)
     return true;
 }
 
+// The sham program files and a store of one document with one attachment of
+// that many megabytes: the store's copy takes several steps.
+bool programWithLargeStore(const TestFolder &program, int megabytes, quint32 seed)
+{
+    if (!writeProgramFiles(program.path()) || !openTestStore(program.dbPath()))
+        return false;
+    const QByteArray bytes = randomBytes(megabytes * 1024 * 1024, seed);
+    QString error;
+    const bool filed = fileDocument(storeModule()->nextDocumentKey(),
+                                    {QStringLiteral("大文件"), QString(), QDate(2019, 5, 6),
+                                     {NewAttachment{QStringLiteral("big.bin"), bytes, bytes.size()}}},
+                                    &error);
+    closeTestStore();
+    return filed;
+}
+
 // A copy is whole: the file is sound, every document has its two
 // attachments with the bytes that were filed, no attachment is without its
 // document, and the program files are there as they are.
@@ -281,18 +297,7 @@ void WholeBackupTest::unfinishedBackupLeavesNothing()
     QFETCH(int, expected);
 
     TestFolder program;
-    QVERIFY(writeProgramFiles(program.path()));
-    {
-        // Some 20 MB: the store takes several steps.
-        QVERIFY(openTestStore(program.dbPath()));
-        const QByteArray bytes = randomBytes(20 * 1024 * 1024, 3);
-        QString error;
-        QVERIFY(fileDocument(storeModule()->nextDocumentKey(),
-                             {QStringLiteral("大文件"), QString(), QDate(2019, 5, 6),
-                              {NewAttachment{QStringLiteral("big.bin"), bytes, bytes.size()}}},
-                             &error));
-        closeTestStore();
-    }
+    QVERIFY(programWithLargeStore(program, 20, 3));
     QTemporaryDir backups;
     QVERIFY(backups.isValid());
     const QString path = target == QLatin1String("<program>") ? program.filePath(QStringLiteral("copy"))
@@ -322,17 +327,7 @@ void WholeBackupTest::fullDiskLeavesNothing()
 {
 #ifdef Q_OS_UNIX
     TestFolder program;
-    QVERIFY(writeProgramFiles(program.path()));
-    {
-        QVERIFY(openTestStore(program.dbPath()));
-        const QByteArray bytes = randomBytes(12 * 1024 * 1024, 4);
-        QString error;
-        QVERIFY(fileDocument(storeModule()->nextDocumentKey(),
-                             {QStringLiteral("大文件"), QString(), QDate(2019, 5, 6),
-                              {NewAttachment{QStringLiteral("big.bin"), bytes, bytes.size()}}},
-                             &error));
-        closeTestStore();
-    }
+    QVERIFY(programWithLargeStore(program, 12, 4));
     QTemporaryDir backups;
     QVERIFY(backups.isValid());
     QString error;
