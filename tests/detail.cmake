@@ -1,2 +1,2 @@
 # The document detail dialog: fields, attachment list, export. `ctest -L detail`.
-guijiqi_test(tst_detail SOURCES tst_detail.cpp LIBS detail appresources LABELS detail)
+guijiqi_test(tst_detail SOURCES tst_detail.cpp LIBS windowtestsupport appresources LABELS detail)

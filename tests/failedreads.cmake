@@ -1,2 +1,3 @@
 # Failed reads reported, never shown as a result: search and detail dialog.
-guijiqi_test(tst_failedreads SOURCES tst_failedreads.cpp LIBS mainwindow appresources LABELS "search;reliability")
+# `ctest -L reliability`.
+guijiqi_test(tst_failedreads SOURCES tst_failedreads.cpp LIBS windowtestsupport appresources LABELS "search;reliability")

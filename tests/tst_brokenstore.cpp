@@ -1,8 +1,10 @@
 // Broken, read-only and locked store files: the program starts, the search
 // does not crash, and every write either succeeds or says that it failed,
 // without losing what was stored before.
+
 #include "documentstore.h"
 #include "testmain.h"
+#include "sqlverify.h"
 #include "mainwindow.h"
 #include "modaldriver.h"
 #include "testfolder.h"
@@ -44,7 +46,9 @@ bool earlierDocumentIntact(const QString &dbPath)
            && db.scalar(QStringLiteral("SELECT count(*) FROM T1")).toInt() == 1;
 }
 
-// The main window on the store in a folder, as the program starts it.
+// The main window on the store in a folder, as the program starts it: these
+// tests break the folder first, so they start on it as the program would,
+// not on a store made from the schema.
 class Program
 {
 public:
@@ -62,7 +66,7 @@ public:
     template<typename T = QPushButton>
     T *widget(const char *name) const
     {
-        return window->findChild<T *>(QLatin1String(name));
+        return requireChild<T>(window.data(), name);
     }
     // Runs the search; the number of rows in the grid, or -1 when a box came up.
     int search() const
@@ -183,8 +187,8 @@ void BrokenStoreTest::unusableFile()
     QVERIFY(writeFile(folder.dbPath(), content));
     if (QTest::currentDataTag() == QByteArray("no document tables")) {
         SecondConnection db(folder.dbPath());
-        QVERIFY(db.exec(QStringLiteral("CREATE TABLE notes (x TEXT)")));
-        QVERIFY(db.exec(QStringLiteral("INSERT INTO notes VALUES ('kept')")));
+        VERIFY_SQL(db, exec(QStringLiteral("CREATE TABLE notes (x TEXT)")));
+        VERIFY_SQL(db, exec(QStringLiteral("INSERT INTO notes VALUES ('kept')")));
     }
     {
         Program program(folder.path());
@@ -304,11 +308,11 @@ void BrokenStoreTest::lockedStore()
 }
 
 // The cases that must run as an unprivileged user.
-class UnprivilegedCases : public QObject
+class BrokenStoreUnprivilegedTest : public QObject
 {
     Q_OBJECT
 public:
-    explicit UnprivilegedCases(const QString &folder) : folder(folder) {}
+    explicit BrokenStoreUnprivilegedTest(const QString &folder) : folder(folder) {}
 private slots:
     void writesFail() { checkWritesFail(folder); }
 
@@ -331,7 +335,7 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--unprivileged") == 0) {
-        UnprivilegedCases cases(QString::fromLocal8Bit(argv[2]));
+        BrokenStoreUnprivilegedTest cases(QString::fromLocal8Bit(argv[2]));
         char *args[] = {argv[0]};
         const int failures = QTest::qExec(&cases, 1, args);
         settleWidgets();

@@ -1,21 +1,20 @@
+// Column widths of the search grid: sized to their contents, but a pasted
+// whole text does not make a column wider than the cap, and the cell keeps
+// it all.
+
 #include "testmain.h"
-#include "mainwindow.h"
-#include "modaldriver.h"
+#include "mainwindowfixture.h"
 #include "resultgrid.h"
-#include "testfolder.h"
+#include "sqlverify.h"
 
 #include <QDateEdit>
 #include <QHeaderView>
-#include <QPushButton>
-#include <QSqlQueryModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QtTest>
 
 #include <memory>
 
-// The search grid sizes its columns to their contents, but a pasted whole
-// text must not make a column wider than the cap, and the cell keeps it all.
 class ColumnWidthTest : public QObject
 {
     Q_OBJECT
@@ -28,40 +27,28 @@ private slots:
     void ordinaryTextsKeepTheirContentWidth();
 
 private:
-    QTableView *view() const { return requireChild<QTableView>(window.get(), "tableView_ShuJu"); }
+    QTableView *view() const { return fixture->grid(); }
     void fileAndSearch(const QString &title, const QString &abstract);
 
-    std::unique_ptr<TestFolder> folder;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MainWindowFixture> fixture;
 };
 
 void ColumnWidthTest::init()
 {
-    folder = std::make_unique<TestFolder>();
-    QVERIFY(openTestStore(folder->dbPath()));
-    window = std::make_unique<MainWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    fixture = std::make_unique<MainWindowFixture>();
+    QVERIFY(fixture->showWindow());
 }
 
 void ColumnWidthTest::cleanup()
 {
-    window.reset();
-    closeTestStore();
-    folder.reset();
+    fixture.reset();
 }
 
 void ColumnWidthTest::fileAndSearch(const QString &title, const QString &abstract)
 {
-    {
-        SecondConnection db(folder->dbPath());
-        QVERIFY(db.exec(QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) "
-                                       "VALUES (1, '2024-01-02 03:04:05', '2020-06-30', ?, ?)"),
-                        {title, abstract}));
-    }
-    requireChild<QDateEdit>(window.get(), "dateEdit_Dt1")->setDate(QDate(2020, 1, 1));
-    QTest::mouseClick(requireChild<QPushButton>(window.get(), "pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun"),
-                      Qt::LeftButton);
+    VERIFY_SQL(*fixture, addDocument(1, title, abstract, QStringLiteral("2020-06-30")));
+    fixture->widget<QDateEdit>("dateEdit_Dt1")->setDate(QDate(2020, 1, 1));
+    fixture->search();
     QVERIFY(view()->model());
     QCOMPARE(view()->model()->rowCount(), 1);
 }

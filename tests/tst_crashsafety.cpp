@@ -1,6 +1,8 @@
 // The store under a crash: a process filing a document is killed part way.
+
 #include "documentstore.h"
 #include "testfolder.h"
+#include "sqlverify.h"
 #include "tinicfgdatamodule.h"
 
 #include <QCoreApplication>
@@ -84,8 +86,8 @@ void CrashSafetyTest::killedImportLeavesAllOrNothing()
     const qint64 writeMs = qMax<qint64>(clock.elapsed(), 50);
     {
         SecondConnection db(folder.dbPath());
-        QVERIFY(db.exec(QStringLiteral("DELETE FROM T2 WHERE KB02 = 2")));
-        QVERIFY(db.exec(QStringLiteral("DELETE FROM T1 WHERE KB02 = 2")));
+        VERIFY_SQL(db, exec(QStringLiteral("DELETE FROM T2 WHERE KB02 = 2")));
+        VERIFY_SQL(db, exec(QStringLiteral("DELETE FROM T1 WHERE KB02 = 2")));
     }
 
     const int kills = 12;
@@ -121,8 +123,8 @@ void CrashSafetyTest::killedImportLeavesAllOrNothing()
                 QCOMPARE(sha(parts[i][3].toByteArray()), expected[i]);
             }
             ++whole;
-            QVERIFY(db.exec(QStringLiteral("DELETE FROM T2 WHERE KB02 > 1")));
-            QVERIFY(db.exec(QStringLiteral("DELETE FROM T1 WHERE KB02 > 1")));
+            VERIFY_SQL(db, exec(QStringLiteral("DELETE FROM T2 WHERE KB02 > 1")));
+            VERIFY_SQL(db, exec(QStringLiteral("DELETE FROM T1 WHERE KB02 > 1")));
         }
     }
     qInfo("killed %d times: %d inside the transaction; %d documents absent, %d whole", kills, interrupted,

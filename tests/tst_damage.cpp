@@ -57,7 +57,7 @@ bool overwrite(const QString &path, qint64 offset, const QByteArray &bytes)
 // Flips 16 bytes in the middle of the stored photo; its size stays.
 bool changePhotoInPlace(const QString &dbPath)
 {
-    const qint64 at = fileContent(dbPath).indexOf(photo.mid(150 * 1024, 64));
+    const qint64 at = contentOf(dbPath).indexOf(photo.mid(150 * 1024, 64));
     if (at < 0)
         return false;
     QByteArray flipped = photo.mid(150 * 1024, 16);
@@ -143,7 +143,7 @@ void DamageTest::reportedAtStartAndBlocksWrites()
         QVERIFY(overwrite(db, 0, randomBytes(100, 5)));
     else if (!damage.isEmpty())
         QVERIFY(overwriteRootPage(db, damage));
-    const QByteArray before = fileContent(db);
+    const QByteArray before = contentOf(db);
 
     openStoreIn(folder->path());
     MainWindow window;
@@ -205,7 +205,7 @@ void DamageTest::reportedAtStartAndBlocksWrites()
     QString error;
     QVERIFY(deleteDocument(1, &error) == RowChange::Failed);
     closeTestStore();
-    QCOMPARE(fileContent(db), before);   // not a byte written
+    QCOMPARE(contentOf(db), before);   // not a byte written
 }
 
 void DamageTest::damageFoundByAnActionIsReported_data()
@@ -310,7 +310,7 @@ void DamageTest::changedBytesCaughtOnExport()
         VERIFY_MODALS(driver);
         if (name == QLatin1String("note.txt")) {
             QCOMPARE(driver.seen.size(), 1);   // as always: written and opened
-            QCOMPARE(fileContent(desktop + QStringLiteral("/note.txt")), note);
+            QCOMPARE(contentOf(desktop + QStringLiteral("/note.txt")), note);
             continue;
         }
         // Reported, written under a name that says so, and not opened.
@@ -318,7 +318,7 @@ void DamageTest::changedBytesCaughtOnExport()
         QCOMPARE(driver.seen[1].title, QStringLiteral("错误"));
         QVERIFY(driver.seen[1].text.contains(QStringLiteral("不符")));
         QVERIFY(!QFileInfo::exists(desktop + QStringLiteral("/photo.jpg")));
-        QCOMPARE(fileContent(desktop + QStringLiteral("/photo(已损坏).jpg")), stored);
+        QCOMPARE(contentOf(desktop + QStringLiteral("/photo(已损坏).jpg")), stored);
     }
     QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(desktop + QStringLiteral("/note.txt"))});
 }

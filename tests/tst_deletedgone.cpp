@@ -1,4 +1,5 @@
 // A deleted attachment leaves the store file: its space and its bytes.
+
 #include "documentstore.h"
 #include "testfolder.h"
 #include "tinicfgdatamodule.h"

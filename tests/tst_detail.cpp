@@ -1,8 +1,11 @@
+// The document detail dialog: its fields and attachment list, read-only,
+// and the export of an attachment to a new file that is then opened.
+
 #include "testmain.h"
-#include "modaldriver.h"
 #include "qshujumingxidlg.h"
 #include "tbiaogeliedaili.h"
-#include "testfolder.h"
+#include "mainwindowfixture.h"
+#include "sqlverify.h"
 
 #include <QDateEdit>
 #include <QDesktopServices>
@@ -23,33 +26,6 @@
 namespace {
 
 const QString exportFailed = QStringLiteral("导出失败!");
-
-bool addDocument(const SecondConnection &db, int key, const QString &title, const QString &date,
-                 const QString &abstract)
-{
-    return db.exec(QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) "
-                                  "VALUES (?, datetime('now','localtime'), ?, ?, ?)"),
-                   {key, date, title, abstract});
-}
-
-// bytes may be a null variant: a row whose SHUJU is SQL NULL.
-bool addAttachment(const SecondConnection &db, int key, const QString &name, const QVariant &bytes, qint64 size)
-{
-    return db.exec(QStringLiteral("INSERT INTO T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE) "
-                                  "VALUES (?, ?, NULL, ?, ?)"),
-                   {key, name, bytes, size});
-}
-
-QString desktopPath()
-{
-    return QDir::homePath() + QStringLiteral("/Desktop");
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 // Accepts the file dialog with exactly this path, past the dialog's own
 // checks (the widget dialog would open a folder instead of returning it;
@@ -98,10 +74,6 @@ private:
 class DetailTest : public QObject
 {
     Q_OBJECT
-public slots:
-    // Stands in for the desktop's default application.
-    void openFile(const QUrl &url) { opened << url; }
-
 private slots:
     void initTestCase();
     void init();
@@ -126,16 +98,11 @@ private slots:
     void shortWriteLeavesNoFile();
 
 private:
-    // Opens the dialog for key, shown and active.
-    QShuJuMingXiDlg *openDialog(int key);
-    QTableView *grid() const { return dialog->findChild<QTableView *>(QStringLiteral("tableView_MingXi")); }
-    QPushButton *exportButton() const { return dialog->findChild<QPushButton *>(QStringLiteral("pushButton_DaoChu")); }
+    QTableView *grid() const { return fixture->widget<QTableView>("tableView_MingXi"); }
+    QPushButton *exportButton() const { return fixture->widget<QPushButton>("pushButton_DaoChu"); }
     void doubleClickRow(int row);
 
-    std::unique_ptr<TestFolder> folder;
-    std::unique_ptr<SecondConnection> db;
-    std::unique_ptr<QShuJuMingXiDlg> dialog;
-    QList<QUrl> opened;
+    std::unique_ptr<MainWindowFixture> fixture;
 };
 
 void DetailTest::initTestCase()
@@ -146,36 +113,19 @@ void DetailTest::initTestCase()
 
 void DetailTest::init()
 {
-    folder = std::make_unique<TestFolder>();
-    QVERIFY(folder->isValid());
-    QVERIFY(openTestStore(folder->dbPath()));
-    db = std::make_unique<SecondConnection>(folder->dbPath());
-    opened.clear();
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openFile");
+    fixture = std::make_unique<MainWindowFixture>();
+    QVERIFY(fixture->folder.isValid());
+    QVERIFY(fixture->openStore());
 }
 
 void DetailTest::cleanup()
 {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    dialog.reset();
-    db.reset();
-    closeTestStore();
-    folder.reset();
+    fixture.reset();
     QDir desktop(desktopPath());
     for (const QString &name : desktop.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
         QFileInfo info(desktop.filePath(name));
         info.isDir() ? QDir(info.filePath()).removeRecursively() : QFile::remove(info.filePath());
     }
-}
-
-QShuJuMingXiDlg *DetailTest::openDialog(int key)
-{
-    dialog = std::make_unique<QShuJuMingXiDlg>(key, nullptr);
-    dialog->show();
-    QApplication::setActiveWindow(dialog.get());
-    if (!QTest::qWaitForWindowActive(dialog.get()))
-        qWarning("detail dialog did not become active");
-    return dialog.get();
 }
 
 void DetailTest::doubleClickRow(int row)
@@ -189,22 +139,20 @@ void DetailTest::doubleClickRow(int row)
 
 void DetailTest::showsFieldsAndAttachments()
 {
-    QVERIFY(addDocument(*db, 7, QStringLiteral("年度报告"), QStringLiteral("2023-05-06"),
-                        QStringLiteral("第一行\n第二行")));
-    QVERIFY(addAttachment(*db, 7, QStringLiteral("报告.pdf"), randomBytes(1536 * 1024), 1536 * 1024));
-    QVERIFY(addAttachment(*db, 7, QStringLiteral("附录.txt"), randomBytes(1024), 1024));
-    QVERIFY(addAttachment(*db, 7, QStringLiteral("扫描件-第一季度-会议记录-完整版本.jpg"), randomBytes(1500000),
-                          1500000));
-    QVERIFY(addDocument(*db, 8, QStringLiteral("其他"), QStringLiteral("2020-01-01"), QString()));
-    QVERIFY(addAttachment(*db, 8, QStringLiteral("other.doc"), randomBytes(10), 10));
+    VERIFY_SQL(*fixture, addDocument(7, QStringLiteral("年度报告"), QStringLiteral("第一行\n第二行"), QStringLiteral("2023-05-06")));
+    VERIFY_SQL(*fixture, addAttachment(7, QStringLiteral("报告.pdf"), randomBytes(1536 * 1024), 1536 * 1024));
+    VERIFY_SQL(*fixture, addAttachment(7, QStringLiteral("附录.txt"), randomBytes(1024), 1024));
+    VERIFY_SQL(*fixture, addAttachment(7, QStringLiteral("扫描件-第一季度-会议记录-完整版本.jpg"), randomBytes(1500000), 1500000));
+    VERIFY_SQL(*fixture, addDocument(8, QStringLiteral("其他"), QString(), QStringLiteral("2020-01-01")));
+    VERIFY_SQL(*fixture, addAttachment(8, QStringLiteral("other.doc"), randomBytes(10), 10));
 
     ModalDriver driver;
-    openDialog(7);
+    fixture->openDetail(7);
     VERIFY_MODALS(driver);
-    QCOMPARE(dialog->windowTitle(), QStringLiteral("文档明细查阅"));
-    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_BiaoTi"))->text(), QStringLiteral("年度报告"));
-    QCOMPARE(dialog->findChild<QDateEdit *>(QStringLiteral("dateEdit_XingChengShiJian"))->date(), QDate(2023, 5, 6));
-    QCOMPARE(dialog->findChild<QTextEdit *>(QStringLiteral("textEdit_ZhaiYao"))->toPlainText(),
+    QCOMPARE(fixture->detail->windowTitle(), QStringLiteral("文档明细查阅"));
+    QCOMPARE(fixture->widget<QLineEdit>("lineEdit_BiaoTi")->text(), QStringLiteral("年度报告"));
+    QCOMPARE(fixture->widget<QDateEdit>("dateEdit_XingChengShiJian")->date(), QDate(2023, 5, 6));
+    QCOMPARE(fixture->widget<QTextEdit>("textEdit_ZhaiYao")->toPlainText(),
              QStringLiteral("第一行\n第二行"));
 
     QTableView *view = grid();
@@ -250,11 +198,11 @@ void DetailTest::formationDateShowsWithinTheEditorRange()
 {
     QFETCH(QString, stored);
     QFETCH(QDate, shown);
-    QVERIFY(addDocument(*db, 3, QStringLiteral("t"), stored, QString()));
+    VERIFY_SQL(*fixture, addDocument(3, QStringLiteral("t"), QString(), stored));
     ModalDriver driver;
-    openDialog(3);
+    fixture->openDetail(3);
     VERIFY_MODALS(driver);
-    QCOMPARE(dialog->findChild<QDateEdit *>(QStringLiteral("dateEdit_XingChengShiJian"))->date(), shown);
+    QCOMPARE(fixture->widget<QDateEdit>("dateEdit_XingChengShiJian")->date(), shown);
 }
 
 void DetailTest::unreadableDocumentSaysWhy_data()
@@ -274,30 +222,30 @@ void DetailTest::unreadableDocumentSaysWhy()
     QFETCH(int, key);
     QFETCH(QString, fault);
     QFETCH(QString, reason);
-    QVERIFY(addDocument(*db, 5, QStringLiteral("标题"), QStringLiteral("2010-10-10"), QStringLiteral("摘要")));
-    QVERIFY(addAttachment(*db, 5, QStringLiteral("a.txt"), QByteArray("abc"), 3));
+    VERIFY_SQL(*fixture, addDocument(5, QStringLiteral("标题"), QStringLiteral("摘要"), QStringLiteral("2010-10-10")));
+    VERIFY_SQL(*fixture, addAttachment(5, QStringLiteral("a.txt"), QByteArray("abc"), 3));
     if (!fault.isEmpty())
-        QVERIFY(db->exec(fault));
+        VERIFY_SQL(fixture->db, exec(fault));
 
     ModalDriver driver;
-    dialog = std::make_unique<QShuJuMingXiDlg>(key, nullptr);
+    fixture->detail = std::make_unique<QShuJuMingXiDlg>(key, nullptr);
     VERIFY_MODALS(driver);
     QVERIFY(driver.seen.isEmpty());
     if (reason.isEmpty())
-        QVERIFY(dialog->readError().isEmpty());
+        QVERIFY(fixture->detail->readError().isEmpty());
     else
-        QVERIFY2(dialog->readError().contains(reason), qPrintable(dialog->readError()));
+        QVERIFY2(fixture->detail->readError().contains(reason), qPrintable(fixture->detail->readError()));
 }
 
 void DetailTest::nothingIsEditable()
 {
-    QVERIFY(addDocument(*db, 4, QStringLiteral("标题"), QStringLiteral("2015-03-04"), QStringLiteral("摘要")));
-    QVERIFY(addAttachment(*db, 4, QStringLiteral("a.txt"), QByteArray("abc"), 3));
-    openDialog(4);
+    VERIFY_SQL(*fixture, addDocument(4, QStringLiteral("标题"), QStringLiteral("摘要"), QStringLiteral("2015-03-04")));
+    VERIFY_SQL(*fixture, addAttachment(4, QStringLiteral("a.txt"), QByteArray("abc"), 3));
+    fixture->openDetail(4);
 
-    auto title = dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_BiaoTi"));
-    auto date = dialog->findChild<QDateEdit *>(QStringLiteral("dateEdit_XingChengShiJian"));
-    auto abstract = dialog->findChild<QTextEdit *>(QStringLiteral("textEdit_ZhaiYao"));
+    auto title = fixture->widget<QLineEdit>("lineEdit_BiaoTi");
+    auto date = fixture->widget<QDateEdit>("dateEdit_XingChengShiJian");
+    auto abstract = fixture->widget<QTextEdit>("textEdit_ZhaiYao");
     QVERIFY(title->isReadOnly() && date->isReadOnly() && abstract->isReadOnly());
     title->setFocus();
     QTest::keyClicks(title, QStringLiteral("xyz"));
@@ -320,14 +268,14 @@ void DetailTest::nothingIsEditable()
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     QTest::qWait(QApplication::doubleClickInterval() + 200);
     QVERIFY(view->viewport()->findChildren<QWidget *>().isEmpty());   // an editor is a child of the viewport
-    QVERIFY(opened.isEmpty());
+    QVERIFY(fixture->openedFiles().isEmpty());
 }
 
 void DetailTest::exportWithoutCurrentRowAsksForOne()
 {
-    QVERIFY(addDocument(*db, 2, QStringLiteral("t"), QStringLiteral("2015-03-04"), QString()));
-    QVERIFY(addAttachment(*db, 2, QStringLiteral("a.txt"), QByteArray("abc"), 3));
-    openDialog(2);
+    VERIFY_SQL(*fixture, addDocument(2, QStringLiteral("t"), QString(), QStringLiteral("2015-03-04")));
+    VERIFY_SQL(*fixture, addAttachment(2, QStringLiteral("a.txt"), QByteArray("abc"), 3));
+    fixture->openDetail(2);
     QVERIFY(!grid()->currentIndex().isValid());
 
     ModalDriver driver;
@@ -351,10 +299,10 @@ void DetailTest::exportProposesFileNameOnDesktop_data()
 void DetailTest::exportProposesFileNameOnDesktop()
 {
     QFETCH(bool, byDoubleClick);
-    QVERIFY(addDocument(*db, 2, QStringLiteral("t"), QStringLiteral("2015-03-04"), QString()));
-    QVERIFY(addAttachment(*db, 2, QStringLiteral("first.txt"), QByteArray("1"), 1));
-    QVERIFY(addAttachment(*db, 2, QStringLiteral("第二 份.pdf"), QByteArray("2"), 1));
-    openDialog(2);
+    VERIFY_SQL(*fixture, addDocument(2, QStringLiteral("t"), QString(), QStringLiteral("2015-03-04")));
+    VERIFY_SQL(*fixture, addAttachment(2, QStringLiteral("first.txt"), QByteArray("1"), 1));
+    VERIFY_SQL(*fixture, addAttachment(2, QStringLiteral("第二 份.pdf"), QByteArray("2"), 1));
+    fixture->openDetail(2);
 
     QString caption, folderShown, nameShown, selected;
     bool saving = false;
@@ -382,16 +330,16 @@ void DetailTest::exportProposesFileNameOnDesktop()
     QCOMPARE(nameShown, QStringLiteral("第二 份.pdf"));
     QCOMPARE(selected, desktopPath() + QStringLiteral("/第二 份.pdf"));
     QVERIFY(QDir(desktopPath()).isEmpty());
-    QVERIFY(opened.isEmpty());
+    QVERIFY(fixture->openedFiles().isEmpty());
 }
 
 void DetailTest::existingFileIsRefusedAndKept()
 {
-    QVERIFY(addDocument(*db, 2, QStringLiteral("t"), QStringLiteral("2015-03-04"), QString()));
-    QVERIFY(addAttachment(*db, 2, QStringLiteral("a.txt"), QByteArray("stored"), 6));
+    VERIFY_SQL(*fixture, addDocument(2, QStringLiteral("t"), QString(), QStringLiteral("2015-03-04")));
+    VERIFY_SQL(*fixture, addAttachment(2, QStringLiteral("a.txt"), QByteArray("stored"), 6));
     const QString target = desktopPath() + QStringLiteral("/a.txt");
     QVERIFY(writeFile(target, "already here"));
-    openDialog(2);
+    fixture->openDetail(2);
 
     ModalDriver driver;
     driver.then(ModalDriver::chooseFile(target))
@@ -404,7 +352,7 @@ void DetailTest::existingFileIsRefusedAndKept()
     QCOMPARE(driver.seen[2].text,
              QStringLiteral("选择导出文件到磁盘，但是磁盘上选择位置已经有同名文件< %1 >，不允许覆盖，请重新取明后再导出!").arg(target));
     QCOMPARE(contentOf(target), QByteArray("already here"));
-    QVERIFY(opened.isEmpty());
+    QVERIFY(fixture->openedFiles().isEmpty());
 }
 
 void DetailTest::uncreatableTargetFails_data()
@@ -427,9 +375,9 @@ void DetailTest::uncreatableTargetFails()
     const bool insideFile = QTest::currentDataTag() == QByteArray("inside a file");
     if (insideFile)
         QVERIFY(writeFile(QFileInfo(target).path(), QByteArray("kept")));
-    QVERIFY(addDocument(*db, 2, QStringLiteral("t"), QStringLiteral("2015-03-04"), QString()));
-    QVERIFY(addAttachment(*db, 2, QStringLiteral("a.txt"), QByteArray("stored"), 6));
-    openDialog(2);
+    VERIFY_SQL(*fixture, addDocument(2, QStringLiteral("t"), QString(), QStringLiteral("2015-03-04")));
+    VERIFY_SQL(*fixture, addAttachment(2, QStringLiteral("a.txt"), QByteArray("stored"), 6));
+    fixture->openDetail(2);
 
     ModalDriver driver;
     driver.then(folderMade || insideFile ? returnPath(target) : ModalDriver::chooseFile(target))
@@ -443,7 +391,7 @@ void DetailTest::uncreatableTargetFails()
     QVERIFY(!QFileInfo(target).isFile());
     if (insideFile)
         QCOMPARE(contentOf(QFileInfo(target).path()), QByteArray("kept"));
-    QVERIFY(opened.isEmpty());
+    QVERIFY(fixture->openedFiles().isEmpty());
 }
 
 void DetailTest::exportWritesStoredBytesAndOpensFile_data()
@@ -462,12 +410,12 @@ void DetailTest::exportWritesStoredBytesAndOpensFile()
     QFETCH(QVariant, stored);
     QFETCH(QString, storedType);
     const QByteArray bytes = stored.toByteArray();
-    QVERIFY(addDocument(*db, 2, QStringLiteral("t"), QStringLiteral("2015-03-04"), QString()));
-    QVERIFY(addAttachment(*db, 2, QStringLiteral("before.bin"), randomBytes(100, 3), 100));
-    QVERIFY(addAttachment(*db, 2, name, stored, bytes.size()));
-    QCOMPARE(db->scalar(QStringLiteral("SELECT typeof(SHUJU) FROM T2 WHERE WENJIANMING = ?"), {name}).toString(),
+    VERIFY_SQL(*fixture, addDocument(2, QStringLiteral("t"), QString(), QStringLiteral("2015-03-04")));
+    VERIFY_SQL(*fixture, addAttachment(2, QStringLiteral("before.bin"), randomBytes(100, 3), 100));
+    VERIFY_SQL(*fixture, addAttachment(2, name, stored, bytes.size()));
+    QCOMPARE(fixture->db.scalar(QStringLiteral("SELECT typeof(SHUJU) FROM T2 WHERE WENJIANMING = ?"), {name}).toString(),
              storedType);
-    openDialog(2);
+    fixture->openDetail(2);
 
     const QString target = desktopPath() + QLatin1Char('/') + name;
     ModalDriver driver;
@@ -477,7 +425,7 @@ void DetailTest::exportWritesStoredBytesAndOpensFile()
     QCOMPARE(driver.seen.size(), 1);   // the file dialog, no message
     QVERIFY(QFileInfo(target).isFile());
     QCOMPARE(contentOf(target), bytes);
-    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(target)});
+    QCOMPARE(fixture->openedFiles(), QList<QUrl>{QUrl::fromLocalFile(target)});
     QCOMPARE(QDir(desktopPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{name});
 }
 
@@ -491,9 +439,9 @@ void DetailTest::shortWriteLeavesNoFile_data()
 void DetailTest::shortWriteLeavesNoFile()
 {
     QFETCH(int, size);
-    QVERIFY(addDocument(*db, 2, QStringLiteral("t"), QStringLiteral("2015-03-04"), QString()));
-    QVERIFY(addAttachment(*db, 2, QStringLiteral("big.bin"), randomBytes(size, 9), size));
-    openDialog(2);
+    VERIFY_SQL(*fixture, addDocument(2, QStringLiteral("t"), QString(), QStringLiteral("2015-03-04")));
+    VERIFY_SQL(*fixture, addAttachment(2, QStringLiteral("big.bin"), randomBytes(size, 9), size));
+    fixture->openDetail(2);
     grid()->selectRow(0);
 
     const QString target = desktopPath() + QStringLiteral("/big.bin");
@@ -509,7 +457,7 @@ void DetailTest::shortWriteLeavesNoFile()
     QCOMPARE(driver.seen[1].title, QStringLiteral("错误"));
     QCOMPARE(driver.seen[1].text, exportFailed);
     QVERIFY(!QFile::exists(target));
-    QVERIFY(opened.isEmpty());
+    QVERIFY(fixture->openedFiles().isEmpty());
 }
 
 GUIJIQI_TEST_MAIN(DetailTest)

@@ -1,10 +1,11 @@
-#include "testmain.h"
-#include "modaldriver.h"
-#include "qshujumingxidlg.h"
-#include "testfolder.h"
+// The detail dialog's attachment list holds names and sizes only; the
+// export reads the bytes of the row it writes when it writes them.
 
-#include <QDesktopServices>
-#include <QDir>
+#include "testmain.h"
+#include "mainwindowfixture.h"
+#include "qshujumingxidlg.h"
+#include "sqlverify.h"
+
 #include <QFile>
 #include <QPushButton>
 #include <QTableView>
@@ -12,14 +13,9 @@
 
 #include <memory>
 
-// The attachment list holds names and sizes only; the export reads the bytes
-// of the row it writes when it writes them.
 class DetailBytesTest : public QObject
 {
     Q_OBJECT
-public slots:
-    void openFile(const QUrl &url) { opened << url; }
-
 private slots:
     void init();
     void cleanup();
@@ -30,55 +26,43 @@ private slots:
 
 private:
     void openDialog();
-    QTableView *grid() const { return requireChild<QTableView>(dialog.get(), "tableView_MingXi"); }
+    QTableView *grid() const { return fixture->widget<QTableView>("tableView_MingXi"); }
     // Selects row and presses the export button.
     void exportRow(int row);
     bool addAttachment(const QString &name, const QByteArray &bytes);
 
-    std::unique_ptr<TestFolder> folder;
-    std::unique_ptr<SecondConnection> db;
-    std::unique_ptr<QShuJuMingXiDlg> dialog;
-    QList<QUrl> opened;
+    std::unique_ptr<MainWindowFixture> fixture;
 };
 
 void DetailBytesTest::init()
 {
-    folder = std::make_unique<TestFolder>();
-    QVERIFY(openTestStore(folder->dbPath()));
-    db = std::make_unique<SecondConnection>(folder->dbPath());
-    QVERIFY(db->exec(QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) "
-                                    "VALUES (3, '2024-01-02 03:04:05', '2020-06-30', 't', 'a')")));
-    opened.clear();
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openFile");
+    fixture = std::make_unique<MainWindowFixture>();
+    QVERIFY(fixture->openStore());
+    VERIFY_SQL(*fixture, addDocument(3, QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("2020-06-30")));
 }
 
 void DetailBytesTest::cleanup()
 {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    dialog.reset();
-    db.reset();
-    closeTestStore();
-    folder.reset();
+    fixture.reset();
 }
 
 bool DetailBytesTest::addAttachment(const QString &name, const QByteArray &bytes)
 {
-    return db->exec(QStringLiteral("INSERT INTO T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE) "
-                                   "VALUES (3, ?, NULL, ?, ?)"),
-                    {name, bytes, bytes.size()});
+    if (fixture->addAttachment(3, name, bytes, bytes.size()))
+        return true;
+    qWarning() << fixture->lastError();
+    return false;
 }
 
 void DetailBytesTest::openDialog()
 {
-    dialog = std::make_unique<QShuJuMingXiDlg>(3, nullptr);
-    dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(fixture->openDetail(3)));
 }
 
 void DetailBytesTest::exportRow(int row)
 {
     grid()->selectRow(row);
-    QTest::mouseClick(requireChild<QPushButton>(dialog.get(), "pushButton_DaoChu"), Qt::LeftButton);
+    QTest::mouseClick(fixture->widget<QPushButton>("pushButton_DaoChu"), Qt::LeftButton);
 }
 
 void DetailBytesTest::listHoldsNoBytes()
@@ -105,7 +89,7 @@ void DetailBytesTest::exportWritesTheRowsOwnBytes()
     QVERIFY(addAttachment(QStringLiteral("scan.pdf"), second));
     openDialog();
 
-    const QString target = folder->filePath(QStringLiteral("out.pdf"));
+    const QString target = fixture->folder.filePath(QStringLiteral("out.pdf"));
     ModalDriver driver;
     driver.then(ModalDriver::chooseFile(target));
     exportRow(1);
@@ -114,7 +98,7 @@ void DetailBytesTest::exportWritesTheRowsOwnBytes()
     QFile file(target);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), second);
-    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(target)});
+    QCOMPARE(fixture->openedFiles(), QList<QUrl>{QUrl::fromLocalFile(target)});
 }
 
 // The list was read when the dialog opened; an attachment deleted since then
@@ -123,9 +107,9 @@ void DetailBytesTest::exportOfARemovedAttachmentFails()
 {
     QVERIFY(addAttachment(QStringLiteral("gone.bin"), randomBytes(5000, 5)));
     openDialog();
-    QVERIFY(db->exec(QStringLiteral("DELETE FROM T2 WHERE KB02 = 3")));
+    VERIFY_SQL(fixture->db, exec(QStringLiteral("DELETE FROM T2 WHERE KB02 = 3")));
 
-    const QString target = folder->filePath(QStringLiteral("gone.bin"));
+    const QString target = fixture->folder.filePath(QStringLiteral("gone.bin"));
     ModalDriver driver;
     driver.then(ModalDriver::chooseFile(target)).then(ModalDriver::press(QMessageBox::Ok));
     exportRow(0);
@@ -133,7 +117,7 @@ void DetailBytesTest::exportOfARemovedAttachmentFails()
     QCOMPARE(driver.seen.size(), 2);
     QCOMPARE(driver.seen[1].text, QStringLiteral("导出失败!"));
     QVERIFY(!QFile::exists(target));
-    QVERIFY(opened.isEmpty());
+    QVERIFY(fixture->openedFiles().isEmpty());
 }
 
 GUIJIQI_TEST_MAIN(DetailBytesTest)

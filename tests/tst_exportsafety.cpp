@@ -3,10 +3,9 @@
 // the attachment's name. The real dialog, its save dialog and the file system.
 
 #include "testmain.h"
-#include "modaldriver.h"
 #include "exportfile.h"
 #include "qshujumingxidlg.h"
-#include "testfolder.h"
+#include "mainwindowfixture.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -27,11 +26,6 @@
 
 namespace {
 
-QString desktopPath()
-{
-    return QDir::homePath() + QStringLiteral("/Desktop");
-}
-
 // Every file below the folder that holds HOME, TMPDIR and the test's store:
 // where a name with ".." or "~" would land.
 QStringList filesAround()
@@ -49,19 +43,11 @@ QStringList filesAround()
     return files;
 }
 
-QByteArray contentOf(const QString &path)
+// Document 2, with one attachment of that stored name.
+bool fileDocumentWith(MainWindowFixture &fixture, const QString &name, const QByteArray &bytes)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool fileDocumentWith(const SecondConnection &db, const QString &name, const QByteArray &bytes)
-{
-    return db.exec(QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) "
-                                  "VALUES (2, datetime('now','localtime'), '2015-03-04', 't', '')"))
-           && db.exec(QStringLiteral("INSERT INTO T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE) "
-                                     "VALUES (2, ?, NULL, ?, ?)"),
-                      {name, bytes, bytes.size()});
+    return fixture.addDocument(2, QStringLiteral("t"), QStringLiteral(""), QStringLiteral("2015-03-04"))
+           && fixture.addAttachment(2, name, bytes, bytes.size());
 }
 
 // The child of killedExportLeavesNoPartialFile: exports the attachment of
@@ -98,9 +84,6 @@ int exportUnderLimit(const QString &dbPath, const QString &target, qint64 limit)
 class ExportSafetyTest : public QObject
 {
     Q_OBJECT
-public slots:
-    void openFile(const QUrl &url) { opened << url; }
-
 private slots:
     void init();
     void cleanup();
@@ -112,28 +95,20 @@ private slots:
     void writeNeverReplacesAFile();
 
 private:
-    std::unique_ptr<TestFolder> folder;
-    std::unique_ptr<SecondConnection> db;
-    QList<QUrl> opened;
+    std::unique_ptr<MainWindowFixture> fixture;
 };
 
 void ExportSafetyTest::init()
 {
     QVERIFY(QDir().mkpath(desktopPath()));
-    folder = std::make_unique<TestFolder>();
-    QVERIFY(folder->isValid());
-    QVERIFY(openTestStore(folder->dbPath()));   // the first open writes AA10A1
-    db = std::make_unique<SecondConnection>(folder->dbPath());
-    opened.clear();
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openFile");
+    fixture = std::make_unique<MainWindowFixture>();
+    QVERIFY(fixture->folder.isValid());
+    QVERIFY(fixture->openStore());   // the first open writes AA10A1
 }
 
 void ExportSafetyTest::cleanup()
 {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    db.reset();
-    closeTestStore();
-    folder.reset();
+    fixture.reset();
     QDir(desktopPath()).removeRecursively();
 }
 
@@ -171,12 +146,11 @@ void ExportSafetyTest::storedNameNeverLeavesTheChosenFolder()
     QFETCH(QString, stored);
     QFETCH(QString, proposed);
     const QByteArray bytes = randomBytes(70000, 5);
-    QVERIFY(fileDocumentWith(*db, stored, bytes));
+    QVERIFY2(fileDocumentWith(*fixture, stored, bytes), qPrintable(fixture->lastError()));
     const QStringList before = filesAround();
 
-    QShuJuMingXiDlg dialog(2, nullptr);
-    dialog.show();
-    auto *grid = dialog.findChild<QTableView *>(QStringLiteral("tableView_MingXi"));
+    fixture->openDetail(2);
+    auto *grid = fixture->widget<QTableView>("tableView_MingXi");
     QCOMPARE(grid->model()->index(0, 2).data().toString(), stored);   // listed as stored
     grid->selectRow(0);
 
@@ -191,7 +165,7 @@ void ExportSafetyTest::storedNameNeverLeavesTheChosenFolder()
                 shownFolder = files->directory().absolutePath();
         },
         ModalDriver::acceptDialog()));
-    dialog.findChild<QPushButton *>(QStringLiteral("pushButton_DaoChu"))->click();
+    fixture->widget<QPushButton>("pushButton_DaoChu")->click();
     VERIFY_MODALS(driver);
 
     QCOMPARE(driver.seen.size(), 1);   // the save dialog, no message
@@ -203,7 +177,7 @@ void ExportSafetyTest::storedNameNeverLeavesTheChosenFolder()
     expected << QFileInfo(written).canonicalFilePath();
     expected.sort();
     QCOMPARE(filesAround(), expected);
-    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(written)});
+    QCOMPARE(fixture->openedFiles(), QList<QUrl>{QUrl::fromLocalFile(written)});
 }
 
 void ExportSafetyTest::killedExportLeavesNoPartialFile_data()
@@ -222,13 +196,13 @@ void ExportSafetyTest::killedExportLeavesNoPartialFile()
 #else
     QFETCH(qint64, limit);
     const QByteArray bytes = randomBytes(2 * 1024 * 1024, 8);
-    QVERIFY(fileDocumentWith(*db, QStringLiteral("报告.pdf"), bytes));
+    QVERIFY2(fileDocumentWith(*fixture, QStringLiteral("报告.pdf"), bytes), qPrintable(fixture->lastError()));
     const QString target = QDir(desktopPath()).filePath(QStringLiteral("报告.pdf"));
 
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--export-under-limit"), folder->dbPath(), target, QString::number(limit)});
+                {QStringLiteral("--export-under-limit"), fixture->folder.dbPath(), target, QString::number(limit)});
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
     QCOMPARE(child.exitCode(), int(SIGXFSZ));   // ended by the write, not before it

@@ -3,11 +3,10 @@
 
 #include "testmain.h"
 #include "mainwindow.h"
-#include "modaldriver.h"
-#include "testfolder.h"
+#include "mainwindowfixture.h"
+#include "sqlverify.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -15,7 +14,6 @@
 
 namespace {
 
-const char *const SearchButton = "pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun";
 const QString lock = QStringLiteral("BEGIN EXCLUSIVE");
 
 // The abstract input for about a thousand fragments, one conjunct each.
@@ -29,7 +27,7 @@ QString thousandFragments()
 
 } // namespace
 
-class FailedReadTest : public QObject
+class FailedReadsTest : public QObject
 {
     Q_OBJECT
 private slots:
@@ -42,48 +40,32 @@ private slots:
     void unreadableDocumentIsReportedNotOpened();
 
 private:
-    template<typename T = QWidget>
-    T *widget(const char *name) const
-    {
-        return requireChild<T>(window.get(), name);
-    }
-    QTableView *grid() const { return widget<QTableView>("tableView_ShuJu"); }
+    QTableView *grid() const { return screen->grid(); }
     int gridRows() const { return grid()->model() ? grid()->model()->rowCount() : 0; }
-    QString countText() const { return widget<QLabel>("label_ChaXunJieGuo")->text(); }
-    void search() const { widget<QPushButton>(SearchButton)->click(); }
+    QString countText() const { return screen->widget<QLabel>("label_ChaXunJieGuo")->text(); }
 
-    std::unique_ptr<TestFolder> folder;
-    std::unique_ptr<SecondConnection> db;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MainWindowFixture> screen;
 };
 
-void FailedReadTest::init()
+void FailedReadsTest::init()
 {
-    folder = std::make_unique<TestFolder>();
-    QVERIFY(openTestStore(folder->dbPath()));
-    db = std::make_unique<SecondConnection>(folder->dbPath());
-    QVERIFY(db->exec(QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) "
-                                    "VALUES (1, '2024-01-02 03:04:05', '2020-05-06', '报告', 'a b c')")));
-    QVERIFY(db->exec(QStringLiteral("INSERT INTO T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE) "
-                                    "VALUES (1, 'a.txt', NULL, X'616263', 3)")));
-    window = std::make_unique<MainWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    screen = std::make_unique<MainWindowFixture>();
+    QVERIFY(screen->openStore());
+    VERIFY_SQL(*screen, addDocument(1, QStringLiteral("报告"), QStringLiteral("a b c"), QStringLiteral("2020-05-06")));
+    VERIFY_SQL(*screen, addAttachment(1, QStringLiteral("a.txt"), QByteArray("abc"), 3));
+    QVERIFY(screen->showWindow());
     // A result on screen first, so that a failure cannot leave it standing.
-    search();
+    screen->search();
     QCOMPARE(gridRows(), 1);
     QCOMPARE(countText(), QStringLiteral("查询结果共1条 (双击看明细)"));
 }
 
-void FailedReadTest::cleanup()
+void FailedReadsTest::cleanup()
 {
-    window.reset();
-    db.reset();   // closing it ends the lock case's transaction
-    closeTestStore();
-    folder.reset();
+    screen.reset();   // ends the lock case's transaction too
 }
 
-void FailedReadTest::failedSearchIsReportedNotShownAsEmpty_data()
+void FailedReadsTest::failedSearchIsReportedNotShownAsEmpty_data()
 {
     QTest::addColumn<QString>("fault");      // run on the second connection
     QTest::addColumn<QString>("title");
@@ -104,7 +86,7 @@ void FailedReadTest::failedSearchIsReportedNotShownAsEmpty_data()
         << QStringLiteral("no such column");
 }
 
-void FailedReadTest::failedSearchIsReportedNotShownAsEmpty()
+void FailedReadsTest::failedSearchIsReportedNotShownAsEmpty()
 {
     QFETCH(QString, fault);
     QFETCH(QString, title);
@@ -112,13 +94,11 @@ void FailedReadTest::failedSearchIsReportedNotShownAsEmpty()
     QFETCH(QString, reason);
 
     if (!fault.isEmpty())
-        QVERIFY(db->exec(fault));
-    widget<QLineEdit>("lineEdit_BiaoTi")->setText(title);
-    widget<QLineEdit>("lineEdit_ZhaiYao")->setText(abstract);
+        VERIFY_SQL(screen->db, exec(fault));
 
     ModalDriver driver(20000);   // a locked file holds each statement for the busy timeout
     driver.then(ModalDriver::press(QMessageBox::Ok));
-    search();
+    screen->search(title, abstract);
     VERIFY_MODALS(driver);
 
     QCOMPARE(driver.seen.size(), 1);
@@ -130,7 +110,7 @@ void FailedReadTest::failedSearchIsReportedNotShownAsEmpty()
     QVERIFY(!grid()->currentIndex().isValid());
 }
 
-void FailedReadTest::unreadableDocumentIsReportedNotOpened_data()
+void FailedReadsTest::unreadableDocumentIsReportedNotOpened_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
@@ -141,11 +121,11 @@ void FailedReadTest::unreadableDocumentIsReportedNotOpened_data()
     QTest::newRow("deleted meanwhile") << QStringLiteral("DELETE FROM T1") << QStringLiteral("这个文档已不在数据库中");
 }
 
-void FailedReadTest::unreadableDocumentIsReportedNotOpened()
+void FailedReadsTest::unreadableDocumentIsReportedNotOpened()
 {
     QFETCH(QString, fault);
     QFETCH(QString, reason);
-    QVERIFY(db->exec(fault));
+    VERIFY_SQL(screen->db, exec(fault));
 
     ModalDriver driver(20000);
     driver.then(ModalDriver::press(QMessageBox::Ok));
@@ -161,5 +141,5 @@ void FailedReadTest::unreadableDocumentIsReportedNotOpened()
     QVERIFY2(driver.seen[0].text.contains(reason), qPrintable(driver.seen[0].text));
 }
 
-GUIJIQI_TEST_MAIN(FailedReadTest)
+GUIJIQI_TEST_MAIN(FailedReadsTest)
 #include "tst_failedreads.moc"

@@ -5,9 +5,9 @@
 
 #include "testmain.h"
 #include "mainwindow.h"
-#include "modaldriver.h"
+#include "mainwindowfixture.h"
 #include "qshujumingxidlg.h"
-#include "testfolder.h"
+#include "sqlverify.h"
 
 #include <QDateEdit>
 #include <QInputDialog>
@@ -30,7 +30,9 @@ const QString goneText = QStringLiteral("这个文档已不在数据库中");
 const QString looseT1 = QStringLiteral(
     "CREATE TABLE T1 (KB02, DAORUSHIJIAN TEXT, XINGCHENGSHIJIAN TEXT, BIAOTI TEXT, ZHAIYAO TEXT)");
 
-class Screen
+// The main window on a store whose keys may be anything another tool wrote;
+// rows are found by their titles, since a key may be text or NULL.
+class Screen : public MainWindowFixture
 {
 public:
     explicit Screen(bool looseKeys = false)
@@ -39,32 +41,18 @@ public:
             db.exec(QStringLiteral("DROP TABLE T1"));
             db.exec(looseT1);
         }
-        opened = openTestStore(folder.dbPath());
-        window = std::make_unique<MainWindow>();
-        window->show();
-    }
-    ~Screen()
-    {
-        window.reset();
-        closeTestStore();
+        opened = showWindow();
     }
 
+    // The abstract is the title and " 摘要"; attachments "<title>-0.txt", ...
     bool addDocument(const QVariant &key, const QString &title, int attachments = 0)
     {
-        bool ok = db.exec(QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, BIAOTI, ZHAIYAO, XINGCHENGSHIJIAN) "
-                                         "VALUES (?, '2020-01-01 08:00:00', ?, ?, '2020-06-01')"),
-                          {key, title, title + QStringLiteral(" 摘要")});
+        bool ok = MainWindowFixture::addDocument(key, title, title + QStringLiteral(" 摘要"),
+                                                 QStringLiteral("2020-06-01"), QStringLiteral("2020-01-01 08:00:00"));
         for (int i = 0; i < attachments; ++i)
-            ok = ok && db.exec(QStringLiteral("INSERT INTO T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE) "
-                                              "VALUES (?, ?, NULL, 'abc', 3)"),
-                               {key, QStringLiteral("%1-%2.txt").arg(title).arg(i)});
+            ok = ok && addAttachment(key, QStringLiteral("%1-%2.txt").arg(title).arg(i), QStringLiteral("abc"), 3);
         return ok;
     }
-
-    template<typename T>
-    T *widget(const char *name) const { return requireChild<T>(window.get(), name); }
-    QTableView *grid() const { return widget<QTableView>("tableView_ShuJu"); }
-    void search() const { widget<QPushButton>("pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun")->click(); }
 
     int rowOf(const QString &title) const
     {
@@ -95,9 +83,6 @@ public:
                                       "(SELECT count(*) FROM T2 WHERE T2.KB02 = T1.KB02) FROM T1 ORDER BY BIAOTI"));
     }
 
-    TestFolder folder;
-    SecondConnection db{folder.dbPath()};
-    std::unique_ptr<MainWindow> window;
     bool opened = false;
 };
 
@@ -144,15 +129,6 @@ bool act(const Screen &screen, const QString &action, ModalDriver &driver)
     return driver.waitDone() && driver.ok();
 }
 
-QStringList boxes(const ModalDriver &driver)
-{
-    QStringList seen;
-    for (const SeenModal &s : driver.seen)
-        if (s.className == QLatin1String("QMessageBox"))
-            seen << s.title + QLatin1Char('|') + s.text;
-    return seen;
-}
-
 void addActions()
 {
     QTest::addColumn<QString>("action");
@@ -186,15 +162,15 @@ void ForeignStoreTest::largeKeyActsOnItsOwnDocument()
     QFETCH(QString, action);
     Screen screen;
     QVERIFY(screen.opened);
-    QVERIFY(screen.addDocument(1, QStringLiteral("一号"), 1));
-    QVERIFY(screen.addDocument(bigKey, QStringLiteral("大号"), 2));
+    VERIFY_SQL(screen, addDocument(1, QStringLiteral("一号"), 1));
+    VERIFY_SQL(screen, addDocument(bigKey, QStringLiteral("大号"), 2));
     screen.search();
     QVERIFY(screen.select(QStringLiteral("大号")));
     const QList<QVariantList> before = screen.stored();
 
     ModalDriver driver;
     QVERIFY2(act(screen, action, driver), qPrintable(driver.report()));
-    QVERIFY2(boxes(driver).last().endsWith(QStringLiteral("成功!")), qPrintable(driver.report()));
+    QVERIFY2(driver.messageBoxes().last().endsWith(QStringLiteral("成功!")), qPrintable(driver.report()));
 
     // Document 1 as it was; the large key's row changed or gone with its attachments.
     const QList<QVariantList> after = screen.stored();
@@ -226,8 +202,8 @@ void ForeignStoreTest::largeKeyOpensItsOwnDocument()
 {
     Screen screen;
     QVERIFY(screen.opened);
-    QVERIFY(screen.addDocument(1, QStringLiteral("一号"), 1));
-    QVERIFY(screen.addDocument(bigKey, QStringLiteral("大号"), 2));
+    VERIFY_SQL(screen, addDocument(1, QStringLiteral("一号"), 1));
+    VERIFY_SQL(screen, addDocument(bigKey, QStringLiteral("大号"), 2));
     screen.search();
     const int row = screen.rowOf(QStringLiteral("大号"));
     QVERIFY(row >= 0);
@@ -278,8 +254,8 @@ void ForeignStoreTest::unusableKeyIsRefused()
     QFETCH(QString, action);
     Screen screen(true);
     QVERIFY(screen.opened);
-    QVERIFY(screen.addDocument(1, QStringLiteral("一号"), 1));
-    QVERIFY(screen.addDocument(key, QStringLiteral("坏号"), key.isNull() ? 0 : 1));   // T2 takes no NULL key
+    VERIFY_SQL(screen, addDocument(1, QStringLiteral("一号"), 1));
+    VERIFY_SQL(screen, addDocument(key, QStringLiteral("坏号"), key.isNull() ? 0 : 1));   // T2 takes no NULL key
     screen.search();
     QVERIFY(screen.select(QStringLiteral("坏号")));
     const QList<QVariantList> before = screen.stored();
@@ -296,7 +272,7 @@ void ForeignStoreTest::unusableKeyIsRefused()
     }
     VERIFY_MODALS(driver);
     QCOMPARE(driver.seen.size(), 1);   // no question, no dialog: the refusal
-    const QString box = boxes(driver).value(0);
+    const QString box = driver.messageBoxes().value(0);
     QVERIFY2(box.startsWith(QStringLiteral("错误|")) && box.contains(shown + QStringLiteral(" 不是整数")), qPrintable(box));
     QCOMPARE(screen.stored(), before);
 }
@@ -307,16 +283,16 @@ void ForeignStoreTest::duplicateKeyIsRefused()
     QFETCH(QString, action);
     Screen screen(true);
     QVERIFY(screen.opened);
-    QVERIFY(screen.addDocument(7, QStringLiteral("甲"), 1));
-    QVERIFY(screen.addDocument(7, QStringLiteral("乙"), 1));
-    QVERIFY(screen.addDocument(8, QStringLiteral("丙"), 1));
+    VERIFY_SQL(screen, addDocument(7, QStringLiteral("甲"), 1));
+    VERIFY_SQL(screen, addDocument(7, QStringLiteral("乙"), 1));
+    VERIFY_SQL(screen, addDocument(8, QStringLiteral("丙"), 1));
     screen.search();
     QVERIFY(screen.select(QStringLiteral("甲")));
     const QList<QVariantList> before = screen.stored();
 
     ModalDriver driver;
     QVERIFY2(act(screen, action, driver), qPrintable(driver.report()));
-    const QStringList seen = boxes(driver);
+    const QStringList seen = driver.messageBoxes();
     QVERIFY2(seen.last().startsWith(QStringLiteral("错误|数据库中有2个文档的编号都是7")), qPrintable(driver.report()));
     QVERIFY2(!seen.join(QLatin1Char('\n')).contains(QStringLiteral("成功")), qPrintable(driver.report()));
     QCOMPARE(screen.stored(), before);
@@ -328,16 +304,16 @@ void ForeignStoreTest::documentGoneSinceTheSearch()
     QFETCH(QString, action);
     Screen screen;
     QVERIFY(screen.opened);
-    QVERIFY(screen.addDocument(1, QStringLiteral("甲"), 1));
-    QVERIFY(screen.addDocument(2, QStringLiteral("乙"), 1));
+    VERIFY_SQL(screen, addDocument(1, QStringLiteral("甲"), 1));
+    VERIFY_SQL(screen, addDocument(2, QStringLiteral("乙"), 1));
     screen.search();
     QVERIFY(screen.select(QStringLiteral("乙")));
-    QVERIFY(screen.db.exec(QStringLiteral("DELETE FROM T1 WHERE KB02 = 2")));
+    VERIFY_SQL(screen.db, exec(QStringLiteral("DELETE FROM T1 WHERE KB02 = 2")));
     const QList<QVariantList> before = screen.stored();
 
     ModalDriver driver;
     QVERIFY2(act(screen, action, driver), qPrintable(driver.report()));
-    const QStringList seen = boxes(driver);
+    const QStringList seen = driver.messageBoxes();
     QVERIFY2(seen.last().startsWith(QStringLiteral("错误|") + goneText), qPrintable(driver.report()));
     QVERIFY2(!seen.join(QLatin1Char('\n')).contains(QStringLiteral("成功")), qPrintable(driver.report()));
     QCOMPARE(screen.stored(), before);
@@ -372,8 +348,8 @@ void ForeignStoreTest::longAbstractKeepsEveryCharacter()
 
     Screen screen;
     QVERIFY(screen.opened);
-    QVERIFY(screen.addDocument(3, QStringLiteral("长摘要")));
-    QVERIFY(screen.db.exec(QStringLiteral("UPDATE T1 SET ZHAIYAO = ? WHERE KB02 = 3"), {original}));
+    VERIFY_SQL(screen, addDocument(3, QStringLiteral("长摘要")));
+    VERIFY_SQL(screen.db, exec(QStringLiteral("UPDATE T1 SET ZHAIYAO = ? WHERE KB02 = 3"), {original}));
     screen.search();
     QVERIFY(screen.select(QStringLiteral("长摘要")));
 
@@ -390,7 +366,7 @@ void ForeignStoreTest::longAbstractKeepsEveryCharacter()
     VERIFY_MODALS(driver);
 
     QCOMPARE(preset, original);
-    QCOMPARE(boxes(driver), QStringList{QStringLiteral("提示|修改成功!")});
+    QCOMPARE(driver.messageBoxes(), QStringList{QStringLiteral("提示|修改成功!")});
     QCOMPARE(screen.db.scalar(QStringLiteral("SELECT ZHAIYAO FROM T1 WHERE KB02 = 3")).toString(),
              retype ? typed : original);
 }
@@ -418,16 +394,16 @@ void ForeignStoreTest::importFilesPastTheKeysInUse()
     QFETCH(qint64, filedUnder);
     Screen screen;
     QVERIFY(screen.opened);
-    QVERIFY(screen.db.exec(sequence));
+    VERIFY_SQL(screen.db, exec(sequence));
     for (const QVariant &key : keys)
-        QVERIFY(screen.addDocument(key, QStringLiteral("旧%1").arg(key.toLongLong())));
+        VERIFY_SQL(screen, addDocument(key, QStringLiteral("旧%1").arg(key.toLongLong())));
 
     screen.widget<QLineEdit>("lineEdit_LuRuBiaoTi")->setText(QStringLiteral("新文档"));
     ModalDriver driver;
     driver.then(ModalDriver::press(QMessageBox::Yes)).then(ModalDriver::press(QMessageBox::Ok));
     screen.widget<QPushButton>("pushButton_DaoRuShuJu")->click();
     VERIFY_MODALS(driver);
-    QCOMPARE(boxes(driver).last(), QStringLiteral("提示|导入完毕，下次即可查询到这个内容!"));
+    QCOMPARE(driver.messageBoxes().last(), QStringLiteral("提示|导入完毕，下次即可查询到这个内容!"));
     QCOMPARE(screen.db.scalar(QStringLiteral("SELECT KB02 FROM T1 WHERE BIAOTI = '新文档'")).toLongLong(), filedUnder);
     QCOMPARE(screen.db.rows(QStringLiteral("SELECT F1 FROM SEQ_KB02")), (QList<QVariantList>{{filedUnder}}));
     QCOMPARE(screen.db.scalar(QStringLiteral("SELECT count(*) FROM T1")).toInt(), keys.size() + 1);

@@ -5,9 +5,9 @@
 #include "testmain.h"
 #include "documentstore.h"
 #include "mainwindow.h"
-#include "modaldriver.h"
 #include "qshujumingxidlg.h"
-#include "testfolder.h"
+#include "mainwindowfixture.h"
+#include "sqlverify.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -40,12 +40,6 @@ QString repeated(const QString &pattern, int length)
     return text.left(length);
 }
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 QString countText(int count)
 {
     return QStringLiteral("查询结果共%1条 (双击看明细)").arg(count);
@@ -56,10 +50,6 @@ QString countText(int count)
 class HostileInputTest : public QObject
 {
     Q_OBJECT
-public slots:
-    // Stands in for the desktop's default application.
-    void openFile(const QUrl &url) { opened << url; }
-
 private slots:
     void init();
     void cleanup();
@@ -70,61 +60,38 @@ private slots:
     void statementTextHoldsNoUserText();
 
 private:
-    template<typename T>
-    T *widget(const char *name) const
-    {
-        return requireChild<T>(window.get(), name);
-    }
     QSqlQueryModel *results() const
     {
-        return qobject_cast<QSqlQueryModel *>(widget<QTableView>("tableView_ShuJu")->model());
+        return qobject_cast<QSqlQueryModel *>(screen->grid()->model());
     }
     QStringList search(const QString &title, const QString &abstract);
 
-    std::unique_ptr<TestFolder> folder;
-    std::unique_ptr<MainWindow> window;
-    QList<QUrl> opened;
+    std::unique_ptr<MainWindowFixture> screen;
 };
 
 void HostileInputTest::init()
 {
-    folder = std::make_unique<TestFolder>();
-    QVERIFY(folder->isValid());
-    QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("in")));
-    QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("out")));
-    {
-        SecondConnection db(folder->dbPath());
-        for (int i = 0; i < otherTitles.size(); ++i) {
-            QVERIFY(db.exec(QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) "
-                                           "VALUES (?, '2020-01-01 08:00:00', '2020-01-01', ?, ?)"),
-                            {101 + i, otherTitles.at(i), otherAbstracts.at(i)}));
-            QVERIFY(db.exec(QStringLiteral("INSERT INTO T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE) "
-                                           "VALUES (?, 'other.txt', NULL, ?, 5)"),
-                            {101 + i, QByteArray("other")}));
-        }
+    screen = std::make_unique<MainWindowFixture>();
+    QVERIFY(screen->folder.isValid());
+    QVERIFY(QDir(screen->folder.path()).mkdir(QStringLiteral("in")));
+    QVERIFY(QDir(screen->folder.path()).mkdir(QStringLiteral("out")));
+    for (int i = 0; i < otherTitles.size(); ++i) {
+        VERIFY_SQL(*screen, addDocument(101 + i, otherTitles.at(i), otherAbstracts.at(i), QStringLiteral("2020-01-01"),
+                                        QStringLiteral("2020-01-01 08:00:00")));
+        VERIFY_SQL(*screen, addAttachment(101 + i, QStringLiteral("other.txt"), QByteArray("other"), 5));
     }
-    QVERIFY(openTestStore(folder->dbPath()));
-    window = std::make_unique<MainWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    opened.clear();
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openFile");
+    QVERIFY(screen->showWindow());
 }
 
 void HostileInputTest::cleanup()
 {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    window.reset();   // the model's query goes before the connection
-    closeTestStore();
-    folder.reset();
+    screen.reset();
 }
 
 // Runs the search with these fragments in the search fields; the titles found.
 QStringList HostileInputTest::search(const QString &title, const QString &abstract)
 {
-    widget<QLineEdit>("lineEdit_BiaoTi")->setText(title);
-    widget<QLineEdit>("lineEdit_ZhaiYao")->setText(abstract);
-    QTest::mouseClick(widget<QPushButton>("pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun"), Qt::LeftButton);
+    screen->search(title, abstract);
     QStringList titles;
     if (QSqlQueryModel *model = results())
         for (int row = 0; row < model->rowCount(); ++row)
@@ -195,11 +162,11 @@ void HostileInputTest::roadOfOneDocument()
     // 1. Import tab. Set, not typed: typing drops control characters. What
     // the widgets hold is what the user gave; the abstract's editor turns
     // "\r\n", U+2028 and no-break spaces into line breaks and spaces.
-    const QString source = folder->filePath(QStringLiteral("in/") + fileName);
+    const QString source = screen->folder.filePath(QStringLiteral("in/") + fileName);
     const QByteArray content = randomBytes(5000, qHash(fileName));
     QVERIFY(writeFile(source, content));
-    auto *titleEdit = widget<QLineEdit>("lineEdit_LuRuBiaoTi");
-    auto *abstractEdit = widget<QTextEdit>("textEdit_LuRuZhaiYao");
+    auto *titleEdit = screen->widget<QLineEdit>("lineEdit_LuRuBiaoTi");
+    auto *abstractEdit = screen->widget<QTextEdit>("textEdit_LuRuZhaiYao");
     titleEdit->setText(title);
     abstractEdit->setPlainText(abstract);
     QCOMPARE(titleEdit->text(), title);   // 100 characters fit, control characters stay
@@ -208,16 +175,16 @@ void HostileInputTest::roadOfOneDocument()
     QVERIFY(!givenTitle.isEmpty());
     {
         ModalDriver driver;
-        window->addAttachmentFile(source);
+        screen->window->addAttachmentFile(source);
         driver.then(ModalDriver::press(QMessageBox::Yes)).then(ModalDriver::press(QMessageBox::Ok));
-        widget<QPushButton>("pushButton_DaoRuShuJu")->click();
+        screen->widget<QPushButton>("pushButton_DaoRuShuJu")->click();
         VERIFY_MODALS(driver);
         QCOMPARE(driver.seen.size(), 2);
         QCOMPARE(driver.seen.at(1).text, QStringLiteral("导入完毕，下次即可查询到这个内容!"));
     }
 
     // 2. Stored exactly.
-    SecondConnection db(folder->dbPath());
+    const SecondConnection &db = screen->db;
     const QList<QVariantList> documents =
         db.rows(QStringLiteral("SELECT KB02, BIAOTI, ZHAIYAO FROM T1 WHERE KB02 NOT IN (101, 102)"));
     QCOMPARE(documents.size(), 1);
@@ -236,24 +203,24 @@ void HostileInputTest::roadOfOneDocument()
     QStringList expected = othersFound;
     expected << givenTitle;
     QStringList found = search(givenTitle, QString());
-    QCOMPARE(widget<QLabel>("label_ChaXunJieGuo")->text(), countText(expected.size()));
+    QCOMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(expected.size()));
     found.sort();
     expected.sort();
     QCOMPARE(found, expected);
     const QString statement = results()->query().lastQuery();
     QVERIFY2(givenTitle.size() < 2 || !statement.contains(givenTitle), qPrintable(statement));
 
-    auto *fragmentEdit = widget<QLineEdit>("lineEdit_ZhaiYao");
+    auto *fragmentEdit = screen->widget<QLineEdit>("lineEdit_ZhaiYao");
     fragmentEdit->setText(fragment);
     QCOMPARE(fragmentEdit->text(), fragment);
     QCOMPARE(search(givenTitle, fragment), QStringList{givenTitle});
-    QCOMPARE(widget<QLabel>("label_ChaXunJieGuo")->text(), countText(1));
+    QCOMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(1));
 
     // 4. Detail dialog from a double-click on the result row; the export
     // runs inside it through the real button and save dialog.
     // A backslash separates folders on Windows: the export proposes the last part.
     const QString exportedName = fileName == QLatin1String("back\\slash.txt") ? QStringLiteral("slash.txt") : fileName;
-    const QString target = folder->filePath(QStringLiteral("out/") + exportedName);
+    const QString target = screen->folder.filePath(QStringLiteral("out/") + exportedName);
     QString shownTitle, shownAbstract, listedName, proposedName;
     ModalDriver driver;
     driver.then([&](QWidget *w) {
@@ -276,8 +243,8 @@ void HostileInputTest::roadOfOneDocument()
                     proposedName = edit->text();
             },
             ModalDriver::chooseFile(target)));
-    QTableView *view = widget<QTableView>("tableView_ShuJu");
-    widget<QTabWidget>("tabWidget")->setCurrentWidget(widget<QWidget>("tab_JianSuo"));
+    QTableView *view = screen->grid();
+    screen->widget<QTabWidget>("tabWidget")->setCurrentWidget(screen->widget<QWidget>("tab_JianSuo"));
     const QPoint cell = view->visualRect(results()->index(0, 3)).center();
     // As the platform delivers it: a click, then the second press as a double-click.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
@@ -292,9 +259,9 @@ void HostileInputTest::roadOfOneDocument()
 
     // 5. Exported byte for byte under the chosen name, and opened.
     QCOMPARE(contentOf(target), content);
-    QCOMPARE(QDir(folder->filePath(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(screen->folder.filePath(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{exportedName});
-    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(target)});
+    QCOMPARE(screen->openedFiles(), QList<QUrl>{QUrl::fromLocalFile(target)});
 
     // No user text ever ran as a statement: every table is there and holds
     // what it should, the other documents untouched.

@@ -3,8 +3,8 @@
 
 #include "testmain.h"
 #include "mainwindow.h"
-#include "modaldriver.h"
-#include "testfolder.h"
+#include "mainwindowfixture.h"
+#include "sqlverify.h"
 #include "tinicfgdatamodule.h"
 
 #include <QApplication>
@@ -37,25 +37,22 @@ const QString nameFilter = QStringLiteral(
     "*.JPG *.JPEG *.jpg *.jpeg *.PNG *.png *.PDF *.pdf *.DOC *.doc *.DOCX *.docx "
     "*.WPS *.wps *.xls *.XLS *.xlsx *.XLSX *.txt *.TXT *.ppt *.PPT *.pptx *.PPTX");
 
-// A main window on the test folder's store, with the import tab's widgets.
-struct ImportTab
+// The main window on the fixture's store, with the import tab's widgets.
+struct ImportTab : MainWindowFixture
 {
-    explicit ImportTab(const TestFolder &folder)
+    bool open()
     {
-        opened = openTestStore(folder.dbPath());
-        window.reset(new MainWindow);
-        title = window->findChild<QLineEdit *>(QStringLiteral("lineEdit_LuRuBiaoTi"));
-        abstract = window->findChild<QTextEdit *>(QStringLiteral("textEdit_LuRuZhaiYao"));
-        date = window->findChild<QDateEdit *>(QStringLiteral("dateEdit_XingChengShiJian"));
-        tick = window->findChild<QCheckBox *>(QStringLiteral("checkBox_XingChengRiQi"));
-        list = window->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
-        addButton = window->findChild<QPushButton *>(QStringLiteral("pushButton_TianJiaFuJian"));
-        removeButton = window->findChild<QPushButton *>(QStringLiteral("pushButton_TiChuFuJian"));
-        importButton = window->findChild<QPushButton *>(QStringLiteral("pushButton_DaoRuShuJu"));
-    }
-    bool ready() const
-    {
-        return opened && title && abstract && date && tick && list && addButton && removeButton && importButton;
+        if (!showWindow())
+            return false;
+        title = widget<QLineEdit>("lineEdit_LuRuBiaoTi");
+        abstract = widget<QTextEdit>("textEdit_LuRuZhaiYao");
+        date = widget<QDateEdit>("dateEdit_XingChengShiJian");
+        tick = widget<QCheckBox>("checkBox_XingChengRiQi");
+        list = widget<QTreeWidget>("treeWidget");
+        addButton = widget<QPushButton>("pushButton_TianJiaFuJian");
+        removeButton = widget<QPushButton>("pushButton_TiChuFuJian");
+        importButton = widget<QPushButton>("pushButton_DaoRuShuJu");
+        return true;
     }
     // Imports with yes to the question; what the last box said.
     QString importConfirmed() const
@@ -73,8 +70,6 @@ struct ImportTab
         return names;
     }
 
-    bool opened = false;
-    QScopedPointer<MainWindow> window;
     QLineEdit *title = nullptr;
     QTextEdit *abstract = nullptr;
     QDateEdit *date = nullptr;
@@ -98,8 +93,6 @@ class ImportTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { closeTestStore(); }
-
     void sizeLimits_data();
     void sizeLimits();
     void entryHoldsNameContentAndSize();
@@ -143,10 +136,9 @@ void ImportTest::sizeLimits()
     QFETCH(qint64, size);
     QFETCH(QString, message);
 
-    TestFolder folder;
-    ImportTab tab(folder);
-    QVERIFY(tab.ready());
-    const QString path = folder.filePath(QStringLiteral("attachment.pdf"));
+    ImportTab tab;
+    QVERIFY(tab.open());
+    const QString path = tab.folder.filePath(QStringLiteral("attachment.pdf"));
     if (size >= 0)
         QVERIFY(makeSparseFile(path, size));
 
@@ -173,17 +165,16 @@ void ImportTest::sizeLimits()
 
 void ImportTest::entryHoldsNameContentAndSize()
 {
-    TestFolder folder;
-    ImportTab tab(folder);
-    QVERIFY(tab.ready());
+    ImportTab tab;
+    QVERIFY(tab.open());
     const QByteArray first = randomBytes(1000, 1);
     const QByteArray second = randomBytes(70000, 2);
-    QVERIFY(writeFile(folder.filePath(QStringLiteral("scan.jpg")), first));
-    QVERIFY(writeFile(folder.filePath(QStringLiteral("notes.txt")), second));
+    QVERIFY(writeFile(tab.folder.filePath(QStringLiteral("scan.jpg")), first));
+    QVERIFY(writeFile(tab.folder.filePath(QStringLiteral("notes.txt")), second));
 
-    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("scan.jpg")));
-    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("notes.txt")));
-    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("scan.jpg")));   // no duplicate check
+    tab.window->addAttachmentFile(tab.folder.filePath(QStringLiteral("scan.jpg")));
+    tab.window->addAttachmentFile(tab.folder.filePath(QStringLiteral("notes.txt")));
+    tab.window->addAttachmentFile(tab.folder.filePath(QStringLiteral("scan.jpg")));   // no duplicate check
 
     QCOMPARE(tab.entries(), (QStringList{QStringLiteral("scan.jpg"), QStringLiteral("notes.txt"), QStringLiteral("scan.jpg")}));
     const QTreeWidgetItem *item = tab.list->topLevelItem(1);
@@ -198,10 +189,9 @@ void ImportTest::entryHoldsNameContentAndSize()
 // A folder has a size on most file systems but cannot be read as a file.
 void ImportTest::unreadableFileIsRefused()
 {
-    TestFolder folder;
-    ImportTab tab(folder);
-    QVERIFY(tab.ready());
-    const QString dir = folder.filePath(QStringLiteral("letters.pdf"));
+    ImportTab tab;
+    QVERIFY(tab.open());
+    const QString dir = tab.folder.filePath(QStringLiteral("letters.pdf"));
     QVERIFY(QDir().mkdir(dir));
     for (int i = 0; i < 20; ++i)
         QVERIFY(writeFile(dir + QStringLiteral("/entry-with-a-long-name-%1").arg(i), "x"));
@@ -244,19 +234,18 @@ void ImportTest::titleAndAbstractFromBaseName()
     QFETCH(QString, expectedTitle);
     QFETCH(QString, expectedAbstract);
 
-    TestFolder folder;
-    ImportTab tab(folder);
-    QVERIFY(tab.ready());
-    QVERIFY(writeFile(folder.filePath(QStringLiteral("report.final.pdf")), "pdf"));
-    QVERIFY(writeFile(folder.filePath(QStringLiteral("second.doc")), "doc"));
+    ImportTab tab;
+    QVERIFY(tab.open());
+    QVERIFY(writeFile(tab.folder.filePath(QStringLiteral("report.final.pdf")), "pdf"));
+    QVERIFY(writeFile(tab.folder.filePath(QStringLiteral("second.doc")), "doc"));
     tab.title->setText(title);
     tab.abstract->setPlainText(abstract);
 
-    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("report.final.pdf")));
+    tab.window->addAttachmentFile(tab.folder.filePath(QStringLiteral("report.final.pdf")));
     QCOMPARE(tab.title->text(), expectedTitle);
     QCOMPARE(tab.abstract->toPlainText(), expectedAbstract);
 
-    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("second.doc")));
+    tab.window->addAttachmentFile(tab.folder.filePath(QStringLiteral("second.doc")));
     QCOMPARE(tab.title->text(), expectedTitle);
     QCOMPARE(tab.abstract->toPlainText(), expectedAbstract);
     QCOMPARE(tab.entries(), (QStringList{QStringLiteral("report.final.pdf"), QStringLiteral("second.doc")}));
@@ -275,11 +264,10 @@ void ImportTest::formationDateFollowsFileWhileTicked()
     QFETCH(bool, ticked);
     QFETCH(QDate, expected);
 
-    TestFolder folder;
-    ImportTab tab(folder);
-    QVERIFY(tab.ready());
+    ImportTab tab;
+    QVERIFY(tab.open());
     QVERIFY(tab.tick->isChecked());   // ticked when the window opens
-    const QString path = folder.filePath(QStringLiteral("old.pdf"));
+    const QString path = tab.folder.filePath(QStringLiteral("old.pdf"));
     QVERIFY(writeFile(path, "old"));
     {
         QFile file(path);
@@ -305,10 +293,9 @@ void ImportTest::fileDialog()
 {
     QFETCH(bool, choose);
 
-    TestFolder folder;
-    ImportTab tab(folder);
-    QVERIFY(tab.ready());
-    const QString path = folder.filePath(QStringLiteral("chosen.PDF"));
+    ImportTab tab;
+    QVERIFY(tab.open());
+    const QString path = tab.folder.filePath(QStringLiteral("chosen.PDF"));
     QVERIFY(writeFile(path, "content"));
 
     QString title;
@@ -370,17 +357,16 @@ void ImportTest::drops()
     QFETCH(QStringList, entries);
     QFETCH(QString, message);
 
-    TestFolder folder;
-    ImportTab tab(folder);
-    QVERIFY(tab.ready());
+    ImportTab tab;
+    QVERIFY(tab.open());
     for (const char *name : {"a.pdf", "b.doc", "c.txt"})
-        QVERIFY(writeFile(folder.filePath(QString::fromLatin1(name)), name));
+        QVERIFY(writeFile(tab.folder.filePath(QString::fromLatin1(name)), name));
 
     QMimeData mime;
     if (withUrls) {
         QList<QUrl> list;
         for (const QString &u : urls)
-            list << (u.startsWith(QLatin1String("file:")) ? QUrl::fromLocalFile(folder.filePath(u.mid(5))) : QUrl(u));
+            list << (u.startsWith(QLatin1String("file:")) ? QUrl::fromLocalFile(tab.folder.filePath(u.mid(5))) : QUrl(u));
         mime.setUrls(list);
     } else {
         mime.setText(QStringLiteral("just text"));
@@ -426,19 +412,18 @@ void ImportTest::removingAsksWithTheFileName()
 {
     QFETCH(bool, yes);
 
-    TestFolder folder;
-    ImportTab tab(folder);
-    QVERIFY(tab.ready());
+    ImportTab tab;
+    QVERIFY(tab.open());
     {
         ModalDriver driver;   // nothing current: no question
         tab.removeButton->click();
         VERIFY_MODALS(driver);
         QCOMPARE(driver.seen.size(), 0);
     }
-    QVERIFY(writeFile(folder.filePath(QStringLiteral("keep.pdf")), "1"));
-    QVERIFY(writeFile(folder.filePath(QStringLiteral("drop me.docx")), "2"));
-    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("keep.pdf")));
-    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("drop me.docx")));
+    QVERIFY(writeFile(tab.folder.filePath(QStringLiteral("keep.pdf")), "1"));
+    QVERIFY(writeFile(tab.folder.filePath(QStringLiteral("drop me.docx")), "2"));
+    tab.window->addAttachmentFile(tab.folder.filePath(QStringLiteral("keep.pdf")));
+    tab.window->addAttachmentFile(tab.folder.filePath(QStringLiteral("drop me.docx")));
     tab.title->setText(QStringLiteral("title"));
 
     ModalDriver driver;
@@ -456,17 +441,16 @@ void ImportTest::removingAsksWithTheFileName()
 
 void ImportTest::importWritesDocumentAndAttachments()
 {
-    TestFolder folder;
-    ImportTab tab(folder);
-    QVERIFY(tab.ready());
+    ImportTab tab;
+    QVERIFY(tab.open());
     const QByteArray first = randomBytes(1500000, 7);
     const QByteArray second = randomBytes(333, 8);
-    QVERIFY(writeFile(folder.filePath(QStringLiteral("plan.pdf")), first));
-    QVERIFY(writeFile(folder.filePath(QStringLiteral("计划.xlsx")), second));
+    QVERIFY(writeFile(tab.folder.filePath(QStringLiteral("plan.pdf")), first));
+    QVERIFY(writeFile(tab.folder.filePath(QStringLiteral("计划.xlsx")), second));
     tab.tick->setChecked(false);
     tab.date->setDate(QDate(2019, 5, 6));
-    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("plan.pdf")));
-    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("计划.xlsx")));
+    tab.window->addAttachmentFile(tab.folder.filePath(QStringLiteral("plan.pdf")));
+    tab.window->addAttachmentFile(tab.folder.filePath(QStringLiteral("计划.xlsx")));
     tab.title->setText(QStringLiteral(" \u3000年度计划\t "));
     const QString abstract = QStringLiteral("  预算 + 人员\n第二行  \n");
     tab.abstract->setPlainText(abstract);
@@ -486,7 +470,7 @@ void ImportTest::importWritesDocumentAndAttachments()
     QCOMPARE(driver.seen[1].text, doneText);
     QVERIFY(cursorClear);
 
-    SecondConnection db(folder.dbPath());
+    const SecondConnection &db = tab.db;
     const auto documents = db.rows(QStringLiteral("SELECT KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO FROM T1"));
     QCOMPARE(documents.size(), 1);
     QCOMPARE(documents[0][0].toInt(), 1);
@@ -520,19 +504,15 @@ void ImportTest::importWritesDocumentAndAttachments()
 
 void ImportTest::importsTakeConsecutiveKeys()
 {
-    TestFolder folder;
-    {
-        SecondConnection db(folder.dbPath());
-        QVERIFY(db.exec(QStringLiteral("UPDATE SEQ_KB02 SET F1 = 41")));
-    }
-    ImportTab tab(folder);
-    QVERIFY(tab.ready());
+    ImportTab tab;
+    VERIFY_SQL(tab.db, exec(QStringLiteral("UPDATE SEQ_KB02 SET F1 = 41")));
+    QVERIFY(tab.open());
     for (const QString &title : {QStringLiteral("first"), QStringLiteral("second")}) {
         tab.title->setText(title);
         QCOMPARE(tab.importConfirmed(), doneText);
     }
 
-    SecondConnection db(folder.dbPath());
+    const SecondConnection &db = tab.db;
     const auto documents = db.rows(QStringLiteral("SELECT KB02, BIAOTI FROM T1 ORDER BY KB02"));
     QCOMPARE(documents.size(), 2);
     QCOMPARE(documents[0][0].toInt(), 42);
@@ -546,30 +526,25 @@ void ImportTest::importsTakeConsecutiveKeys()
 // file added twice is filed twice.
 void ImportTest::importLeavesTheSearchGridAndFilesEachEntry()
 {
-    TestFolder folder;
-    {
-        SecondConnection db(folder.dbPath());
-        QVERIFY(db.exec(QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) "
-                                       "VALUES (100, '2024-01-02 03:04:05', '2020-05-06', 'earlier', 'x')")));
-    }
-    ImportTab tab(folder);
-    QVERIFY(tab.ready());
-    auto searchButton = requireChild<QPushButton>(tab.window.get(), "pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun");
-    auto grid = requireChild<QTableView>(tab.window.get(), "tableView_ShuJu");
-    auto count = requireChild<QLabel>(tab.window.get(), "label_ChaXunJieGuo");
+    ImportTab tab;
+    VERIFY_SQL(tab, addDocument(100, QStringLiteral("earlier"), QStringLiteral("x"), QStringLiteral("2020-05-06")));
+    QVERIFY(tab.open());
+    auto searchButton = tab.widget<QPushButton>("pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun");
+    auto grid = tab.widget<QTableView>("tableView_ShuJu");
+    auto count = tab.widget<QLabel>("label_ChaXunJieGuo");
     searchButton->click();
     QCOMPARE(grid->model()->rowCount(), 1);
     const QString countBefore = count->text();
 
     const QByteArray bytes = randomBytes(4096, 3);
-    QVERIFY(writeFile(folder.filePath(QStringLiteral("scan.pdf")), bytes));
-    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("scan.pdf")));
-    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("scan.pdf")));
+    QVERIFY(writeFile(tab.folder.filePath(QStringLiteral("scan.pdf")), bytes));
+    tab.window->addAttachmentFile(tab.folder.filePath(QStringLiteral("scan.pdf")));
+    tab.window->addAttachmentFile(tab.folder.filePath(QStringLiteral("scan.pdf")));
     QCOMPARE(tab.entries(), (QStringList{QStringLiteral("scan.pdf"), QStringLiteral("scan.pdf")}));
     tab.date->setDate(QDate(2021, 1, 1));
     QCOMPARE(tab.importConfirmed(), doneText);
 
-    SecondConnection db(folder.dbPath());
+    const SecondConnection &db = tab.db;
     const auto attachments = db.rows(QStringLiteral(
         "SELECT T2.WENJIANMING, T2.SHUJU FROM T2 JOIN T1 ON T1.KB02 = T2.KB02 WHERE T1.BIAOTI = 'scan'"));
     QCOMPARE(attachments.size(), 2);
@@ -603,11 +578,10 @@ void ImportTest::importRefused()
     QFETCH(bool, confirm);
     QFETCH(QStringList, texts);
 
-    TestFolder folder;
-    ImportTab tab(folder);
-    QVERIFY(tab.ready());
-    QVERIFY(writeFile(folder.filePath(QStringLiteral("a.pdf")), "a"));
-    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("a.pdf")));
+    ImportTab tab;
+    QVERIFY(tab.open());
+    QVERIFY(writeFile(tab.folder.filePath(QStringLiteral("a.pdf")), "a"));
+    tab.window->addAttachmentFile(tab.folder.filePath(QStringLiteral("a.pdf")));
     tab.title->setText(title);
     tab.abstract->setPlainText(QStringLiteral("abstract"));
 
@@ -623,7 +597,7 @@ void ImportTest::importRefused()
         seen << s.text;
     QCOMPARE(seen, texts);
 
-    SecondConnection db(folder.dbPath());
+    const SecondConnection &db = tab.db;
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T1")).toInt(), 0);
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T2")).toInt(), 0);
     QCOMPARE(db.scalar(QStringLiteral("SELECT F1 FROM SEQ_KB02")).toInt(), 0);   // no key taken
@@ -648,16 +622,15 @@ void ImportTest::importFaultsKeepTheForm()
     QFETCH(QString, fault);
     QFETCH(QString, message);
 
-    TestFolder folder;
-    ImportTab tab(folder);
-    QVERIFY(tab.ready());
-    QVERIFY(writeFile(folder.filePath(QStringLiteral("a.pdf")), randomBytes(5000)));
-    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("a.pdf")));
+    ImportTab tab;
+    QVERIFY(tab.open());
+    QVERIFY(writeFile(tab.folder.filePath(QStringLiteral("a.pdf")), randomBytes(5000)));
+    tab.window->addAttachmentFile(tab.folder.filePath(QStringLiteral("a.pdf")));
     tab.title->setText(QStringLiteral("title"));
     tab.abstract->setPlainText(QStringLiteral("abstract"));
 
-    SecondConnection db(folder.dbPath());
-    QVERIFY(db.exec(fault));
+    const SecondConnection &db = tab.db;
+    VERIFY_SQL(db, exec(fault));
 
     bool cursorClear = false;
     ModalDriver driver(30000);
@@ -665,7 +638,7 @@ void ImportTest::importFaultsKeepTheForm()
     tab.importButton->click();
     VERIFY_MODALS(driver);
     if (fault.startsWith(QLatin1String("BEGIN")))
-        QVERIFY(db.exec(QStringLiteral("ROLLBACK")));
+        VERIFY_SQL(db, exec(QStringLiteral("ROLLBACK")));
 
     QCOMPARE(driver.seen.size(), 2);
     QCOMPARE(driver.seen[1].title, QStringLiteral("错误"));
@@ -690,16 +663,15 @@ void ImportTest::importFaultsKeepTheForm()
 // files it whole under the next key.
 void ImportTest::failedImportUsesUpItsKey()
 {
-    TestFolder folder;
-    ImportTab tab(folder);
-    QVERIFY(tab.ready());
+    ImportTab tab;
+    QVERIFY(tab.open());
     const QByteArray content = randomBytes(4000, 3);
-    QVERIFY(writeFile(folder.filePath(QStringLiteral("a.pdf")), content));
-    tab.window->addAttachmentFile(folder.filePath(QStringLiteral("a.pdf")));
+    QVERIFY(writeFile(tab.folder.filePath(QStringLiteral("a.pdf")), content));
+    tab.window->addAttachmentFile(tab.folder.filePath(QStringLiteral("a.pdf")));
     tab.title->setText(QStringLiteral("title"));
 
-    SecondConnection db(folder.dbPath());
-    QVERIFY(db.exec(QStringLiteral("ALTER TABLE T2 RENAME TO T2_away")));
+    const SecondConnection &db = tab.db;
+    VERIFY_SQL(db, exec(QStringLiteral("ALTER TABLE T2 RENAME TO T2_away")));
     {
         ModalDriver driver;
         driver.then(ModalDriver::press(QMessageBox::Yes)).then(ModalDriver::press(QMessageBox::Ok));
@@ -710,7 +682,7 @@ void ImportTest::failedImportUsesUpItsKey()
     QCOMPARE(db.scalar(QStringLiteral("SELECT F1 FROM SEQ_KB02")).toInt(), 1);
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T1")).toInt(), 0);
 
-    QVERIFY(db.exec(QStringLiteral("ALTER TABLE T2_away RENAME TO T2")));
+    VERIFY_SQL(db, exec(QStringLiteral("ALTER TABLE T2_away RENAME TO T2")));
     {
         ModalDriver driver;
         driver.then(ModalDriver::press(QMessageBox::Yes)).then(ModalDriver::press(QMessageBox::Ok));

@@ -3,9 +3,8 @@
 
 #include "testmain.h"
 #include "mainwindow.h"
-#include "modaldriver.h"
-#include "testfolder.h"
-#include "tinicfgdatamodule.h"
+#include "mainwindowfixture.h"
+#include "sqlverify.h"
 
 #include <QDateEdit>
 #include <QInputDialog>
@@ -16,40 +15,24 @@
 #include <QTableView>
 #include <QTextDocument>
 #include <QtTest>
-#include <memory>
 
 Q_DECLARE_METATYPE(QDateTimeEdit::Section)
 
 namespace {
 
-const char *const SearchButton = "pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun";
-
-// A main window on a store of its own.
-class Screen
+// The main window with the documents these tests change and delete.
+class Screen : public MainWindowFixture
 {
 public:
-    Screen()
-    {
-        opened = openTestStore(folder.dbPath());
-        window = std::make_unique<MainWindow>();
-        window->show();
-    }
-    ~Screen()
-    {
-        window.reset();
-        closeTestStore();
-    }
+    Screen() { opened = showWindow(); }
 
+    // Attachments "f0.txt", "f1.txt", ... of three bytes each.
     void addDocument(int key, const QString &title, const QString &abstract, const QString &date,
                      int attachments = 0)
     {
-        QVERIFY(db.exec(QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, BIAOTI, ZHAIYAO, XINGCHENGSHIJIAN) "
-                                       "VALUES (?, datetime('now','localtime'), ?, ?, ?)"),
-                        {key, title, abstract, date}));
+        VERIFY_SQL(*this, MainWindowFixture::addDocument(key, title, abstract, date));
         for (int i = 0; i < attachments; ++i)
-            QVERIFY(db.exec(QStringLiteral("INSERT INTO T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE) "
-                                           "VALUES (?, ?, NULL, ?, 3)"),
-                            {key, QStringLiteral("f%1.txt").arg(i), QByteArray("abc")}));
+            VERIFY_SQL(*this, addAttachment(key, QStringLiteral("f%1.txt").arg(i), QByteArray("abc"), 3));
     }
 
     // The three documents most tests act on, listed newest first: 1, 2, 3.
@@ -60,46 +43,7 @@ public:
         addDocument(3, QStringLiteral("合同"), QStringLiteral("合同 条款"), QStringLiteral("2019-01-15"), 2);
     }
 
-    template<typename T>
-    T *widget(const char *name) const
-    {
-        return window->findChild<T *>(QString::fromLatin1(name));
-    }
-    QTableView *grid() const { return widget<QTableView>("tableView_ShuJu"); }
     void click(const char *button) const { widget<QPushButton>(button)->click(); }
-    void search() const { click(SearchButton); }
-
-    int rowOf(int key) const
-    {
-        QAbstractItemModel *model = grid()->model();
-        for (int row = 0; model && row < model->rowCount(); ++row)
-            if (model->index(row, 0).data().toInt() == key)
-                return row;
-        return -1;
-    }
-    QList<int> listedKeys() const
-    {
-        QList<int> keys;
-        QAbstractItemModel *model = grid()->model();
-        for (int row = 0; model && row < model->rowCount(); ++row)
-            keys << model->index(row, 0).data().toInt();
-        return keys;
-    }
-    bool select(int key) const
-    {
-        const int row = rowOf(key);
-        if (row < 0)
-            return false;
-        grid()->selectRow(row);
-        return grid()->currentIndex().row() == row;
-    }
-    // The key of the one selected row, or -1.
-    int selectedKey() const
-    {
-        const QModelIndexList rows = grid()->selectionModel() ? grid()->selectionModel()->selectedRows()
-                                                              : QModelIndexList();
-        return rows.size() == 1 ? rows.first().sibling(rows.first().row(), 0).data().toInt() : -1;
-    }
 
     QVariantList storedRow(int key) const
     {
@@ -111,9 +55,6 @@ public:
         return db.scalar(QStringLiteral("SELECT count(*) FROM T2 WHERE KB02 = ?"), {key}).toInt();
     }
 
-    TestFolder folder;
-    SecondConnection db{folder.dbPath()};
-    std::unique_ptr<MainWindow> window;
     bool opened = false;
 };
 
@@ -168,15 +109,6 @@ ModalDriver::Answer answerInput(const QString &button, const QString &value)
                                 : ModalDriver::enterText(value);
 }
 
-QStringList boxesSeen(const ModalDriver &driver)
-{
-    QStringList boxes;
-    for (const SeenModal &s : driver.seen)
-        if (s.className == QLatin1String("QMessageBox"))
-            boxes << s.title + QLatin1Char('|') + s.text;
-    return boxes;
-}
-
 } // namespace
 
 class MaintenanceTest : public QObject
@@ -224,7 +156,7 @@ void MaintenanceTest::buttonsWithoutCurrentRowDoNothing()
         screen.widget<QDateEdit>("dateEdit_Dt1")->setDate(QDate(1990, 1, 1));
         screen.widget<QDateEdit>("dateEdit_Dt2")->setDate(QDate(1990, 1, 1));
         screen.search();
-        QCOMPARE(screen.listedKeys(), QList<int>());
+        QCOMPARE(screen.listedKeys(), QList<qint64>());
     }
     const QVariantList before = screen.storedRow(3);
 
@@ -282,8 +214,8 @@ void MaintenanceTest::changeIsStoredAndReselected()
     QVERIFY(screen.opened);
     screen.addThree();
     screen.search();
-    QCOMPARE(screen.listedKeys(), (QList<int>{1, 2, 3}));
-    QVERIFY(screen.select(3));
+    QCOMPARE(screen.listedKeys(), (QList<qint64>{1, 2, 3}));
+    QVERIFY(screen.selectRow(3));
     screen.widget<QLineEdit>("lineEdit_BiaoTi")->setFocus();
     QCOMPARE(screen.window->focusWidget(), screen.widget<QWidget>("lineEdit_BiaoTi"));
     const QVariantList before = screen.storedRow(3);
@@ -298,7 +230,7 @@ void MaintenanceTest::changeIsStoredAndReselected()
     QCOMPARE(input.className, isDateButton(button) ? QStringLiteral("TGloInputDlg") : QStringLiteral("QInputDialog"));
     QCOMPARE(input.prompt, prompt);
     QCOMPARE(input.preset, preset);
-    QCOMPARE(boxesSeen(driver), QStringList{QStringLiteral("提示|修改成功!")});
+    QCOMPARE(driver.messageBoxes(), QStringList{QStringLiteral("提示|修改成功!")});
 
     QVariantList expected = before;
     expected[column] = stored;
@@ -310,7 +242,7 @@ void MaintenanceTest::changeIsStoredAndReselected()
 
     // The grid was searched again: it shows the new value, with the document selected.
     QCOMPARE(screen.rowOf(3), rowAfter);
-    QCOMPARE(screen.selectedKey(), 3);
+    QCOMPARE(screen.selectedKey(), qint64(3));
     QCOMPARE(screen.grid()->currentIndex().row(), rowAfter);
     const int modelColumn = QList<int>{3, 4, 2}.at(column);   // grid: KB02, import, date, title, abstract
     QCOMPARE(screen.grid()->model()->index(rowAfter, modelColumn).data().toString(), stored);
@@ -326,16 +258,16 @@ void MaintenanceTest::dateOutsideTheRangeDropsTheRow()
     screen.addThree();
     screen.widget<QDateEdit>("dateEdit_Dt2")->setDate(QDate(2021, 12, 31));
     screen.search();
-    QVERIFY(screen.select(3));
+    QVERIFY(screen.selectRow(3));
 
     ModalDriver driver;
     driver.then(enterDate(QDate(2025, 1, 1))).then(ModalDriver::press(QMessageBox::Ok));
     screen.click("pushButton_XiuGaiFaWenRiQi");
     VERIFY_MODALS(driver);
 
-    QCOMPARE(boxesSeen(driver), QStringList{QStringLiteral("提示|修改成功!")});
+    QCOMPARE(driver.messageBoxes(), QStringList{QStringLiteral("提示|修改成功!")});
     QCOMPARE(screen.storedRow(3).value(2).toString(), QStringLiteral("2025-01-01"));
-    QCOMPARE(screen.listedKeys(), (QList<int>{1, 2}));
+    QCOMPARE(screen.listedKeys(), (QList<qint64>{1, 2}));
     QCOMPARE(screen.grid()->selectionModel()->selectedRows().size(), 0);
 }
 
@@ -345,14 +277,14 @@ void MaintenanceTest::blankTitleIsRefused()
     QVERIFY(screen.opened);
     screen.addThree();
     screen.search();
-    QVERIFY(screen.select(2));
+    QVERIFY(screen.selectRow(2));
 
     ModalDriver driver;
     driver.then(ModalDriver::enterText(QStringLiteral(" 　\t "))).then(ModalDriver::press(QMessageBox::Ok));
     screen.click("pushButton_XiuGaiBiaoTi");
     VERIFY_MODALS(driver);
 
-    QCOMPARE(boxesSeen(driver), QStringList{QStringLiteral("错误|修改后的标题不能为空，必须录入!")});
+    QCOMPARE(driver.messageBoxes(), QStringList{QStringLiteral("错误|修改后的标题不能为空，必须录入!")});
     QCOMPARE(screen.storedRow(2).value(0).toString(), QStringLiteral("会议纪要"));
 }
 
@@ -403,7 +335,7 @@ void MaintenanceTest::cancelKeepsTheDocument()
     QVERIFY(screen.opened);
     screen.addDocument(7, title, QStringLiteral("摘要"), QStringLiteral("2020-06-01"), 1);
     screen.search();
-    QVERIFY(screen.select(7));
+    QVERIFY(screen.selectRow(7));
     const QVariantList before = screen.storedRow(7);
 
     InputSeen input;
@@ -439,21 +371,21 @@ void MaintenanceTest::deleteRemovesDocumentAndAttachments()
     Screen screen;
     QVERIFY(screen.opened);
     screen.addThree();
-    QVERIFY(screen.db.exec(QStringLiteral("UPDATE T1 SET XINGCHENGSHIJIAN = ? WHERE KB02 = 2"), {storedDate}));
+    VERIFY_SQL(screen.db, exec(QStringLiteral("UPDATE T1 SET XINGCHENGSHIJIAN = ? WHERE KB02 = 2"), {storedDate}));
     screen.search();
-    QVERIFY(screen.select(2));
+    QVERIFY(screen.selectRow(2));
 
     ModalDriver driver;
     driver.then(ModalDriver::press(QMessageBox::Yes)).then(ModalDriver::press(QMessageBox::Ok));
     screen.click("pushButton_ShanChu");
     VERIFY_MODALS(driver);
 
-    QCOMPARE(boxesSeen(driver), (QStringList{QStringLiteral("确认|") + question, QStringLiteral("提示|删除成功!")}));
+    QCOMPARE(driver.messageBoxes(), (QStringList{QStringLiteral("确认|") + question, QStringLiteral("提示|删除成功!")}));
     QCOMPARE(screen.db.scalar(QStringLiteral("SELECT count(*) FROM T1 WHERE KB02 = 2")).toInt(), 0);
     QCOMPARE(screen.attachmentCount(2), 0);
     QCOMPARE(screen.attachmentCount(1), 1);
     QCOMPARE(screen.attachmentCount(3), 2);
-    QCOMPARE(screen.listedKeys(), (QList<int>{1, 3}));
+    QCOMPARE(screen.listedKeys(), (QList<qint64>{1, 3}));
     QVERIFY(screen.widget<QLabel>("label_ChaXunJieGuo")->text().contains(QLatin1String("2")));
 }
 
@@ -504,9 +436,9 @@ void MaintenanceTest::failureIsReportedNotClaimedAsSuccess()
     QVERIFY(screen.opened);
     screen.addThree();
     screen.search();
-    QVERIFY(screen.select(3));
+    QVERIFY(screen.selectRow(3));
     const QVariantList before = screen.storedRow(3);
-    QVERIFY(screen.db.exec(fault));
+    VERIFY_SQL(screen.db, exec(fault));
 
     ModalDriver driver(20000);   // a locked file holds the statement for the busy timeout
     if (button == QLatin1String("pushButton_ShanChu"))
@@ -517,9 +449,9 @@ void MaintenanceTest::failureIsReportedNotClaimedAsSuccess()
     screen.widget<QPushButton>(qPrintable(button))->click();
     VERIFY_MODALS(driver);
     if (fault == QLatin1String("BEGIN EXCLUSIVE"))
-        QVERIFY(screen.db.exec(QStringLiteral("ROLLBACK")));
+        VERIFY_SQL(screen.db, exec(QStringLiteral("ROLLBACK")));
 
-    const QStringList boxes = boxesSeen(driver);
+    const QStringList boxes = driver.messageBoxes();
     QVERIFY2(boxes.size() >= 1, qPrintable(driver.report()));
     const QString error = boxes.last();
     QVERIFY2(error.startsWith(QStringLiteral("错误|") + message), qPrintable(error));
@@ -565,7 +497,7 @@ void MaintenanceTest::dateChangeStaysWithinTheSearchableRange()
     from->setDate(from->minimumDate());
     to->setDate(to->maximumDate());
     screen.search();
-    QVERIFY(screen.select(3));
+    QVERIFY(screen.selectRow(3));
 
     QDate earliest, latest;
     ModalDriver driver;
@@ -588,11 +520,11 @@ void MaintenanceTest::dateChangeStaysWithinTheSearchableRange()
 
     QCOMPARE(earliest, from->minimumDate());
     QCOMPARE(latest, from->maximumDate());
-    QCOMPARE(boxesSeen(driver), QStringList{QStringLiteral("提示|修改成功!")});
+    QCOMPARE(driver.messageBoxes(), QStringList{QStringLiteral("提示|修改成功!")});
     QCOMPARE(screen.storedRow(3).value(2).toString(), expected);
     // Found by the search again, and chosen.
     screen.search();
-    QCOMPARE(screen.listedKeys(), QList<int>{3});
+    QCOMPARE(screen.listedKeys(), QList<qint64>{3});
 }
 
 void MaintenanceTest::onlyAChosenRowIsActedOn_data()
@@ -613,7 +545,7 @@ void MaintenanceTest::onlyAChosenRowIsActedOn()
     screen.addThree();
     screen.widget<QDateEdit>("dateEdit_Dt2")->setDate(QDate(2021, 12, 31));
     screen.search();
-    QVERIFY(screen.select(1));
+    QVERIFY(screen.selectRow(1));
 
     QTableView *grid = screen.grid();
     if (how == QLatin1String("deselect")) {
@@ -629,7 +561,7 @@ void MaintenanceTest::onlyAChosenRowIsActedOn()
         driver.then(ModalDriver::press(QMessageBox::Ok));
         screen.click(how == QLatin1String("delete") ? "pushButton_ShanChu" : "pushButton_XiuGaiFaWenRiQi");
         VERIFY_MODALS(driver);
-        QCOMPARE(screen.listedKeys(), (QList<int>{2, 3}));
+        QCOMPARE(screen.listedKeys(), (QList<qint64>{2, 3}));
         QVERIFY(!grid->currentIndex().isValid());
         // Coming back to the grid by keyboard makes no row current either
         // (the view makes its first row current when it gets the focus).
@@ -662,7 +594,7 @@ void MaintenanceTest::abstractPromptIsWorkedByKeyboard()
     QVERIFY(screen.opened);
     screen.addThree();
     screen.search();
-    QVERIFY(screen.select(2));
+    QVERIFY(screen.selectRow(2));
 
     QString focusAfterTab;
     ModalDriver driver;
@@ -692,7 +624,7 @@ void MaintenanceTest::abstractPromptIsWorkedByKeyboard()
     VERIFY_MODALS(driver);
 
     QVERIFY2(!focusAfterTab.isEmpty(), "Tab did not leave the editor for a button");
-    QCOMPARE(boxesSeen(driver), QStringList{QStringLiteral("提示|修改成功!")});
+    QCOMPARE(driver.messageBoxes(), QStringList{QStringLiteral("提示|修改成功!")});
     QCOMPARE(screen.storedRow(2).value(1).toString(), QStringLiteral("one\ttwo\nthree"));
 }
 

@@ -3,6 +3,7 @@
 
 #include "testmain.h"
 #include "mainwindow.h"
+#include "mainwindowfixture.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -236,7 +237,7 @@ QStringList tabWalk(QWidget *start, bool backwards)
 
 } // namespace
 
-class TestMainWindowLayout : public QObject
+class MainWindowLayoutTest : public QObject
 {
     Q_OBJECT
 private slots:
@@ -262,32 +263,35 @@ private:
     template<typename T = QWidget>
     T *find(const char *name) const
     {
-        T *w = window->findChild<T *>(QLatin1String(name));
+        // Soft: these tests check that each widget is there.
+        T *w = window()->findChild<T *>(QLatin1String(name));
         if (!w)
             qWarning("no widget %s of the requested class", name);
         return w;
     }
+    MainWindow *window() const { return screen->window.get(); }
     bool showWindow()
     {
-        window->show();
-        window->activateWindow();
-        return QTest::qWaitForWindowActive(window.get(), 5000);
+        window()->show();
+        window()->activateWindow();
+        return QTest::qWaitForWindowActive(window(), 5000);
     }
 
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MainWindowFixture> screen;
 };
 
-void TestMainWindowLayout::init()
+void MainWindowLayoutTest::init()
 {
-    window = std::make_unique<MainWindow>();
+    screen = std::make_unique<MainWindowFixture>();
+    QVERIFY(screen->makeWindow());
 }
 
-void TestMainWindowLayout::cleanup()
+void MainWindowLayoutTest::cleanup()
 {
-    window.reset();
+    screen.reset();
 }
 
-void TestMainWindowLayout::widgetTree_data()
+void MainWindowLayoutTest::widgetTree_data()
 {
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("parent");
@@ -297,7 +301,7 @@ void TestMainWindowLayout::widgetTree_data()
         QTest::newRow(row.name) << row.className << row.parent << row.geometry << row.props;
 }
 
-void TestMainWindowLayout::widgetTree()
+void MainWindowLayoutTest::widgetTree()
 {
     QFETCH(QString, className);
     QFETCH(QString, parent);
@@ -320,13 +324,13 @@ void TestMainWindowLayout::widgetTree()
     }
 }
 
-void TestMainWindowLayout::framesAndPages()
+void MainWindowLayoutTest::framesAndPages()
 {
-    QCOMPARE(window->objectName(), QStringLiteral("MainWindow"));
-    QCOMPARE(window->centralWidget()->objectName(), QStringLiteral("centralwidget"));
-    QCOMPARE(window->menuBar()->objectName(), QStringLiteral("menubar"));
+    QCOMPARE(window()->objectName(), QStringLiteral("MainWindow"));
+    QCOMPARE(window()->centralWidget()->objectName(), QStringLiteral("centralwidget"));
+    QCOMPARE(window()->menuBar()->objectName(), QStringLiteral("menubar"));
     // The one menu, the data menu, and its actions with their status tips.
-    const QList<QAction *> menus = window->menuBar()->actions();
+    const QList<QAction *> menus = window()->menuBar()->actions();
     QCOMPARE(menus.size(), 1);
     QVERIFY(menus.first()->menu());
     QCOMPARE(menus.first()->menu()->objectName(), QStringLiteral("menu_ShuJu"));
@@ -344,8 +348,8 @@ void TestMainWindowLayout::framesAndPages()
     QVERIFY(items.at(0)->statusTip().contains(QStringLiteral("关闭或空闲时完整")));
     QVERIFY(items.at(0)->statusTip().contains(QStringLiteral("备份随时完整")));
     QVERIFY(!items.at(1)->statusTip().isEmpty());
-    QCOMPARE(window->statusBar()->objectName(), QStringLiteral("statusbar"));
-    QVERIFY(window->statusBar()->currentMessage().isEmpty());
+    QCOMPARE(window()->statusBar()->objectName(), QStringLiteral("statusbar"));
+    QVERIFY(window()->statusBar()->currentMessage().isEmpty());
 
     auto tabs = find<QTabWidget>("tabWidget");
     QVERIFY(tabs);
@@ -364,7 +368,7 @@ void TestMainWindowLayout::framesAndPages()
         {"verticalLayout_4", {"textEdit", "widget_4"}},
     };
     for (const auto &[name, expected] : layouts) {
-        auto layout = window->findChild<QVBoxLayout *>(QLatin1String(name));
+        auto layout = window()->findChild<QVBoxLayout *>(QLatin1String(name));
         QVERIFY2(layout, name);
         QStringList held;
         for (int i = 0; i < layout->count(); ++i)
@@ -373,7 +377,7 @@ void TestMainWindowLayout::framesAndPages()
     }
 }
 
-void TestMainWindowLayout::focusFollowsCreationOrder()
+void MainWindowLayoutTest::focusFollowsCreationOrder()
 {
     QStringList expected;
     QSet<QString> names;
@@ -386,16 +390,16 @@ void TestMainWindowLayout::focusFollowsCreationOrder()
         }
     }
     QStringList chain;
-    QWidget *w = window.get();
+    QWidget *w = window();
     do {
         w = w->nextInFocusChain();
         if (names.contains(w->objectName()) && !chain.contains(w->objectName()))
             chain << w->objectName();
-    } while (w != window.get());
+    } while (w != window());
     QCOMPARE(chain, expected);
 }
 
-void TestMainWindowLayout::richTexts()
+void MainWindowLayoutTest::richTexts()
 {
     // The banner: the title, centred, large, bold, in the house colour.
     auto banner = find<QLabel>("label");
@@ -450,12 +454,12 @@ void TestMainWindowLayout::richTexts()
     QCOMPARE(end.block().charFormat().fontPointSize(), 9.0);
 }
 
-void TestMainWindowLayout::openingState()
+void MainWindowLayoutTest::openingState()
 {
-    QCOMPARE(window->windowTitle(), QStringLiteral("澄岚电子文档归集器V3"));
-    QCOMPARE(window->size(), QSize(1024, 600));
+    QCOMPARE(window()->windowTitle(), QStringLiteral("澄岚电子文档归集器V3"));
+    QCOMPARE(window()->size(), QSize(1024, 600));
     QVERIFY(showWindow());
-    QCOMPARE(window->size(), QSize(1024, 600));
+    QCOMPARE(window()->size(), QSize(1024, 600));
 
     auto tabs = find<QTabWidget>("tabWidget");
     QVERIFY(tabs);
@@ -475,7 +479,7 @@ void TestMainWindowLayout::openingState()
     QVERIFY(find<QTextEdit>("textEdit_LuRuZhaiYao")->toPlainText().isEmpty());
 }
 
-void TestMainWindowLayout::titleTakesAtMost100Characters()
+void MainWindowLayoutTest::titleTakesAtMost100Characters()
 {
     QVERIFY(showWindow());
     find<QTabWidget>("tabWidget")->setCurrentIndex(1);
@@ -491,7 +495,7 @@ void TestMainWindowLayout::titleTakesAtMost100Characters()
     QCOMPARE(title->text(), typed.left(100));
 }
 
-void TestMainWindowLayout::typedDateIsCorrectedToNearestBound_data()
+void MainWindowLayoutTest::typedDateIsCorrectedToNearestBound_data()
 {
     QTest::addColumn<QString>("edit");
     QTest::addColumn<QDate>("start");
@@ -539,7 +543,7 @@ void TestMainWindowLayout::typedDateIsCorrectedToNearestBound_data()
                                                  << c.expected;
 }
 
-void TestMainWindowLayout::typedDateIsCorrectedToNearestBound()
+void MainWindowLayoutTest::typedDateIsCorrectedToNearestBound()
 {
     QFETCH(QString, edit);
     QFETCH(QDate, start);
@@ -558,7 +562,7 @@ void TestMainWindowLayout::typedDateIsCorrectedToNearestBound()
     QCOMPARE(dateEdit->text(), expected.toString("yyyy-MM-dd"));
 }
 
-void TestMainWindowLayout::tabWalksEachPageInOrder_data()
+void MainWindowLayoutTest::tabWalksEachPageInOrder_data()
 {
     QTest::addColumn<int>("page");
     QTest::addColumn<QStringList>("order");   // from the first widget, forwards
@@ -577,7 +581,7 @@ void TestMainWindowLayout::tabWalksEachPageInOrder_data()
                                                 "checkBox_XingChengRiQi", tabBar};
 }
 
-void TestMainWindowLayout::tabWalksEachPageInOrder()
+void MainWindowLayoutTest::tabWalksEachPageInOrder()
 {
     QFETCH(int, page);
     QFETCH(QStringList, order);
@@ -595,7 +599,7 @@ void TestMainWindowLayout::tabWalksEachPageInOrder()
     QCOMPARE(abstract->toPlainText(), abstractBefore);   // no tab character went in
 }
 
-void TestMainWindowLayout::abstractTakesTabByControlTabOrPaste()
+void MainWindowLayoutTest::abstractTakesTabByControlTabOrPaste()
 {
     QVERIFY(showWindow());
     find<QTabWidget>("tabWidget")->setCurrentIndex(1);
@@ -612,24 +616,24 @@ void TestMainWindowLayout::abstractTakesTabByControlTabOrPaste()
     QCOMPARE(find<QTabWidget>("tabWidget")->currentIndex(), 1);   // Ctrl+Tab did not change pages
 }
 
-void TestMainWindowLayout::rightClickOnGridShowsNoMenu()
+void MainWindowLayoutTest::rightClickOnGridShowsNoMenu()
 {
     QVERIFY(showWindow());
     auto grid = find<QTableView>("tableView_ShuJu");
     QVERIFY(grid);
     QSignalSpy requested(grid, &QWidget::customContextMenuRequested);
-    const QPoint inWindow = grid->viewport()->mapTo(window.get(), grid->viewport()->rect().center());
-    QTest::mouseClick(window->windowHandle(), Qt::RightButton, Qt::NoModifier, inWindow);
+    const QPoint inWindow = grid->viewport()->mapTo(window(), grid->viewport()->rect().center());
+    QTest::mouseClick(window()->windowHandle(), Qt::RightButton, Qt::NoModifier, inWindow);
     QTRY_COMPARE_WITH_TIMEOUT(requested.count(), 1, 5000);   // the click reached the grid
     QTest::qWait(100);
     QVERIFY(!QApplication::activePopupWidget());
-    for (const QMenu *menu : window->findChildren<QMenu *>())   // the menu bar's menu stays closed
+    for (const QMenu *menu : window()->findChildren<QMenu *>())   // the menu bar's menu stays closed
         QVERIFY(!menu->isVisible());
 }
 
-void TestMainWindowLayout::slotsInMetaObjectOrder()
+void MainWindowLayoutTest::slotsInMetaObjectOrder()
 {
-    const QMetaObject *meta = window->metaObject();
+    const QMetaObject *meta = window()->metaObject();
     QStringList found;
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
         const QMetaMethod m = meta->method(i);
@@ -652,5 +656,5 @@ void TestMainWindowLayout::slotsInMetaObjectOrder()
     QCOMPARE(found, expected);
 }
 
-GUIJIQI_TEST_MAIN(TestMainWindowLayout)
+GUIJIQI_TEST_MAIN(MainWindowLayoutTest)
 #include "tst_mainwindowlayout.moc"

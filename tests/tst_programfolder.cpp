@@ -1,4 +1,8 @@
+// The program folder as built and installed: the store opened through the
+// folder's own SQLite driver, a kept store, the resources in the executable.
+
 #include "testfolder.h"
+#include "sqlverify.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -128,7 +132,7 @@ void ProgramFolderTest::buildAndInstallKeepAnExistingStore()
         QCOMPARE(connection.scalar(QStringLiteral("PRAGMA auto_vacuum")).toInt(), 1);
         QVERIFY(connection.scalar(QStringLiteral("PRAGMA page_size")).toInt() >= 8192);
         QCOMPARE(connection.scalar(QStringLiteral("SELECT F1 FROM SEQ_KB02")).toInt(), 0);
-        QVERIFY(connection.exec(QStringLiteral("UPDATE SEQ_KB02 SET F1 = 7")));
+        VERIFY_SQL(connection, exec(QStringLiteral("UPDATE SEQ_KB02 SET F1 = 7")));
     }
     const QByteArray before = digest(db);
     QCOMPARE(install(), 0);

@@ -1,3 +1,6 @@
+// The prompts: message boxes, the date/time dialog and value input, with
+// their texts, presets, parents and answers.
+
 #include "testmain.h"
 #include "messageprompts.h"
 #include "modaldriver.h"
@@ -137,7 +140,7 @@ struct ActiveWindow
 
 } // namespace
 
-class TestPrompts : public QObject
+class PromptsTest : public QObject
 {
     Q_OBJECT
 private slots:
@@ -164,7 +167,7 @@ private slots:
     void noDateDialogLeftBehind();
 };
 
-void TestPrompts::messageBoxes_data()
+void PromptsTest::messageBoxes_data()
 {
     QTest::addColumn<int>("prompt");
     QTest::addColumn<QString>("title");
@@ -180,7 +183,7 @@ void TestPrompts::messageBoxes_data()
                            << int(QMessageBox::Ok) << int(QMessageBox::Ok);
 }
 
-void TestPrompts::messageBoxes()
+void PromptsTest::messageBoxes()
 {
     QFETCH(int, prompt);
     QFETCH(QString, title);
@@ -217,7 +220,7 @@ void TestPrompts::messageBoxes()
     QCOMPARE(extraText, QString());
 }
 
-void TestPrompts::confirmAnswer_data()
+void PromptsTest::confirmAnswer_data()
 {
     QTest::addColumn<int>("how");
     QTest::addColumn<bool>("expected");
@@ -228,7 +231,7 @@ void TestPrompts::confirmAnswer_data()
     QTest::newRow("window closed") << 0 << false;
 }
 
-void TestPrompts::confirmAnswer()
+void PromptsTest::confirmAnswer()
 {
     QFETCH(int, how);
     QFETCH(bool, expected);
@@ -244,7 +247,7 @@ void TestPrompts::confirmAnswer()
     VERIFY_MODALS(driver);
 }
 
-void TestPrompts::lineBreakStartsNewLine()
+void PromptsTest::lineBreakStartsNewLine()
 {
     const QString text = QStringLiteral("文件太大\n不能导入");
     QString labelText;
@@ -265,7 +268,7 @@ void TestPrompts::lineBreakStartsNewLine()
     QVERIFY2(labelHeight >= 2 * lineSpacing, qPrintable(QStringLiteral("label %1 high, line %2").arg(labelHeight).arg(lineSpacing)));
 }
 
-void TestPrompts::promptParent()
+void PromptsTest::promptParent()
 {
     // No window at all: the box still shows, without a parent.
     QVERIFY(!QApplication::activeWindow());
@@ -306,7 +309,7 @@ void TestPrompts::promptParent()
     }
 }
 
-void TestPrompts::dialogWidgetSet()
+void PromptsTest::dialogWidgetSet()
 {
     QVariant value;
     TGloInputDlg dialog(1, QVariant(), QStringLiteral("请输入形成日期"), &value, nullptr);
@@ -361,7 +364,7 @@ void TestPrompts::dialogWidgetSet()
     QCOMPARE(chain, order);
 }
 
-void TestPrompts::dialogPreset_data()
+void PromptsTest::dialogPreset_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QVariant>("preset");
@@ -392,7 +395,7 @@ void TestPrompts::dialogPreset_data()
                                        << QVariant(QDateTime(initialDate, initialTime));
 }
 
-void TestPrompts::dialogPreset()
+void PromptsTest::dialogPreset()
 {
     QFETCH(int, mode);
     QFETCH(QVariant, preset);
@@ -421,7 +424,7 @@ void TestPrompts::dialogPreset()
     QCOMPARE(value, stored);
 }
 
-void TestPrompts::dateTimeRecombinedAsLocalTime()
+void PromptsTest::dateTimeRecombinedAsLocalTime()
 {
     const QDateTime preset(QDate(2021, 3, 4), QTime(13, 45), Qt::UTC);
     QVariant value;
@@ -442,7 +445,7 @@ void TestPrompts::dateTimeRecombinedAsLocalTime()
     QCOMPARE(stored.timeSpec(), Qt::LocalTime);
 }
 
-void TestPrompts::dialogRejected_data()
+void PromptsTest::dialogRejected_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("how");
@@ -456,7 +459,7 @@ void TestPrompts::dialogRejected_data()
     QTest::newRow("a held value stays") << 1 << int(Cancel) << QVariant(QStringLiteral("旧值"));
 }
 
-void TestPrompts::dialogRejected()
+void PromptsTest::dialogRejected()
 {
     QFETCH(int, mode);
     QFETCH(int, how);
@@ -477,7 +480,7 @@ void TestPrompts::dialogRejected()
     QCOMPARE(value, before);
 }
 
-void TestPrompts::inputValueKinds_data()
+void PromptsTest::inputValueKinds_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QVariant>("preset");
@@ -527,7 +530,7 @@ void TestPrompts::inputValueKinds_data()
     QTest::newRow("kind 7") << 7 << QVariant("abc") << none << int(Accept) << QString() << QString() << false << none;
 }
 
-void TestPrompts::inputValueKinds()
+void PromptsTest::inputValueKinds()
 {
     QFETCH(int, kind);
     QFETCH(QVariant, preset);
@@ -566,7 +569,7 @@ void TestPrompts::inputValueKinds()
     QCOMPARE(options.value, value);
 }
 
-void TestPrompts::numberBounds_data()
+void PromptsTest::numberBounds_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("typing");   // else set through the dialog's own API
@@ -592,7 +595,7 @@ void TestPrompts::numberBounds_data()
 
 // Enters the number as a user would (or through the dialog's setter) and
 // presses OK: what the dialog returns never lies outside the bounds.
-void TestPrompts::numberBounds()
+void PromptsTest::numberBounds()
 {
     QFETCH(int, kind);
     QFETCH(bool, typing);
@@ -628,7 +631,7 @@ void TestPrompts::numberBounds()
     QCOMPARE(options.value, value);
 }
 
-void TestPrompts::inputValueParent_data()
+void PromptsTest::inputValueParent_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("giveParent");
@@ -640,7 +643,7 @@ void TestPrompts::inputValueParent_data()
     QTest::newRow("date, parent given") << 1 << true << true;   // the date dialog always sits on the active window
 }
 
-void TestPrompts::inputValueParent()
+void PromptsTest::inputValueParent()
 {
     QFETCH(int, kind);
     QFETCH(bool, giveParent);
@@ -658,7 +661,7 @@ void TestPrompts::inputValueParent()
     QCOMPARE(parent, expectActive ? &active.window : &other);
 }
 
-void TestPrompts::noDateDialogLeftBehind()
+void PromptsTest::noDateDialogLeftBehind()
 {
     ActiveWindow active;
     QVERIFY(active.show());
@@ -677,5 +680,5 @@ void TestPrompts::noDateDialogLeftBehind()
     QVERIFY(!second.value.isValid());
 }
 
-GUIJIQI_TEST_MAIN(TestPrompts)
+GUIJIQI_TEST_MAIN(PromptsTest)
 #include "tst_prompts.moc"

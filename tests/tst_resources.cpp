@@ -95,7 +95,7 @@ void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QS
 
 } // namespace
 
-class TestResources : public QObject
+class ResourcesTest : public QObject
 {
     Q_OBJECT
 private slots:
@@ -106,7 +106,7 @@ private slots:
     void contactPicture();
 };
 
-void TestResources::styleSheetText()
+void ResourcesTest::styleSheetText()
 {
     QCOMPARE(QResource(sheetPath).compressionAlgorithm(), QResource::ZlibCompression);
     const QByteArray sheet = readResource(sheetPath);
@@ -130,7 +130,7 @@ void TestResources::styleSheetText()
     QVERIFY2(!lower.contains("image"), "the sheet names an image");
 }
 
-void TestResources::styleSheetApplies()
+void ResourcesTest::styleSheetApplies()
 {
     previousHandler = qInstallMessageHandler(collectWarnings);
     qApp->setStyleSheet(QString::fromLatin1(readResource(sheetPath)));
@@ -158,7 +158,7 @@ void TestResources::styleSheetApplies()
 
 // The window places its widgets at fixed sizes: at the program's 14 point
 // font the sheet's borders and paddings must leave room for the captions.
-void TestResources::captionsFit_data()
+void ResourcesTest::captionsFit_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("caption");
@@ -170,7 +170,7 @@ void TestResources::captionsFit_data()
     QTest::newRow("check box") << "check" << QStringLiteral("使用附件文件最后修改日期") << QSize(271, 30);
 }
 
-void TestResources::captionsFit()
+void ResourcesTest::captionsFit()
 {
     QFETCH(QString, kind);
     QFETCH(QString, caption);
@@ -230,7 +230,7 @@ void TestResources::captionsFit()
                             .arg(text.width()).arg(text.height()).arg(room.width()).arg(room.height())));
 }
 
-void TestResources::contactPicture()
+void ResourcesTest::contactPicture()
 {
     QCOMPARE(QResource(picturePath).compressionAlgorithm(), QResource::NoCompression);
     const QByteArray bytes = readResource(picturePath);
@@ -245,5 +245,5 @@ void TestResources::contactPicture()
 }
 
 #include "testmain.h"
-GUIJIQI_TEST_MAIN(TestResources)
+GUIJIQI_TEST_MAIN(ResourcesTest)
 #include "tst_resources.moc"

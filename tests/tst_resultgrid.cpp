@@ -1,4 +1,8 @@
+// The result-grid helpers and the column delegate: cell texts, painting,
+// column set-up, the current record and finding a row.
+
 #include "testmain.h"
+#include "sqlverify.h"
 #include "resultgrid.h"
 #include "tbiaogeliedaili.h"
 
@@ -82,7 +86,7 @@ QList<int> selectedRows(QTableView &view)
 
 } // namespace
 
-class TestResultGrid : public QObject
+class ResultGridTest : public QObject
 {
     Q_OBJECT
 
@@ -113,34 +117,34 @@ private:
     QSqlQueryModel *documents(QObject *parent);
 };
 
-void TestResultGrid::initTestCase()
+void ResultGridTest::initTestCase()
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(QStringLiteral(":memory:"));
     QVERIFY2(db.open(), qPrintable(db.lastError().text()));
     QSqlQuery q(db);
-    QVERIFY(q.exec(QStringLiteral("CREATE TABLE T (KB02 INTEGER, STAMP TEXT, SIZE REAL, FLAG INTEGER, NAME TEXT)")));
-    QVERIFY(q.exec(QStringLiteral("INSERT INTO T VALUES (5, '2020-01-01', 1.5, 1, 'a'), (7, '2020-01-02', 2.5, 0, 'b'), "
+    VERIFY_SQL(q, exec(QStringLiteral("CREATE TABLE T (KB02 INTEGER, STAMP TEXT, SIZE REAL, FLAG INTEGER, NAME TEXT)")));
+    VERIFY_SQL(q, exec(QStringLiteral("INSERT INTO T VALUES (5, '2020-01-01', 1.5, 1, 'a'), (7, '2020-01-02', 2.5, 0, 'b'), "
                                   "(9, '2020-01-03', NULL, NULL, 'c'), (7, '2020-01-04', 4.5, 1, 'd')")));
-    QVERIFY(q.exec(QStringLiteral("CREATE TABLE MANY (KB02 INTEGER)")));
-    QVERIFY(q.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
+    VERIFY_SQL(q, exec(QStringLiteral("CREATE TABLE MANY (KB02 INTEGER)")));
+    VERIFY_SQL(q, exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
                                   "INSERT INTO MANY SELECT i FROM n")));
 }
 
-void TestResultGrid::cleanupTestCase()
+void ResultGridTest::cleanupTestCase()
 {
     QSqlDatabase::database(connection).close();
     QSqlDatabase::removeDatabase(connection);
 }
 
-QSqlQueryModel *TestResultGrid::documents(QObject *parent)
+QSqlQueryModel *ResultGridTest::documents(QObject *parent)
 {
     auto model = new QSqlQueryModel(parent);
     model->setQuery(QStringLiteral("SELECT KB02, STAMP, SIZE, FLAG, NAME FROM T ORDER BY rowid"), database());
     return model;
 }
 
-void TestResultGrid::cellText_data()
+void ResultGridTest::cellText_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QVariant>("format");
@@ -203,7 +207,7 @@ void TestResultGrid::cellText_data()
     QTest::newRow("unknown kind") << 7 << QVariant("是|否") << QVariant(true) << "";
 }
 
-void TestResultGrid::cellText()
+void ResultGridTest::cellText()
 {
     QFETCH(int, kind);
     QFETCH(QVariant, format);
@@ -214,7 +218,7 @@ void TestResultGrid::cellText()
     QCOMPARE(delegate.cellText(value), text);
 }
 
-void TestResultGrid::paintAlignment_data()
+void ResultGridTest::paintAlignment_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("format");
@@ -226,7 +230,7 @@ void TestResultGrid::paintAlignment_data()
 }
 
 // Numbers sit at the top right of the cell, the other kinds in its centre.
-void TestResultGrid::paintAlignment()
+void ResultGridTest::paintAlignment()
 {
     QFETCH(int, kind);
     QFETCH(QString, format);
@@ -247,7 +251,7 @@ void TestResultGrid::paintAlignment()
     }
 }
 
-void TestResultGrid::paintSelection()
+void ResultGridTest::paintSelection()
 {
     TBiaoGeLieDaiLi delegate(nullptr, Number, QStringLiteral("%0.2f"));
     QPalette palette = QApplication::palette();
@@ -279,7 +283,7 @@ void TestResultGrid::paintSelection()
     QVERIFY(darkPixels(image).isValid());
 }
 
-void TestResultGrid::paintCheckBox()
+void ResultGridTest::paintCheckBox()
 {
     QTableView view;
     QStandardItemModel model(1, 1);
@@ -302,7 +306,7 @@ void TestResultGrid::paintCheckBox()
     }
 }
 
-void TestResultGrid::sizeHintOfText()
+void ResultGridTest::sizeHintOfText()
 {
     const QStyleOptionViewItem option = cellOption(QRect(0, 0, 100, 20));
     QStandardItemModel model(1, 1);
@@ -326,7 +330,7 @@ void TestResultGrid::sizeHintOfText()
     QCOMPARE(plain.sizeHint(option, cell), base.sizeHint(option, cell));
 }
 
-void TestResultGrid::setupAppliesColumns()
+void ResultGridTest::setupAppliesColumns()
 {
     QTableView view;
     view.setModel(documents(&view));
@@ -370,7 +374,7 @@ void TestResultGrid::setupAppliesColumns()
     view.grab();
 }
 
-void TestResultGrid::setupReplacesDelegates()
+void ResultGridTest::setupReplacesDelegates()
 {
     QTableView view;
     view.setModel(documents(&view));
@@ -391,7 +395,7 @@ void TestResultGrid::setupReplacesDelegates()
     QCOMPARE(view.itemDelegateForColumn(1), second);
 }
 
-void TestResultGrid::setupWithoutViewOrModel()
+void ResultGridTest::setupWithoutViewOrModel()
 {
     const QList<ColumnSpec> columns = {{QStringLiteral("日期"), 80, true, DateTime, QStringLiteral("yyyy")}};
     setupResultTable(nullptr, columns);
@@ -402,7 +406,7 @@ void TestResultGrid::setupWithoutViewOrModel()
     QVERIFY(view.findChildren<TBiaoGeLieDaiLi *>().isEmpty());
 }
 
-void TestResultGrid::currentRecordWithoutQueryModel()
+void ResultGridTest::currentRecordWithoutQueryModel()
 {
     QTableView view;
     QVERIFY(currentRecord(&view).isEmpty());
@@ -422,7 +426,7 @@ void TestResultGrid::currentRecordWithoutQueryModel()
     QCOMPARE(view.currentIndex().row(), 1);
 }
 
-void TestResultGrid::currentRecordOfCurrentRow()
+void ResultGridTest::currentRecordOfCurrentRow()
 {
     QTableView view;
     view.setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -441,7 +445,7 @@ void TestResultGrid::currentRecordOfCurrentRow()
     QVERIFY(record.value(QStringLiteral("SIZE")).isNull());
 }
 
-void TestResultGrid::emptiedModelWithStaleCurrentIndex()
+void ResultGridTest::emptiedModelWithStaleCurrentIndex()
 {
     QTableView view;
     auto model = new EmptiedModel(&view);
@@ -456,7 +460,7 @@ void TestResultGrid::emptiedModelWithStaleCurrentIndex()
     QCOMPARE(findRowByKey(&view, QStringLiteral("KB02"), 7, true), -1);
 }
 
-void TestResultGrid::findRow_data()
+void ResultGridTest::findRow_data()
 {
     QTest::addColumn<QString>("column");
     QTest::addColumn<int>("key");
@@ -471,7 +475,7 @@ void TestResultGrid::findRow_data()
     QTest::newRow("text column") << "NAME" << 0 << true << 0;   // "a" converts to 0
 }
 
-void TestResultGrid::findRow()
+void ResultGridTest::findRow()
 {
     QFETCH(QString, column);
     QFETCH(int, key);
@@ -498,7 +502,7 @@ void TestResultGrid::findRow()
 }
 
 // The scan covers the rows the model holds and does not fetch the rest.
-void TestResultGrid::findRowStaysInFetchedRows()
+void ResultGridTest::findRowStaysInFetchedRows()
 {
     QTableView view;
     QSqlQueryModel model;
@@ -516,5 +520,5 @@ void TestResultGrid::findRowStaysInFetchedRows()
     QCOMPARE(findRowByKey(&view, QStringLiteral("KB02"), 999, true), 999);
 }
 
-GUIJIQI_TEST_MAIN(TestResultGrid)
+GUIJIQI_TEST_MAIN(ResultGridTest)
 #include "tst_resultgrid.moc"

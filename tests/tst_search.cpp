@@ -1,8 +1,11 @@
+// Document search on the main window's search tab: the date range, title
+// and abstract fragments, the count, the grid and the double click.
+
 #include "testmain.h"
 #include "mainwindow.h"
-#include "modaldriver.h"
+#include "mainwindowfixture.h"
+#include "sqlverify.h"
 #include "tbiaogeliedaili.h"
-#include "testfolder.h"
 
 #include <QDateEdit>
 #include <QHeaderView>
@@ -60,56 +63,36 @@ private slots:
     void gridOpensNoEditor();
 
 private:
-    template<typename T>
-    T *widget(const char *name) const
-    {
-        return requireChild<T>(window.get(), name);
-    }
-    QTableView *view() const { return widget<QTableView>("tableView_ShuJu"); }
+    QTableView *view() const { return screen->grid(); }
     QSqlQueryModel *model() const { return qobject_cast<QSqlQueryModel *>(view()->model()); }
     bool insert(const Docs &docs);
-    void runSearch(const QString &title, const QString &abstract);
     QStringList gridTitles() const;
 
-    std::unique_ptr<TestFolder> folder;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MainWindowFixture> screen;
 };
 
 void SearchTest::init()
 {
-    folder = std::make_unique<TestFolder>();
-    QVERIFY(openTestStore(folder->dbPath()));
-    window = std::make_unique<MainWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    screen = std::make_unique<MainWindowFixture>();
+    QVERIFY(screen->showWindow());
 }
 
 void SearchTest::cleanup()
 {
-    window.reset();   // the model's query goes before the connection
-    closeTestStore();
-    folder.reset();
+    screen.reset();
 }
 
 // Keys 1, 2, ... in list order; a fixed import time.
 bool SearchTest::insert(const Docs &docs)
 {
-    SecondConnection db(folder->dbPath());
     for (int i = 0; i < docs.size(); ++i) {
         const Doc &d = docs.at(i);
-        if (!db.exec(QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) "
-                                    "VALUES (?, '2024-01-02 03:04:05', ?, ?, ?)"),
-                     {i + 1, d.formed, d.title, d.abstract}))
+        if (!screen->addDocument(i + 1, d.title, d.abstract, d.formed, QStringLiteral("2024-01-02 03:04:05"))) {
+            qWarning() << screen->lastError();
             return false;
+        }
     }
     return true;
-}
-
-void SearchTest::runSearch(const QString &title, const QString &abstract)
-{
-    widget<QLineEdit>("lineEdit_BiaoTi")->setText(title);
-    widget<QLineEdit>("lineEdit_ZhaiYao")->setText(abstract);
-    QTest::mouseClick(widget<QPushButton>("pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun"), Qt::LeftButton);
 }
 
 QStringList SearchTest::gridTitles() const
@@ -204,12 +187,12 @@ void SearchTest::search()
 
     QVERIFY(insert(docs));
     if (from.isValid())
-        widget<QDateEdit>("dateEdit_Dt1")->setDate(from);
+        screen->widget<QDateEdit>("dateEdit_Dt1")->setDate(from);
     if (to.isValid())
-        widget<QDateEdit>("dateEdit_Dt2")->setDate(to);
-    runSearch(title, abstract);
+        screen->widget<QDateEdit>("dateEdit_Dt2")->setDate(to);
+    screen->search(title, abstract);
 
-    QCOMPARE(widget<QLabel>("label_ChaXunJieGuo")->text(), countText(expected.size()));
+    QCOMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(expected.size()));
     QCOMPARE(gridTitles(), expected);
 
     // The fragments travel as bound values only.
@@ -219,41 +202,41 @@ void SearchTest::search()
     fragments << title;
     for (const QString &fragment : qAsConst(fragments))
         QVERIFY2(fragment.trimmed().size() < 2 || !statement.contains(fragment.trimmed()), qPrintable(statement));
-    SecondConnection db(folder->dbPath());
+    const SecondConnection &db = screen->db;
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T1")).toInt(), docs.size());
 }
 
 void SearchTest::eachSearchStartsAfresh()
 {
     QVERIFY(insert(dated({{"alpha", "one"}, {"beta", "two"}, {"gamma", "one two"}})));
-    runSearch(QStringLiteral("alpha"), QString());
+    screen->search(QStringLiteral("alpha"), QString());
     QCOMPARE(gridTitles(), (QStringList{"alpha"}));
-    runSearch(QString(), QStringLiteral("two"));
+    screen->search(QString(), QStringLiteral("two"));
     QCOMPARE(gridTitles(), (QStringList{"beta", "gamma"}));
-    runSearch(QString(), QString());
+    screen->search(QString(), QString());
     QCOMPARE(gridTitles(), (QStringList{"alpha", "beta", "gamma"}));
-    QCOMPARE(widget<QLabel>("label_ChaXunJieGuo")->text(), countText(3));
+    QCOMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(3));
 }
 
 void SearchTest::countCoversRowsNotYetFetched()
 {
-    SecondConnection db(folder->dbPath());
-    QVERIFY(db.exec(QStringLiteral(
+    const SecondConnection &db = screen->db;
+    VERIFY_SQL(db, exec(QStringLiteral(
         "INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) "
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
         "SELECT i, '2024-01-02 03:04:05', date('2020-01-01', '+' || i || ' days'), 'doc ' || i, 'x' FROM n")));
-    runSearch(QString(), QString());
-    QCOMPARE(widget<QLabel>("label_ChaXunJieGuo")->text(), countText(600));
+    screen->search(QString(), QString());
+    QCOMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(600));
     QVERIFY2(model()->rowCount() < 600, "the grid loaded every row; the case needs a partly loaded grid");
     QCOMPARE(model()->data(model()->index(0, 3)).toString(), QStringLiteral("doc 600"));
 }
 
 void SearchTest::gridShowsFourColumnsAsStored()
 {
-    SecondConnection db(folder->dbPath());
-    QVERIFY(db.exec(QStringLiteral("INSERT INTO T1 VALUES (7, '2021-05-06 07:08:09', '2021-05-01', 'title', 'abstract')")));
-    runSearch(QString(), QString());
-    QCOMPARE(widget<QLabel>("label_ChaXunJieGuo")->text(), countText(1));
+    const SecondConnection &db = screen->db;
+    VERIFY_SQL(db, exec(QStringLiteral("INSERT INTO T1 VALUES (7, '2021-05-06 07:08:09', '2021-05-01', 'title', 'abstract')")));
+    screen->search(QString(), QString());
+    QCOMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(1));
 
     QTableView *v = view();
     QSqlQueryModel *m = model();
@@ -291,10 +274,10 @@ void SearchTest::doubleClickWithoutRowOpensNothing()
     doubleClick();   // before any search: no model
 
     QVERIFY(insert(dated({{"only", "x"}})));
-    runSearch(QString(), QString());
+    screen->search(QString(), QString());
     QCOMPARE(model()->rowCount(), 1);
     v->selectRow(0);
-    runSearch(QStringLiteral("nothing like it"), QString());
+    screen->search(QStringLiteral("nothing like it"), QString());
     QCOMPARE(model()->rowCount(), 0);
     doubleClick();   // empty result
 
@@ -306,7 +289,7 @@ void SearchTest::doubleClickWithoutRowOpensNothing()
 void SearchTest::doubleClickOpensTheRowsDocument()
 {
     QVERIFY(insert(dated({{"first", "a"}, {"second", "b"}, {"third", "c"}})));
-    runSearch(QString(), QString());
+    screen->search(QString(), QString());
     QTableView *v = view();
     QCOMPARE(model()->rowCount(), 3);
 
@@ -330,7 +313,7 @@ void SearchTest::doubleClickOpensTheRowsDocument()
 
     QCOMPARE(driver.seen.size(), 1);
     QCOMPARE(driver.seen.at(0).className, QStringLiteral("QShuJuMingXiDlg"));
-    QCOMPARE(parent, window.get());
+    QCOMPARE(parent, screen->window.get());
     QCOMPARE(title, QStringLiteral("second"));
 }
 
@@ -339,10 +322,10 @@ void SearchTest::doubleClickOpensTheRowsDocument()
 void SearchTest::gridOpensNoEditor()
 {
     QVERIFY(insert(dated({{"first", "a"}, {"second", "b"}})));
-    runSearch(QString(), QString());
+    screen->search(QString(), QString());
     QTableView *v = view();
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    screen->window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(screen->window.get()));
     const QModelIndex cell = model()->index(0, 3);
     const QPoint at = v->visualRect(cell).center();
 
@@ -363,7 +346,7 @@ void SearchTest::gridOpensNoEditor()
     QTest::qWait(100);
     QVERIFY(v->viewport()->findChildren<QWidget *>().isEmpty());   // an editor is a child of the viewport
     QCOMPARE(gridTitles(), (QStringList{"first", "second"}));
-    SecondConnection db(folder->dbPath());
+    const SecondConnection &db = screen->db;
     QCOMPARE(db.scalar(QStringLiteral("SELECT BIAOTI FROM T1 WHERE KB02 = 1")).toString(), QStringLiteral("first"));
 }
 

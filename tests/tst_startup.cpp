@@ -1,3 +1,6 @@
+// Start-up and shutdown of the real program: the single-instance guard,
+// the plug-in paths, the exit code and a missing style sheet.
+
 #include "instanceguard.h"
 #include "testmain.h"
 #include "modaldriver.h"

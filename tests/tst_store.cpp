@@ -1,4 +1,7 @@
+// The store module: the first open, the key sequence and the connection.
+
 #include "testfolder.h"
+#include "sqlverify.h"
 #include "tinicfgdatamodule.h"
 
 #include <QDateTime>
@@ -46,7 +49,7 @@ void StoreTest::existingAa10a1InAnyCaseIsKept()
     TestFolder folder;
     {
         SecondConnection db(folder.dbPath());
-        QVERIFY(db.exec(QStringLiteral("CREATE TABLE aa10A1 (x INTEGER)")));
+        VERIFY_SQL(db, exec(QStringLiteral("CREATE TABLE aa10A1 (x INTEGER)")));
     }
     QVERIFY(openTestStore(folder.dbPath()));
     closeTestStore();
@@ -60,7 +63,7 @@ void StoreTest::keysCountUpFromTheSequence()
     TestFolder folder;
     {
         SecondConnection db(folder.dbPath());
-        QVERIFY(db.exec(QStringLiteral("UPDATE SEQ_KB02 SET F1 = 41")));
+        VERIFY_SQL(db, exec(QStringLiteral("UPDATE SEQ_KB02 SET F1 = 41")));
     }
     QVERIFY(openTestStore(folder.dbPath()));
     QCOMPARE(storeModule()->nextDocumentKey(), 42);
@@ -88,9 +91,9 @@ void StoreTest::emptySequenceStartsPastTheKeysInUse()
     TestFolder folder;
     {
         SecondConnection db(folder.dbPath());
-        QVERIFY(db.exec(QStringLiteral("DELETE FROM SEQ_KB02")));
+        VERIFY_SQL(db, exec(QStringLiteral("DELETE FROM SEQ_KB02")));
         if (!keys.isEmpty())
-            QVERIFY(db.exec(QStringLiteral("INSERT INTO T1 (KB02) VALUES ") + keys));
+            VERIFY_SQL(db, exec(QStringLiteral("INSERT INTO T1 (KB02) VALUES ") + keys));
     }
     QVERIFY(openTestStore(folder.dbPath()));
     QCOMPARE(storeModule()->nextDocumentKey(), next);
@@ -103,8 +106,8 @@ void StoreTest::failedIncrementGivesNoKey()
 {
     TestFolder folder;
     SecondConnection db(folder.dbPath());
-    QVERIFY(db.exec(QStringLiteral("UPDATE SEQ_KB02 SET F1 = 41")));
-    QVERIFY(db.exec(QStringLiteral(
+    VERIFY_SQL(db, exec(QStringLiteral("UPDATE SEQ_KB02 SET F1 = 41")));
+    VERIFY_SQL(db, exec(QStringLiteral(
         "CREATE TRIGGER refuse BEFORE UPDATE ON SEQ_KB02 BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     QVERIFY(openTestStore(folder.dbPath()));
     QCOMPARE(storeModule()->nextDocumentKey(), -1);   // not 41 again

@@ -110,7 +110,7 @@ bool programWithLargeStore(const TestFolder &program, int megabytes, quint32 see
 QString wholenessProblem(const QString &copyFolder, int *documents)
 {
     for (const auto &[name, bytes] : programFiles)
-        if (fileContent(QDir(copyFolder).filePath(name)) != bytes)
+        if (contentOf(QDir(copyFolder).filePath(name)) != bytes)
             return name + QStringLiteral(" differs");
     SecondConnection db(QDir(copyFolder).filePath(QStringLiteral("shuju.db3")));
     const QString integrity = db.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
@@ -244,7 +244,7 @@ void WholeBackupTest::fromTheMenuAndUsableAsTheOriginal()
     QVERIFY(made.first().startsWith(QFileInfo(program.path()).fileName() + QStringLiteral("-备份-")));
     const QString copy = QDir(backups.path()).filePath(made.first());
     for (const auto &[name, bytes] : programFiles)
-        QCOMPARE(fileContent(QDir(copy).filePath(name)), bytes);
+        QCOMPARE(contentOf(QDir(copy).filePath(name)), bytes);
     QVERIFY(!QFileInfo::exists(QDir(copy).filePath(QStringLiteral("shuju.db3-journal"))));
 
     // The copy serves as the original: found by the search, exported and
@@ -268,7 +268,7 @@ void WholeBackupTest::fromTheMenuAndUsableAsTheOriginal()
         requireChild<QPushButton>(&dialog, "pushButton_DaoChu")->click();
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         VERIFY_MODALS(driver);
-        QCOMPARE(fileContent(exported), photo);
+        QCOMPARE(contentOf(exported), photo);
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(exported)});
         QVERIFY(QFile::remove(exported));
     }

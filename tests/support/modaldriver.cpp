@@ -147,3 +147,12 @@ ModalDriver::Answer ModalDriver::inspect(std::function<void(QWidget *)> look, An
         answer(w);
     };
 }
+
+QStringList ModalDriver::messageBoxes() const
+{
+    QStringList boxes;
+    for (const SeenModal &s : seen)
+        if (s.className == QLatin1String("QMessageBox"))
+            boxes << s.title + QLatin1Char('|') + s.text;
+    return boxes;
+}

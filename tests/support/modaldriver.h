@@ -37,6 +37,8 @@ public:
     // No answer left, nothing unexpected; else the reasons.
     bool ok() const { return problems.isEmpty() && pending.isEmpty(); }
     QString report() const;
+    // Each message box seen, as "title|text".
+    QStringList messageBoxes() const;
 
     QList<SeenModal> seen;
     QStringList problems;

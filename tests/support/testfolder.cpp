@@ -4,6 +4,7 @@
 #include "tinicfgdatamodule.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -29,18 +30,23 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.write(bytes) == bytes.size() && file.flush();
 }
 
-QByteArray fileContent(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 bool makeSparseFile(const QString &path, qint64 size)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return file.resize(size);
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QString desktopPath()
+{
+    return QDir::homePath() + QStringLiteral("/Desktop");
 }
 
 QByteArray randomBytes(int size, quint32 seed)
@@ -123,4 +129,9 @@ bool SecondConnection::exec(const QString &sql, const QVariantList &binds) const
 {
     QSqlQuery query(QSqlDatabase::database(name, false));
     return run(query, sql, binds, error);
+}
+
+QSqlDatabase SecondConnection::database() const
+{
+    return QSqlDatabase::database(name, false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -21,10 +22,12 @@ private:
 
 // Writes bytes to path; returns false on failure.
 bool writeFile(const QString &path, const QByteArray &bytes);
-// The whole file, or "<unreadable>".
-QByteArray fileContent(const QString &path);
 // Makes a sparse file of size bytes (fast even for large sizes).
 bool makeSparseFile(const QString &path, qint64 size);
+// The whole content of a file, or "<unreadable>".
+QByteArray contentOf(const QString &path);
+// The desktop folder below the test's HOME, where exports are proposed.
+QString desktopPath();
 // Deterministic pseudo-random bytes.
 QByteArray randomBytes(int size, quint32 seed = 1);
 
@@ -49,6 +52,8 @@ public:
     // Runs a statement; returns false and prints the error on failure.
     bool exec(const QString &sql, const QVariantList &binds = {}) const;
     QString lastError() const { return error; }
+    // The connection itself, for a statement prepared once and run often.
+    QSqlDatabase database() const;
 
 private:
     QString name;
