@@ -4,16 +4,15 @@
 #include "checksums.h"
 #include "documentstore.h"
 #include "mainwindow.h"
-#include "modaldriver.h"
+#include "mainwindowfixture.h"
 #include "qshujumingxidlg.h"
+#include "sqlverify.h"
 #include "startup.h"
 #include "storehealth.h"
-#include "testfolder.h"
 #include "testmain.h"
 #include "tinicfgdatamodule.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -27,11 +26,10 @@ namespace {
 const QByteArray photo = randomBytes(300 * 1024, 21);
 const QByteArray note = randomBytes(20 * 1024, 22);
 
-// Document 1 with a photo and a note, document 2 with a note, filed by the program.
-bool fileTwoDocuments(const QString &dbPath)
+// Document 1 with a photo and a note, document 2 with a note, filed by the
+// program on its open store.
+bool fileTwoDocuments()
 {
-    if (!openTestStore(dbPath))
-        return false;
     QString error;
     const bool ok =
         fileDocument(storeModule()->nextDocumentKey(),
@@ -43,7 +41,8 @@ bool fileTwoDocuments(const QString &dbPath)
                         {QStringLiteral("发票"), QString(), QDate(2018, 3, 5),
                          {NewAttachment{QStringLiteral("note.txt"), note, note.size()}}},
                         &error);
-    closeTestStore();
+    if (!ok)
+        qWarning() << error;
     return ok;
 }
 
@@ -91,9 +90,6 @@ const QString damagedText = QStringLiteral("已损坏");
 class DamageTest : public QObject
 {
     Q_OBJECT
-public slots:
-    void openFile(const QUrl &url) { opened << url; }
-
 private slots:
     void init();
     void cleanup();
@@ -108,23 +104,21 @@ private slots:
     void storeWithoutChecksumsWorksAndGainsThem();
 
 private:
-    std::unique_ptr<TestFolder> folder;
-    QList<QUrl> opened;
+    std::unique_ptr<MainWindowFixture> fixture;
 };
 
+// Each test starts with the two documents filed and the program closed.
 void DamageTest::init()
 {
-    folder = std::make_unique<TestFolder>();
-    QVERIFY(fileTwoDocuments(folder->dbPath()));
-    opened.clear();
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openFile");
+    fixture = std::make_unique<MainWindowFixture>();
+    QVERIFY(fixture->openStore());
+    QVERIFY(fileTwoDocuments());
+    fixture->closeProgram();
 }
 
 void DamageTest::cleanup()
 {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    closeTestStore();
-    folder.reset();
+    fixture.reset();
 }
 
 void DamageTest::reportedAtStartAndBlocksWrites_data()
@@ -138,22 +132,20 @@ void DamageTest::reportedAtStartAndBlocksWrites_data()
 void DamageTest::reportedAtStartAndBlocksWrites()
 {
     QFETCH(QString, damage);
-    const QString db = folder->dbPath();
+    const QString db = fixture->folder.dbPath();
     if (damage == QLatin1String("header"))
         QVERIFY(overwrite(db, 0, randomBytes(100, 5)));
     else if (!damage.isEmpty())
         QVERIFY(overwriteRootPage(db, damage));
     const QByteArray before = contentOf(db);
 
-    openStoreIn(folder->path());
-    MainWindow window;
-    window.show();
+    QVERIFY(fixture->showWindow());
     {
         ModalDriver driver(20000);
         if (!damage.isEmpty())
             driver.then(ModalDriver::press(QMessageBox::Ok));
-        startStoreWatch(&window, db);
-        auto check = window.findChild<StoreCheck *>();
+        startStoreWatch(fixture->window.get(), db);
+        auto check = fixture->window->findChild<StoreCheck *>();
         QVERIFY(check);
         QSignalSpy finished(check, &StoreCheck::finished);
         QVERIFY(finished.wait(20000));
@@ -171,11 +163,11 @@ void DamageTest::reportedAtStartAndBlocksWrites()
     }
 
     // Filing is refused before anything is asked or written, even a key.
-    requireChild<QLineEdit>(&window, "lineEdit_LuRuBiaoTi")->setText(QStringLiteral("新文档"));
+    fixture->widget<QLineEdit>("lineEdit_LuRuBiaoTi")->setText(QStringLiteral("新文档"));
     {
         ModalDriver importDriver;
         importDriver.then(ModalDriver::press(QMessageBox::Ok));
-        requireChild<QPushButton>(&window, "pushButton_DaoRuShuJu")->click();
+        fixture->widget<QPushButton>("pushButton_DaoRuShuJu")->click();
         VERIFY_MODALS(importDriver);
         QCOMPARE(importDriver.seen.size(), 1);
         QVERIFY(importDriver.seen[0].text.contains(damagedText));
@@ -187,24 +179,24 @@ void DamageTest::reportedAtStartAndBlocksWrites()
         ModalDriver searchDriver;
         if (damage == QLatin1String("header"))
             searchDriver.then(ModalDriver::press(QMessageBox::Ok));
-        requireChild<QPushButton>(&window, "pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun")->click();
+        fixture->widget<QPushButton>("pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun")->click();
         VERIFY_MODALS(searchDriver);
     }
-    auto grid = requireChild<QTableView>(&window, "tableView_ShuJu");
+    auto grid = fixture->widget<QTableView>("tableView_ShuJu");
     if (damage != QLatin1String("header"))   // the documents' own pages are sound
         QVERIFY(grid->model() && grid->model()->rowCount() == 2);
     if (grid->model() && grid->model()->rowCount() > 0) {
         grid->setCurrentIndex(grid->model()->index(0, 3));
         ModalDriver deleteDriver;
         deleteDriver.then(ModalDriver::press(QMessageBox::Ok));
-        requireChild<QPushButton>(&window, "pushButton_ShanChu")->click();
+        fixture->widget<QPushButton>("pushButton_ShanChu")->click();
         VERIFY_MODALS(deleteDriver);
         QCOMPARE(deleteDriver.seen.size(), 1);
         QVERIFY(deleteDriver.seen[0].text.contains(damagedText));
     }
     QString error;
     QVERIFY(deleteDocument(1, &error) == RowChange::Failed);
-    closeTestStore();
+    fixture->closeProgram();
     QCOMPARE(contentOf(db), before);   // not a byte written
 }
 
@@ -222,12 +214,10 @@ void DamageTest::damageFoundByAnActionIsReported()
 {
     QFETCH(QString, table);
     QFETCH(QString, action);
-    const QString db = folder->dbPath();
-    openStoreIn(folder->path());
-    MainWindow window;
-    window.show();
-    startStoreWatch(&window, db);
-    auto check = window.findChild<StoreCheck *>();
+    const QString db = fixture->folder.dbPath();
+    QVERIFY(fixture->showWindow());
+    startStoreWatch(fixture->window.get(), db);
+    auto check = fixture->window->findChild<StoreCheck *>();
     QVERIFY(check);
     QSignalSpy finished(check, &StoreCheck::finished);
     QVERIFY(finished.wait(20000));
@@ -236,33 +226,29 @@ void DamageTest::damageFoundByAnActionIsReported()
     // Damaged while the program runs; the changed file change counter makes
     // SQLite read the pages again instead of trusting its cache.
     QStringList trees;   // the table and its indexes: the action may read either
-    QVariant sequence;
-    {
-        SecondConnection second(db);
-        for (const QVariantList &row :
-             second.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE tbl_name = ?"), {table}))
-            trees << row.at(0).toString();
-        sequence = second.scalar(QStringLiteral("SELECT F1 FROM SEQ_KB02"));
-    }
+    for (const QVariantList &row :
+         fixture->db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE tbl_name = ?"), {table}))
+        trees << row.at(0).toString();
+    const QVariant sequence = fixture->db.scalar(QStringLiteral("SELECT F1 FROM SEQ_KB02"));
     for (const QString &tree : trees)
         QVERIFY(overwriteRootPage(db, tree));
     QVERIFY(overwrite(db, 24, QByteArray::fromHex("7fffffff")));
     const bool import = action == QLatin1String("pushButton_DaoRuShuJu");
     if (import) {
-        const QString file = QDir(folder->path()).filePath(QStringLiteral("new.txt"));
+        const QString file = QDir(fixture->folder.path()).filePath(QStringLiteral("new.txt"));
         QVERIFY(writeFile(file, note));
         ModalDriver adding;
         adding.then(ModalDriver::chooseFile(file));
-        requireChild<QPushButton>(&window, "pushButton_TianJiaFuJian")->click();
+        fixture->widget<QPushButton>("pushButton_TianJiaFuJian")->click();
         VERIFY_MODALS(adding);
-        requireChild<QLineEdit>(&window, "lineEdit_LuRuBiaoTi")->setText(QStringLiteral("新文档"));
+        fixture->widget<QLineEdit>("lineEdit_LuRuBiaoTi")->setText(QStringLiteral("新文档"));
     }
     // One box: the damage, with what to do (after the import's question).
     ModalDriver driver;
     if (import)
         driver.then(ModalDriver::press(QMessageBox::Yes));
     driver.then(ModalDriver::press(QMessageBox::Ok));
-    requireChild<QPushButton>(&window, action.toLatin1().constData())->click();
+    fixture->widget<QPushButton>(action.toLatin1().constData())->click();
     VERIFY_MODALS(driver);
     QTest::qWait(100);   // and no second one
     const SeenModal box = driver.seen.last();
@@ -272,32 +258,27 @@ void DamageTest::damageFoundByAnActionIsReported()
     QVERIFY(box.text.contains(QStringLiteral("备份")));
     QVERIFY(storeHealth()->isDamaged());
     // The failed import's key is not taken again from the damaged store.
-    closeTestStore();
-    SecondConnection second(db);
-    QCOMPARE(second.scalar(QStringLiteral("SELECT F1 FROM SEQ_KB02")), sequence);
+    fixture->closeProgram();
+    QCOMPARE(fixture->db.scalar(QStringLiteral("SELECT F1 FROM SEQ_KB02")), sequence);
     if (table == QLatin1String("T2"))
-        QCOMPARE(second.scalar(QStringLiteral("SELECT count(*) FROM T1")).toInt(), 2);
+        QCOMPARE(fixture->db.scalar(QStringLiteral("SELECT count(*) FROM T1")).toInt(), 2);
 }
 
 void DamageTest::changedBytesCaughtOnExport()
 {
-    QVERIFY(changePhotoInPlace(folder->dbPath()));
+    QVERIFY(changePhotoInPlace(fixture->folder.dbPath()));
     // SQLite's own check cannot see this: only the checksum can.
-    QCOMPARE(integrityOf(folder->dbPath()), QStringLiteral("ok"));
-    QVERIFY(openTestStore(folder->dbPath()));
-    QByteArray stored;
-    {
-        SecondConnection db(folder->dbPath());
-        stored = db.scalar(QStringLiteral("SELECT SHUJU FROM T2 WHERE WENJIANMING = 'photo.jpg'")).toByteArray();
-    }
+    QCOMPARE(integrityOf(fixture->folder.dbPath()), QStringLiteral("ok"));
+    QVERIFY(fixture->openStore());
+    const QByteArray stored =
+        fixture->db.scalar(QStringLiteral("SELECT SHUJU FROM T2 WHERE WENJIANMING = 'photo.jpg'")).toByteArray();
     QCOMPARE(stored.size(), photo.size());
     QVERIFY(stored != photo);
 
-    QShuJuMingXiDlg dialog(1, nullptr);
-    dialog.show();
-    auto grid = requireChild<QTableView>(&dialog, "tableView_MingXi");
+    QVERIFY(QTest::qWaitForWindowExposed(fixture->openDetail(1)));
+    auto grid = fixture->widget<QTableView>("tableView_MingXi");
     QCOMPARE(grid->model()->rowCount(), 2);
-    const QString desktop = QDir::homePath() + QStringLiteral("/Desktop");
+    const QString desktop = desktopPath();
     QVERIFY(QDir().mkpath(desktop));
     for (int row = 0; row < 2; ++row) {
         const QString name = grid->model()->index(row, 2).data().toString();
@@ -306,7 +287,7 @@ void DamageTest::changedBytesCaughtOnExport()
         driver.then(ModalDriver::chooseFile(desktop + QLatin1Char('/') + name));
         if (name == QLatin1String("photo.jpg"))
             driver.then(ModalDriver::press(QMessageBox::Ok));
-        requireChild<QPushButton>(&dialog, "pushButton_DaoChu")->click();
+        fixture->widget<QPushButton>("pushButton_DaoChu")->click();
         VERIFY_MODALS(driver);
         if (name == QLatin1String("note.txt")) {
             QCOMPARE(driver.seen.size(), 1);   // as always: written and opened
@@ -320,18 +301,16 @@ void DamageTest::changedBytesCaughtOnExport()
         QVERIFY(!QFileInfo::exists(desktop + QStringLiteral("/photo.jpg")));
         QCOMPARE(contentOf(desktop + QStringLiteral("/photo(已损坏).jpg")), stored);
     }
-    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(desktop + QStringLiteral("/note.txt"))});
+    QCOMPARE(fixture->openedFiles(), QList<QUrl>{QUrl::fromLocalFile(desktop + QStringLiteral("/note.txt"))});
 }
 
 void DamageTest::changedBytesCaughtByTheCheck()
 {
-    QVERIFY(changePhotoInPlace(folder->dbPath()));
-    openStoreIn(folder->path());
-    MainWindow window;
-    window.show();
+    QVERIFY(changePhotoInPlace(fixture->folder.dbPath()));
+    QVERIFY(fixture->showWindow());
     ModalDriver driver;
     driver.then(ModalDriver::press(QMessageBox::Ok));
-    requireChild<QAction>(&window, "action_JianCha")->trigger();
+    fixture->widget<QAction>("action_JianCha")->trigger();
     VERIFY_MODALS(driver);
     QCOMPARE(driver.seen.size(), 1);
     QCOMPARE(driver.seen[0].title, QStringLiteral("错误"));
@@ -361,19 +340,15 @@ void DamageTest::checkFindsWhatIsMissing()
     QFETCH(QString, change);
     QFETCH(QString, fileName);
     QFETCH(int, kind);
-    {
-        SecondConnection db(folder->dbPath());
-        for (const QString &statement : change.split(QLatin1Char(';')))
-            QVERIFY(db.exec(statement));
-    }
-    QVERIFY(openTestStore(folder->dbPath()));
+    for (const QString &statement : change.split(QLatin1Char(';')))
+        VERIFY_SQL(fixture->db, exec(statement));
+    QVERIFY(fixture->openStore());
     const AttachmentCheckReport report = checkAllAttachments({});
     QVERIFY(report.complete);
     if (kind < 0) {
         QVERIFY(report.problems.isEmpty());
         // The older copy's leftovers are cleared.
-        SecondConnection db(folder->dbPath());
-        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_CHECKSUM WHERE KB02 = 1")).toInt(), 0);
+        QCOMPARE(fixture->db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_CHECKSUM WHERE KB02 = 1")).toInt(), 0);
         return;
     }
     QCOMPARE(report.problems.size(), 1);   // document 2 is sound
@@ -389,12 +364,12 @@ void DamageTest::storeWithoutChecksumsWorksAndGainsThem()
     QString t2Schema;
     {
         SecondConnection db(older.dbPath());
-        QVERIFY(db.exec(QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) "
-                                       "VALUES (7, '2015-01-01 10:00:00', '2015-01-01', '旧文档', '')")));
-        QVERIFY(db.exec(QStringLiteral("INSERT INTO T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE) "
-                                       "VALUES (7, 'photo.jpg', NULL, ?, ?), (7, 'note.txt', NULL, ?, ?)"),
-                        {photo, photo.size(), note, note.size()}));
-        QVERIFY(db.exec(QStringLiteral("UPDATE SEQ_KB02 SET F1 = 7")));
+        VERIFY_SQL(db, exec(QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) "
+                                           "VALUES (7, '2015-01-01 10:00:00', '2015-01-01', '旧文档', '')")));
+        VERIFY_SQL(db, exec(QStringLiteral("INSERT INTO T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE) "
+                                           "VALUES (7, 'photo.jpg', NULL, ?, ?), (7, 'note.txt', NULL, ?, ?)"),
+                            {photo, photo.size(), note, note.size()}));
+        VERIFY_SQL(db, exec(QStringLiteral("UPDATE SEQ_KB02 SET F1 = 7")));
         QVERIFY(!db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'ATTACHMENT_CHECKSUM'")).isValid());
         t2Schema = db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'T2'")).toString();
     }

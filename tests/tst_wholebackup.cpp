@@ -4,15 +4,13 @@
 #include "checksums.h"
 #include "documentstore.h"
 #include "mainwindow.h"
-#include "modaldriver.h"
+#include "mainwindowfixture.h"
 #include "qshujumingxidlg.h"
 #include "storebackup.h"
-#include "testfolder.h"
 #include "testmain.h"
 #include "tinicfgdatamodule.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -143,9 +141,6 @@ QString wholenessProblem(const QString &copyFolder, int *documents)
 class WholeBackupTest : public QObject
 {
     Q_OBJECT
-public slots:
-    void openFile(const QUrl &url) { opened << url; }
-
 private slots:
     void cleanup() { closeTestStore(); }
     void wholeWhileAnotherProcessFilesAndDeletes();
@@ -153,9 +148,6 @@ private slots:
     void unfinishedBackupLeavesNothing_data();
     void unfinishedBackupLeavesNothing();
     void fullDiskLeavesNothing();
-
-private:
-    QList<QUrl> opened;
 };
 
 void WholeBackupTest::wholeWhileAnotherProcessFilesAndDeletes()
@@ -209,69 +201,63 @@ void WholeBackupTest::wholeWhileAnotherProcessFilesAndDeletes()
 
 void WholeBackupTest::fromTheMenuAndUsableAsTheOriginal()
 {
-    TestFolder program;
-    QVERIFY(writeProgramFiles(program.path()));
+    MainWindowFixture fixture;   // its folder is the program folder
+    const QString program = fixture.folder.path();
+    QVERIFY(writeProgramFiles(program));
     const QByteArray photo = randomBytes(3 * 1024 * 1024, 11);
-    {
-        QVERIFY(openTestStore(program.dbPath()));
-        QString error;
-        QVERIFY(fileDocument(storeModule()->nextDocumentKey(),
-                             {QStringLiteral("合同"), QStringLiteral("租房"), QDate(2019, 5, 6),
-                              {NewAttachment{QStringLiteral("合同.jpg"), photo, photo.size()}}},
-                             &error));
-        closeTestStore();
-    }
+    QVERIFY(fixture.openStore());
+    QString error;
+    QVERIFY(fileDocument(storeModule()->nextDocumentKey(),
+                         {QStringLiteral("合同"), QStringLiteral("租房"), QDate(2019, 5, 6),
+                          {NewAttachment{QStringLiteral("合同.jpg"), photo, photo.size()}}},
+                         &error));
     QTemporaryDir backups;
     QVERIFY(backups.isValid());
 
-    openStoreIn(program.path());
+    QVERIFY(fixture.showWindow());
     {
-        MainWindow window;
-        window.show();
         ModalDriver driver;
         driver.then(ModalDriver::chooseFile(backups.path())).then(ModalDriver::press(QMessageBox::Ok));
-        requireChild<QAction>(&window, "action_BeiFen")->trigger();
+        fixture.widget<QAction>("action_BeiFen")->trigger();
         VERIFY_MODALS(driver);
         QCOMPARE(driver.seen.size(), 2);
         QCOMPARE(driver.seen[1].title, QStringLiteral("提示"));
         QVERIFY2(driver.seen[1].text.startsWith(QStringLiteral("备份完毕")), qPrintable(driver.seen[1].text));
     }
-    closeTestStore();
+    fixture.closeProgram();
 
     // One new folder, named after the program folder, and nothing half-made.
     const QStringList made = QDir(backups.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     QCOMPARE(made.size(), 1);
-    QVERIFY(made.first().startsWith(QFileInfo(program.path()).fileName() + QStringLiteral("-备份-")));
+    QVERIFY(made.first().startsWith(QFileInfo(program).fileName() + QStringLiteral("-备份-")));
     const QString copy = QDir(backups.path()).filePath(made.first());
     for (const auto &[name, bytes] : programFiles)
         QCOMPARE(contentOf(QDir(copy).filePath(name)), bytes);
     QVERIFY(!QFileInfo::exists(QDir(copy).filePath(QStringLiteral("shuju.db3-journal"))));
 
-    // The copy serves as the original: found by the search, exported and
-    // opened with the bytes as filed.
+    // The copy serves as the original, opened as the program opens its own
+    // folder: found by the search, exported and opened with the bytes as filed.
     openStoreIn(copy);
-    MainWindow window;
-    window.show();
-    requireChild<QPushButton>(&window, "pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun")->click();
-    QCOMPARE(requireChild<QLabel>(&window, "label_ChaXunJieGuo")->text(), QStringLiteral("查询结果共1条 (双击看明细)"));
+    fixture.window = std::make_unique<MainWindow>();
+    fixture.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
+    fixture.search();
+    QCOMPARE(fixture.widget<QLabel>("label_ChaXunJieGuo")->text(), QStringLiteral("查询结果共1条 (双击看明细)"));
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.openDetail(1)));
+    QVERIFY(fixture.detail->readError().isEmpty());
+    auto attachments = fixture.widget<QTableView>("tableView_MingXi");
+    QCOMPARE(attachments->model()->rowCount(), 1);
+    attachments->setCurrentIndex(attachments->model()->index(0, 2));
+    const QString exported = QDir(backups.path()).filePath(QStringLiteral("导出.jpg"));
     {
-        QShuJuMingXiDlg dialog(1, &window);
-        QVERIFY(dialog.readError().isEmpty());
-        auto attachments = requireChild<QTableView>(&dialog, "tableView_MingXi");
-        QCOMPARE(attachments->model()->rowCount(), 1);
-        attachments->setCurrentIndex(attachments->model()->index(0, 2));
-        const QString exported = QDir(backups.path()).filePath(QStringLiteral("导出.jpg"));
-        opened.clear();
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openFile");
         ModalDriver driver;
         driver.then(ModalDriver::chooseFile(exported));
-        requireChild<QPushButton>(&dialog, "pushButton_DaoChu")->click();
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        fixture.widget<QPushButton>("pushButton_DaoChu")->click();
         VERIFY_MODALS(driver);
-        QCOMPARE(contentOf(exported), photo);
-        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(exported)});
-        QVERIFY(QFile::remove(exported));
     }
+    QCOMPARE(contentOf(exported), photo);
+    QCOMPARE(fixture.openedFiles(), QList<QUrl>{QUrl::fromLocalFile(exported)});
+    QVERIFY(QFile::remove(exported));
     QCOMPARE(verifyAttachment(1, QStringLiteral("合同.jpg"), photo), ChecksumVerdict::Matches);
     const AttachmentCheckReport report = checkAllAttachments({});
     QVERIFY(report.complete);
