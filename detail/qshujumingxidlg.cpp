@@ -1,6 +1,7 @@
 #include "qshujumingxidlg.h"
 #include "ui_qshujumingxidlg.h"
 
+#include "checksums.h"
 #include "documentstore.h"
 #include "exportfile.h"
 #include "filedialogs.h"
@@ -8,6 +9,7 @@
 #include "resultgrid.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -76,12 +78,30 @@ void QShuJuMingXiDlg::on_pushButton_DaoChu_clicked()
     }
 
     // The stored name may carry folders or characters from elsewhere.
-    const QString target =
+    QString target =
         chooseSaveFile(nullptr, QStringLiteral("导出文件"),
                        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
                        exportFileName(record.value(QStringLiteral("WENJIANMING")).toString()));
     if (target.isEmpty())
         return;
+
+    // Read now, so that the dialog never holds more than the attachment it writes.
+    QByteArray bytes;
+    if (!readAttachmentBytes(record.value(QStringLiteral("T2ROWID")).toLongLong(), documentKey, &bytes)) {
+        errorPrompt(QStringLiteral("导出失败!"), nullptr);
+        return;
+    }
+    // Bytes that are not those filed are still written, for what can be
+    // saved of them, but under a name that says so, and not opened.
+    const QString fileName = record.value(QStringLiteral("WENJIANMING")).toString();
+    const bool damaged = !target.isEmpty()
+                         && verifyAttachment(documentKey, fileName, bytes) == ChecksumVerdict::Differs;
+    if (damaged) {
+        const QFileInfo chosen(target);
+        const QString suffix = chosen.suffix();
+        target = chosen.dir().filePath(chosen.completeBaseName() + QStringLiteral("(已损坏)")
+                                       + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+    }
 
     // Whatever the file dialog asked, an existing file is never replaced.
     if (QFileInfo(target).isFile()) {
@@ -91,16 +111,17 @@ void QShuJuMingXiDlg::on_pushButton_DaoChu_clicked()
         return;
     }
 
-    // Read now, so that the dialog never holds more than the attachment it writes.
-    QByteArray bytes;
-    if (!readAttachmentBytes(record.value(QStringLiteral("T2ROWID")).toLongLong(), documentKey, &bytes)) {
-        errorPrompt(QStringLiteral("导出失败!"), nullptr);
-        return;
-    }
     // A file that appeared since the check above is not replaced either, and
     // an export cut short leaves no file under the name.
     if (!writeNewFileWhole(target, bytes)) {
         errorPrompt(QStringLiteral("导出失败!"), nullptr);
+        return;
+    }
+    if (damaged) {
+        errorPrompt(tr("附件 %1 的字节与归集时记录的校验值不符，已经损坏。\n"
+                       "残存的内容已导出为(没有打开):\n%2\n\n请从最近的备份恢复这个文档。")
+                        .arg(fileName, QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath())),
+                    nullptr);
         return;
     }
 

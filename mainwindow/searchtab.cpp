@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "damageprompt.h"
 #include "documentkey.h"
 #include "documentstore.h"
 #include "messageprompts.h"
@@ -36,7 +37,7 @@ void MainWindow::on_pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun_clicked()
     // No count and no rows: an empty grid would pass for "nothing found".
     resultModel->clear();
     ui->label_ChaXunJieGuo->setText(tr("查询未能完成"));
-    errorPrompt(tr("查询未能完成，数据库报告:\n%1").arg(error), this);
+    storeFailurePrompt(tr("查询未能完成，数据库报告:\n%1").arg(error), this);
 }
 
 void MainWindow::refreshResultGrid()
@@ -66,7 +67,7 @@ void MainWindow::on_tableView_ShuJu_doubleClicked(const QModelIndex &)
     QShuJuMingXiDlg dialog(key, this);
     // An unread document would show as one without fields or attachments.
     if (!dialog.readError().isEmpty()) {
-        errorPrompt(tr("文档明细未能读取:\n%1").arg(dialog.readError()), this);
+        storeFailurePrompt(tr("文档明细未能读取:\n%1").arg(dialog.readError()), this);
         return;
     }
     dialog.exec();

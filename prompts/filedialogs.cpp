@@ -26,6 +26,14 @@ QString chooseOpenFile(QWidget *parent, const QString &nameFilter, const QString
     return firstSelected(dialog);
 }
 
+QString chooseFolder(QWidget *parent, const QString &caption)
+{
+    QFileDialog dialog(parent, caption);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    return firstSelected(dialog);
+}
+
 QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &folder,
                        const QString &proposedName)
 {

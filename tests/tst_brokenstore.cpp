@@ -197,7 +197,14 @@ void BrokenStoreTest::unusableFile()
         QVERIFY(ok);
         QCOMPARE(box.title, errorTitle);
         QCOMPARE(program.countText(), QStringLiteral("查询未能完成"));
-        box = program.import(QStringLiteral("新文档"), &ok);
+        if (!database) {
+            // The search found the file is no database: the import is refused at once.
+            program.widget<QLineEdit>("lineEdit_LuRuBiaoTi")->setText(QStringLiteral("新文档"));
+            box = program.run("pushButton_DaoRuShuJu", {ModalDriver::press(QMessageBox::Ok)}, &ok);
+            QVERIFY(box.text.contains(QStringLiteral("已损坏")));
+        } else {
+            box = program.import(QStringLiteral("新文档"), &ok);
+        }
         QVERIFY(ok);
         QCOMPARE(box.title, errorTitle);
         QVERIFY(!box.text.contains(doneText));
