@@ -22,3 +22,6 @@ build-bench/bench/guijiqi-bench run \
     --report docs/benchmarks.md \
     --notes bench/benchmarks-notes.md \
     --runs "${BENCH_RUNS:-7}"
+
+# What the attachment checksums add to an import, and the start-up check.
+build-bench/bench/guijiqi-bench-integrity docs/benchmarks-integrity.md build-bench/bench-work/integrity

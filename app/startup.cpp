@@ -1,7 +1,9 @@
 #include "startup.h"
 
+#include "damageprompt.h"
 #include "instanceguard.h"
 #include "mainwindow.h"
+#include "storehealth.h"
 #include "tinicfgdatamodule.h"
 
 #include <QApplication>
@@ -50,6 +52,14 @@ void applyApplicationFont()
     QApplication::setFont(QFont(QStringLiteral("Tahoma"), 14));
 }
 
+void startStoreWatch(QWidget *window, const QString &storePath)
+{
+    QObject::connect(storeHealth(), &StoreHealth::damageFound, window,
+                     [window](const QString &reason) { damagedStorePrompt(reason, window); });
+    auto check = new StoreCheck(window);
+    check->start(storePath);
+}
+
 int runProgram(QApplication &app, const QString &programDir)
 {
     setPluginPaths(programDir);
@@ -69,6 +79,8 @@ int runProgram(QApplication &app, const QString &programDir)
     {
         MainWindow window;
         window.show();
+        // The check runs while the window is already in use.
+        startStoreWatch(&window, QDir(programDir).filePath(QStringLiteral("shuju.db3")));
         result = app.exec();
 
         deleteStoreModule();

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QApplication;
+class QWidget;
 
 // Replaces the plug-in search list by "plugins4qt" in programDir, then programDir.
 void setPluginPaths(const QString &programDir);
@@ -14,6 +15,10 @@ void enableHighDpiScaling();
 void applyStyleSheet(QApplication &app);
 // Installs the application font.
 void applyApplicationFont();
+
+// Reports damage of the store in an error box over window, and starts the
+// background check of the store file; the check lives as long as window.
+void startStoreWatch(QWidget *window, const QString &storePath);
 
 // Everything after the application object exists: the plug-in path, the
 // single-instance guard, the store, the look, the main window and the event

@@ -108,7 +108,7 @@ int runSearch(QApplication &app, const QStringList &args)
     setCaptions(model, {QStringLiteral("KB02"), QStringLiteral("导入时间"), QStringLiteral("形成日期"), QStringLiteral("标题"),
                         QStringLiteral("摘要")});
     view->setModel(&model);
-    view->setColumnHidden(0, true);
+    view->setColumnHidden(DocumentKeyColumn, true);
     const double shown = monotonicMs();
     view->resizeColumnsToContents();
     const double sized = monotonicMs();
@@ -151,7 +151,7 @@ int runDetail(QApplication &app, const QStringList &args)
     setCaptions(*model, {QStringLiteral("KB02"), QStringLiteral("大小(MB)"), QStringLiteral("文件名"),
                          QStringLiteral("SHUJULEIXING"), QStringLiteral("T2ROWID")});
     ui.tableView_MingXi->setModel(model);
-    for (int column : {0, 3, 4})
+    for (int column : {AttachmentKeyColumn, DataTypeColumn, RowIdColumn})
         ui.tableView_MingXi->setColumnHidden(column, true);
     ui.tableView_MingXi->resizeColumnsToContents();
     const double constructed = monotonicMs();

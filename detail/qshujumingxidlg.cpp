@@ -1,14 +1,16 @@
 #include "qshujumingxidlg.h"
 #include "ui_qshujumingxidlg.h"
 
+#include "checksums.h"
 #include "documentstore.h"
 #include "exportfile.h"
+#include "filedialogs.h"
 #include "messageprompts.h"
 #include "resultgrid.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QSqlQuery>
@@ -17,6 +19,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVariant>
+#include <QVector>
 
 QShuJuMingXiDlg::QShuJuMingXiDlg(const qint64 &key, QWidget *parent)
     : QDialog(parent)
@@ -51,13 +54,13 @@ QShuJuMingXiDlg::QShuJuMingXiDlg(const qint64 &key, QWidget *parent)
     connect(ui->tableView_MingXi->selectionModel(), &QItemSelectionModel::currentRowChanged,
             this, &QShuJuMingXiDlg::MingXi_currentRowChanged);
 
-    QList<ColumnSpec> columns;
-    columns << ColumnSpec{QStringLiteral("KB02"), 0, true, Plain, QString()}
-            << ColumnSpec{tr("大小(MB)"), 0, false, Number, QStringLiteral("%0.2f")}
-            << ColumnSpec{tr("文件名"), 0, false, Plain, QString()}
-            << ColumnSpec{QStringLiteral("SHUJULEIXING"), 0, true, Plain, QString()}
-            << ColumnSpec{QStringLiteral("T2ROWID"), 0, true, Plain, QString()};
-    setupResultTable(ui->tableView_MingXi, columns);
+    QVector<ColumnSpec> columns(AttachmentColumnCount);
+    columns[AttachmentKeyColumn] = {QStringLiteral("KB02"), 0, true, Plain, QString()};
+    columns[AttachmentSizeColumn] = {tr("大小(MB)"), 0, false, Number, QStringLiteral("%0.2f")};
+    columns[FileNameColumn] = {tr("文件名"), 0, false, Plain, QString()};
+    columns[DataTypeColumn] = {QStringLiteral("SHUJULEIXING"), 0, true, Plain, QString()};
+    columns[RowIdColumn] = {QStringLiteral("T2ROWID"), 0, true, Plain, QString()};
+    setupResultTable(ui->tableView_MingXi, columns.toList());
     sizeColumnsToContents(ui->tableView_MingXi);
 }
 
@@ -74,19 +77,30 @@ void QShuJuMingXiDlg::on_pushButton_DaoChu_clicked()
         return;
     }
 
-    QString target;
-    {
-        QFileDialog dialog(nullptr, QStringLiteral("导出文件"), QString(), QString());
-        dialog.setFileMode(QFileDialog::AnyFile);
-        // The stored name may carry folders or characters from elsewhere.
-        dialog.selectFile(exportFileName(record.value(QStringLiteral("WENJIANMING")).toString()));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFilter(QDir::AllEntries | QDir::AllDirs);
-        dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        const QStringList files = dialog.selectedFiles();
-        target = files.isEmpty() ? QString() : files.first();
+    // The stored name may carry folders or characters from elsewhere.
+    QString target =
+        chooseSaveFile(nullptr, QStringLiteral("导出文件"),
+                       QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+                       exportFileName(record.value(QStringLiteral("WENJIANMING")).toString()));
+    if (target.isEmpty())
+        return;
+
+    // Read now, so that the dialog never holds more than the attachment it writes.
+    QByteArray bytes;
+    if (!readAttachmentBytes(record.value(QStringLiteral("T2ROWID")).toLongLong(), documentKey, &bytes)) {
+        errorPrompt(QStringLiteral("导出失败!"), nullptr);
+        return;
+    }
+    // Bytes that are not those filed are still written, for what can be
+    // saved of them, but under a name that says so, and not opened.
+    const QString fileName = record.value(QStringLiteral("WENJIANMING")).toString();
+    const bool damaged = !target.isEmpty()
+                         && verifyAttachment(documentKey, fileName, bytes) == ChecksumVerdict::Differs;
+    if (damaged) {
+        const QFileInfo chosen(target);
+        const QString suffix = chosen.suffix();
+        target = chosen.dir().filePath(chosen.completeBaseName() + QStringLiteral("(已损坏)")
+                                       + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
     }
 
     // Whatever the file dialog asked, an existing file is never replaced.
@@ -103,16 +117,17 @@ void QShuJuMingXiDlg::on_pushButton_DaoChu_clicked()
         return;
     }
 
-    // Read now, so that the dialog never holds more than the attachment it writes.
-    QByteArray bytes;
-    if (!readAttachmentBytes(record.value(QStringLiteral("T2ROWID")).toLongLong(), documentKey, &bytes)) {
-        errorPrompt(QStringLiteral("导出失败!"), nullptr);
-        return;
-    }
     // A file that appeared since the check above is not replaced either, and
     // an export cut short leaves no file under the name.
     if (!writeNewFileWhole(target, bytes)) {
         errorPrompt(QStringLiteral("导出失败!"), nullptr);
+        return;
+    }
+    if (damaged) {
+        errorPrompt(tr("附件 %1 的字节与归集时记录的校验值不符，已经损坏。\n"
+                       "残存的内容已导出为(没有打开):\n%2\n\n请从最近的备份恢复这个文档。")
+                        .arg(fileName, QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath())),
+                    nullptr);
         return;
     }
 

@@ -3,8 +3,11 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "damageprompt.h"
 #include "documentstore.h"
+#include "filedialogs.h"
 #include "messageprompts.h"
+#include "storehealth.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,7 +15,6 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTreeWidgetItem>
@@ -28,20 +30,6 @@ constexpr int contentRole = Qt::UserRole;
 constexpr int sizeRole = Qt::UserRole + 1;
 
 } // namespace
-
-QString chooseOpenFile(QWidget *parent, const QString &nameFilter, const QString &caption)
-{
-    QFileDialog dialog(parent, caption);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setOptions(QFileDialog::ReadOnly);
-    dialog.setFilter(QDir::AllEntries | QDir::AllDirs);
-    dialog.setNameFilter(nameFilter);
-    if (dialog.exec() != QDialog::Accepted)
-        return QString();
-    const QStringList files = dialog.selectedFiles();
-    return files.isEmpty() ? QString() : files.first();
-}
 
 void MainWindow::on_pushButton_TianJiaFuJian_clicked()
 {
@@ -156,6 +144,11 @@ void MainWindow::on_pushButton_DaoRuShuJu_clicked()
         errorPrompt(tr("至少需要输入标题内容才能导入"));
         return;
     }
+    // Not even a key is taken from a store known to be damaged.
+    if (storeHealth()->isDamaged()) {
+        damagedStorePrompt(storeHealth()->reason());
+        return;
+    }
     if (!confirmPrompt(tr("确认导入数据吗?")))
         return;
 
@@ -177,12 +170,12 @@ void MainWindow::on_pushButton_DaoRuShuJu_clicked()
     QApplication::restoreOverrideCursor();
 
     if (key < 0) {
-        errorPrompt(tr("未能从数据库取得新的文档编号，文档未能归集导入"));
+        storeFailurePrompt(tr("未能从数据库取得新的文档编号，文档未能归集导入"));
         return;
     }
     // The key stays used up either way; keys are never handed out twice.
     if (!filed) {
-        errorPrompt(tr("文档未能归集导入，数据库报告:\n%1").arg(reason));
+        storeFailurePrompt(tr("文档未能归集导入，数据库报告:\n%1").arg(reason));
         return;
     }
     infoPrompt(tr("导入完毕，下次即可查询到这个内容!"));

@@ -1,10 +1,12 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "damageprompt.h"
 #include "documentkey.h"
 #include "documentstore.h"
 #include "messageprompts.h"
 #include "resultgrid.h"
+#include "storehealth.h"
 #include "valueinput.h"
 
 #include <QDate>
@@ -91,7 +93,7 @@ void finishChange(Ui::MainWindow *ui, QWidget *window, RowChange outcome, const 
                   qint64 rows)
 {
     if (outcome == RowChange::Failed) {
-        errorPrompt(MainWindow::tr("修改未能保存，数据库报告:\n%1").arg(error), window);
+        storeFailurePrompt(MainWindow::tr("修改未能保存，数据库报告:\n%1").arg(error), window);
         return;
     }
     if (!reportUntouched(ui, window, outcome, key, rows))
@@ -167,6 +169,10 @@ void MainWindow::on_pushButton_ShanChu_clicked()
     qint64 key = -1;
     if (row.isEmpty() || !rowDocumentKey(row, &key, this))
         return;
+    if (storeHealth()->isDamaged()) {
+        damagedStorePrompt(storeHealth()->reason(), this);
+        return;
+    }
     const QDate formed = row.value(QStringLiteral("XINGCHENGSHIJIAN")).toDate();
     const QString dateText = formed.isValid() ? formed.toString(QStringLiteral("yyyy-MM-dd")) : QString();
     // One pass over the template: neither value is scanned for placeholders.
@@ -178,7 +184,7 @@ void MainWindow::on_pushButton_ShanChu_clicked()
     const RowChange outcome = deleteDocument(key, &error, &rows);
     if (outcome == RowChange::Failed) {
         // Both deletes were rolled back: the document is still there as shown.
-        errorPrompt(tr("删除未能完成，数据库报告:\n%1").arg(error), this);
+        storeFailurePrompt(tr("删除未能完成，数据库报告:\n%1").arg(error), this);
         return;
     }
     if (!reportUntouched(ui, this, outcome, key, rows))

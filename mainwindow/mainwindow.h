@@ -12,7 +12,7 @@ class MainWindow;
 
 // The program's window: the search, import and instructions tabs.
 // Slots are connected by object name; their bodies live in searchtab.cpp,
-// importtab.cpp and maintenance.cpp.
+// importtab.cpp, maintenance.cpp and safety.cpp (the data menu).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -35,6 +35,8 @@ private slots:
     void on_pushButton_XiuGaiZhaiYao_clicked();
     void on_pushButton_ShanChu_clicked();
     void on_tableView_ShuJu_doubleClicked(const QModelIndex &index);
+    void on_action_BeiFen_triggered();
+    void on_action_JianCha_triggered();
 
 private:
     void refreshResultGrid();
@@ -45,6 +47,3 @@ private:
     QSqlQueryModel *resultModel;
     bool contactPictureSet = false;
 };
-
-// A modal dialog for choosing one existing file; empty when cancelled.
-QString chooseOpenFile(QWidget *parent, const QString &nameFilter, const QString &caption);

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "damageprompt.h"
 #include "documentkey.h"
 #include "documentstore.h"
 #include "messageprompts.h"
@@ -10,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QVector>
 
 // The search: the date range, the title fragment and the "+"-separated
 // abstract fragments, all bound; the label gets the full count, the grid the
@@ -35,7 +37,7 @@ void MainWindow::on_pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun_clicked()
     // No count and no rows: an empty grid would pass for "nothing found".
     resultModel->clear();
     ui->label_ChaXunJieGuo->setText(tr("查询未能完成"));
-    errorPrompt(tr("查询未能完成，数据库报告:\n%1").arg(error), this);
+    storeFailurePrompt(tr("查询未能完成，数据库报告:\n%1").arg(error), this);
 }
 
 void MainWindow::refreshResultGrid()
@@ -45,14 +47,13 @@ void MainWindow::refreshResultGrid()
     ui->tableView_ShuJu->reset();
     ui->tableView_ShuJu->setModel(resultModel);
     // One entry per column of the result query.
-    setupResultTable(ui->tableView_ShuJu,
-                     {
-                         {QStringLiteral("KB02"), 0, true, Plain, QString()},
-                         {tr("导入时间"), 0, false, DateTime, QStringLiteral("yyyy-MM-dd HH:mm")},
-                         {tr("形成日期"), 0, false, DateTime, QStringLiteral("yyyy-MM-dd")},
-                         {tr("标题"), 0, false, Plain, QString()},
-                         {tr("摘要"), 0, false, Plain, QString()},
-                     });
+    QVector<ColumnSpec> columns(DocumentColumnCount);
+    columns[DocumentKeyColumn] = {QStringLiteral("KB02"), 0, true, Plain, QString()};
+    columns[ImportTimeColumn] = {tr("导入时间"), 0, false, DateTime, QStringLiteral("yyyy-MM-dd HH:mm")};
+    columns[FormationDateColumn] = {tr("形成日期"), 0, false, DateTime, QStringLiteral("yyyy-MM-dd")};
+    columns[TitleColumn] = {tr("标题"), 0, false, Plain, QString()};
+    columns[AbstractColumn] = {tr("摘要"), 0, false, Plain, QString()};
+    setupResultTable(ui->tableView_ShuJu, columns.toList());
     sizeColumnsToContents(ui->tableView_ShuJu);
 }
 
@@ -66,7 +67,7 @@ void MainWindow::on_tableView_ShuJu_doubleClicked(const QModelIndex &)
     QShuJuMingXiDlg dialog(key, this);
     // An unread document would show as one without fields or attachments.
     if (!dialog.readError().isEmpty()) {
-        errorPrompt(tr("文档明细未能读取:\n%1").arg(dialog.readError()), this);
+        storeFailurePrompt(tr("文档明细未能读取:\n%1").arg(dialog.readError()), this);
         return;
     }
     dialog.exec();

@@ -1,5 +1,7 @@
 #include "documentstore.h"
 
+#include "checksums.h"
+#include "storehealth.h"
 #include "tinicfgdatamodule.h"
 
 #include <QSqlError>
@@ -21,6 +23,7 @@ QString reasonOf(const QSqlError &error)
 
 void setError(QString *error, const QSqlError &sqlError)
 {
+    noteStoreError(sqlError);
     if (error)
         *error = reasonOf(sqlError);
 }
@@ -55,6 +58,7 @@ void bindRange(QSqlQuery &query, const SearchConditions &conditions, const QDate
 template<typename Work>
 bool inTransaction(QString *error, Work work)
 {
+    CheckPause pause;
     QSqlDatabase db = storeConnection();
     if (!db.transaction()) {
         setError(error, db.lastError());
@@ -69,6 +73,16 @@ bool inTransaction(QString *error, Work work)
         db.rollback();
         return false;
     }
+    return true;
+}
+
+// Writing into a store known to be damaged could only spread the damage.
+bool refuseDamaged(QString *error)
+{
+    if (!storeHealth()->isDamaged())
+        return false;
+    if (error)
+        *error = storeHealth()->reason();
     return true;
 }
 
@@ -129,6 +143,8 @@ bool writeDocument(qint64 key, const NewDocument &document, QString *error)
     if (!runPrepared(query, error))
         return false;
     query.clear();
+    if (!document.attachments.isEmpty() && !ensureChecksumTable(query, error))
+        return false;
     for (const NewAttachment &attachment : document.attachments) {
         if (!prepare(query, QStringLiteral(
                 "insert into T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE)             values (:KB02, :WENJIANMING, NULL, :SHUJU , :BYTESIZE) "),
@@ -140,6 +156,8 @@ bool writeDocument(qint64 key, const NewDocument &document, QString *error)
         query.bindValue(QStringLiteral(":BYTESIZE"), static_cast<quint32>(attachment.size));
         if (!runPrepared(query, error))
             return false;
+        if (!recordChecksum(query, key, attachment.fileName, attachment.content, error))
+            return false;
     }
     return true;
 }
@@ -148,18 +166,23 @@ bool writeDocument(qint64 key, const NewDocument &document, QString *error)
 
 bool fileDocument(qint64 key, const NewDocument &document, QString *error)
 {
+    if (refuseDamaged(error))
+        return false;
     return inTransaction(error, [&] { return writeDocument(key, document, error); });
 }
 
 bool fileNewDocument(const NewDocument &document, qint64 *key, QString *error)
 {
     *key = -1;
+    if (refuseDamaged(error))
+        return false;
     const bool filed = inTransaction(error, [&] {
         *key = storeModule()->nextDocumentKey();
         return *key >= 0 && writeDocument(*key, document, error);
     });
-    // The roll-back gave the key back; take it again, so that it stays used up.
-    if (!filed && *key >= 0)
+    // The roll-back gave the key back; take it again, so that it stays used
+    // up, unless the failure showed the store damaged: then nothing is written.
+    if (!filed && *key >= 0 && !storeHealth()->isDamaged())
         storeModule()->nextDocumentKey();
     return filed;
 }
@@ -176,6 +199,7 @@ bool documentKeyFrom(const QVariant &value, qint64 *key)
 
 QString documentSelectSql()
 {
+    // The select list in DocumentColumn's order.
     return QStringLiteral(
         "SELECT [T1].[KB02], [T1].[DAORUSHIJIAN], [T1].[XINGCHENGSHIJIAN] , [T1].[BIAOTI],  [T1].[ZHAIYAO]              FROM   [T1] ");
 }
@@ -247,8 +271,9 @@ QSqlQuery documentFields(qint64 key, QString *error)
 
 QString attachmentSqlTemplate()
 {
-    // The row id in place of the bytes: the list shows names and sizes, and
-    // the export reads the one attachment it writes.
+    // The select list in AttachmentColumn's order; the row id in place of the
+    // bytes: the list shows names and sizes, and the export reads the one
+    // attachment it writes.
     return QStringLiteral(
         "SELECT KB02, cast(BYTESIZE  / 1024.0 /1024.0 as DECIMAL(9,3)) MB, WENJIANMING, SHUJULEIXING, rowid AS T2ROWID              FROM   [T2] WHERE [T2].[KB02] = %1 ");
 }
@@ -294,6 +319,8 @@ RowChange updateAbstract(qint64 key, const QString &abstract, QString *error, qi
 
 RowChange deleteDocument(qint64 key, QString *error, qint64 *rows)
 {
+    if (refuseDamaged(error))
+        return RowChange::Failed;
     return changeOneRow(error, rows, [&](qint64 *touched) {
         QSqlQuery query(storeConnection());
         // Checked prepares keep the database's reason (a missing table, say).
@@ -305,7 +332,7 @@ RowChange deleteDocument(qint64 key, QString *error, qint64 *rows)
         if (*touched != 1)
             return true;
         const bool ok = prepare(query, QStringLiteral("DELETE FROM T2 WHERE KB02 = ") + QString::number(key), error)
-                        && runPrepared(query, error);
+                        && runPrepared(query, error) && forgetChecksums(query, key, error);
         query.clear();
         return ok;
     });

@@ -43,6 +43,15 @@ bool documentKeyFrom(const QVariant &value, qint64 *key);
 // ---- Search ----------------------------------------------------------------
 
 QString documentSelectSql();     // fixed select list of the result query
+// Positions in documentSelectSql()'s select list, as the grids show them.
+enum DocumentColumn {
+    DocumentKeyColumn,       // KB02
+    ImportTimeColumn,        // DAORUSHIJIAN
+    FormationDateColumn,     // XINGCHENGSHIJIAN
+    TitleColumn,             // BIAOTI
+    AbstractColumn,          // ZHAIYAO
+    DocumentColumnCount
+};
 QString documentDateRangeSql();  // fixed date-range condition
 
 struct SearchConditions
@@ -73,9 +82,18 @@ QSqlQuery findDocuments(const QString &selectSql, const SearchConditions &condit
 QSqlQuery documentFields(qint64 key, QString *error = nullptr);
 // The attachment query text, with %1 for the key.
 QString attachmentSqlTemplate();
-// The executed query of one document's attachments, on a fresh query: key,
-// size in MB, file name, data type and the row id (T2ROWID), without the
-// bytes; not active when it failed, with the database's reason in *error.
+// Positions in the attachment query's select list.
+enum AttachmentColumn {
+    AttachmentKeyColumn,     // KB02
+    AttachmentSizeColumn,    // MB, the byte size in megabytes
+    FileNameColumn,          // WENJIANMING
+    DataTypeColumn,          // SHUJULEIXING
+    RowIdColumn,             // T2ROWID, the row id (the bytes are read at export)
+    AttachmentColumnCount
+};
+// The executed query of one document's attachments, on a fresh query,
+// without the bytes; not active when it failed, with the database's reason
+// in *error.
 QSqlQuery documentAttachments(const QString &sqlTemplate, qint64 key, QString *error = nullptr);
 // The bytes of the attachment row rowId of document key; false when the
 // row is gone or the read fails.

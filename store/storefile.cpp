@@ -7,14 +7,8 @@
 #include <QSqlQuery>
 #include <QUuid>
 
-static void initStoreResources()
-{
-    Q_INIT_RESOURCE(store);
-}
-
 bool createStoreFile(const QString &path, QString *error)
 {
-    initStoreResources();
     const auto fail = [error](const QString &why) {
         if (error)
             *error = why;

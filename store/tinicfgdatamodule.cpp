@@ -1,9 +1,12 @@
 #include "tinicfgdatamodule.h"
 
+#include "storehealth.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -30,6 +33,7 @@ TIniCfgDataModule::~TIniCfgDataModule()
 
 bool TIniCfgDataModule::openDatabase(const QString &path)
 {
+    storeHealth()->reset();
     {
         QSqlDatabase old = QSqlDatabase::database(connectionName, true);
         if (old.isOpen()) {
@@ -93,6 +97,7 @@ qint64 TIniCfgDataModule::nextDocumentKey()
 {
     if (!QSqlDatabase::database(connectionName, true).isOpen() || !moduleQuery)
         return -1;
+    CheckPause pause;
     // The largest integer key in use; a crafted file may hold other values too.
     const QString largestKey = QStringLiteral(
         "coalesce((SELECT max(KB02) FROM T1 WHERE typeof(KB02) = 'integer'), 0)");
@@ -101,6 +106,7 @@ qint64 TIniCfgDataModule::nextDocumentKey()
     moduleQuery->prepare(QStringLiteral("INSERT INTO SEQ_KB02 (F1) SELECT ") + largestKey
                          + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM SEQ_KB02)"));
     if (!moduleQuery->exec()) {
+        noteStoreError(moduleQuery->lastError());
         moduleQuery->clear();
         return -1;
     }
@@ -113,6 +119,7 @@ qint64 TIniCfgDataModule::nextDocumentKey()
     // A failed increment (a locked or read-only file) must not hand out the
     // last key again, nor one that changed nothing.
     if (!moduleQuery->exec() || moduleQuery->numRowsAffected() < 1) {
+        noteStoreError(moduleQuery->lastError());
         moduleQuery->clear();
         return -1;
     }

@@ -111,7 +111,7 @@ public:
         auto grid = widget<QTableView>("tableView_ShuJu");
         if (!grid->model() || grid->model()->rowCount() == 0)
             return false;
-        grid->setCurrentIndex(grid->model()->index(0, 3));   // as a click on the title cell
+        grid->setCurrentIndex(grid->model()->index(0, TitleColumn));   // as a click on the title cell
         return grid->currentIndex().row() == 0;
     }
     SeenModal changeTitle(const QString &title, bool *ok)
@@ -201,7 +201,14 @@ void BrokenStoreTest::unusableFile()
         QVERIFY(ok);
         QCOMPARE(box.title, errorTitle);
         QCOMPARE(program.countText(), QStringLiteral("查询未能完成"));
-        box = program.import(QStringLiteral("新文档"), &ok);
+        if (!database) {
+            // The search found the file is no database: the import is refused at once.
+            program.widget<QLineEdit>("lineEdit_LuRuBiaoTi")->setText(QStringLiteral("新文档"));
+            box = program.run("pushButton_DaoRuShuJu", {ModalDriver::press(QMessageBox::Ok)}, &ok);
+            QVERIFY(box.text.contains(QStringLiteral("已损坏")));
+        } else {
+            box = program.import(QStringLiteral("新文档"), &ok);
+        }
         QVERIFY(ok);
         QCOMPARE(box.title, errorTitle);
         QVERIFY(!box.text.contains(doneText));

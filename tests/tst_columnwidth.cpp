@@ -3,6 +3,7 @@
 // it all.
 
 #include "testmain.h"
+#include "documentstore.h"
 #include "mainwindowfixture.h"
 #include "resultgrid.h"
 #include "sqlverify.h"
@@ -65,14 +66,14 @@ void ColumnWidthTest::longTextIsCappedAndKeptWhole()
         return;
 
     QTableView *grid = view();
-    QCOMPARE(grid->columnWidth(4), maximumContentWidth);
-    QVERIFY(grid->columnWidth(3) < maximumContentWidth);   // the title beside it keeps its width
+    QCOMPARE(grid->columnWidth(AbstractColumn), maximumContentWidth);
+    QVERIFY(grid->columnWidth(TitleColumn) < maximumContentWidth);   // the title beside it keeps its width
     // The cell, and so the record that the maintenance reads, holds the whole text.
-    QCOMPARE(grid->model()->index(0, 4).data().toString(), text);
+    QCOMPARE(grid->model()->index(0, AbstractColumn).data().toString(), text);
 
     // The cap is no limit on the user, who may still drag the column wider.
     grid->horizontalHeader()->resizeSection(4, 2 * maximumContentWidth);
-    QCOMPARE(grid->columnWidth(4), 2 * maximumContentWidth);
+    QCOMPARE(grid->columnWidth(AbstractColumn), 2 * maximumContentWidth);
 }
 
 void ColumnWidthTest::ordinaryTextsKeepTheirContentWidth_data()

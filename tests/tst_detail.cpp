@@ -2,6 +2,7 @@
 // and the export of an attachment to a new file that is then opened.
 
 #include "testmain.h"
+#include "documentstore.h"
 #include "qshujumingxidlg.h"
 #include "tbiaogeliedaili.h"
 #include "mainwindowfixture.h"
@@ -118,7 +119,7 @@ void DetailTest::cleanup()
 void DetailTest::doubleClickRow(int row)
 {
     QTableView *view = grid();
-    const QPoint cell = view->visualRect(view->model()->index(row, 2)).center();
+    const QPoint cell = view->visualRect(view->model()->index(row, FileNameColumn)).center();
     // As the platform delivers it: a click, then the second press as a double-click.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
@@ -145,15 +146,15 @@ void DetailTest::showsFieldsAndAttachments()
     QTableView *view = grid();
     QAbstractItemModel *model = view->model();
     QCOMPARE(model->rowCount(), 3);
-    QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("报告.pdf"));
-    QCOMPARE(model->index(1, 2).data().toString(), QStringLiteral("附录.txt"));
+    QCOMPARE(model->index(0, FileNameColumn).data().toString(), QStringLiteral("报告.pdf"));
+    QCOMPARE(model->index(1, FileNameColumn).data().toString(), QStringLiteral("附录.txt"));
 
     // Sizes in mebibytes with two decimals, by the column delegate.
     auto sizes = qobject_cast<TBiaoGeLieDaiLi *>(view->itemDelegateForColumn(1));
     QVERIFY(sizes);
-    QCOMPARE(sizes->cellText(model->index(0, 1).data()), QStringLiteral("1.50"));
-    QCOMPARE(sizes->cellText(model->index(1, 1).data()), QStringLiteral("0.00"));
-    QCOMPARE(sizes->cellText(model->index(2, 1).data()), QStringLiteral("1.43"));   // 1.4305 MB
+    QCOMPARE(sizes->cellText(model->index(0, AttachmentSizeColumn).data()), QStringLiteral("1.50"));
+    QCOMPARE(sizes->cellText(model->index(1, AttachmentSizeColumn).data()), QStringLiteral("0.00"));
+    QCOMPARE(sizes->cellText(model->index(2, AttachmentSizeColumn).data()), QStringLiteral("1.43"));   // 1.4305 MB
 
     // Only the size and the file name show.
     QStringList visible;
@@ -164,10 +165,10 @@ void DetailTest::showsFieldsAndAttachments()
     QCOMPARE(model->columnCount(), 5);
     QVERIFY(view->verticalHeader()->isHidden());
     // No fixed widths: each shown column as wide as its caption or widest cell.
-    const QList<int> widths{view->columnWidth(1), view->columnWidth(2)};
+    const QList<int> widths{view->columnWidth(AttachmentSizeColumn), view->columnWidth(FileNameColumn)};
     view->resizeColumnsToContents();
-    QCOMPARE((QList<int>{view->columnWidth(1), view->columnWidth(2)}), widths);
-    QVERIFY(view->columnWidth(2) > view->fontMetrics().horizontalAdvance(QStringLiteral("扫描件-第一季度-会议记录-完整版本.jpg")));
+    QCOMPARE((QList<int>{view->columnWidth(AttachmentSizeColumn), view->columnWidth(FileNameColumn)}), widths);
+    QVERIFY(view->columnWidth(FileNameColumn) > view->fontMetrics().horizontalAdvance(QStringLiteral("扫描件-第一季度-会议记录-完整版本.jpg")));
 }
 
 void DetailTest::formationDateShowsWithinTheEditorRange_data()
@@ -251,7 +252,7 @@ void DetailTest::nothingIsEditable()
     VERIFY_MODALS(driver);
     QCOMPARE(driver.seen.value(0).className, QStringLiteral("QFileDialog"));
     // A click on the selected cell opens none either.
-    const QRect cell = view->visualRect(view->model()->index(0, 2));
+    const QRect cell = view->visualRect(view->model()->index(0, FileNameColumn));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     QTest::qWait(QApplication::doubleClickInterval() + 200);
     QVERIFY(view->viewport()->findChildren<QWidget *>().isEmpty());   // an editor is a child of the viewport

@@ -2,6 +2,7 @@
 // export reads the bytes of the row it writes when it writes them.
 
 #include "testmain.h"
+#include "documentstore.h"
 #include "mainwindowfixture.h"
 #include "qshujumingxidlg.h"
 #include "sqlverify.h"
@@ -73,7 +74,7 @@ void DetailBytesTest::listHoldsNoBytes()
 
     QAbstractItemModel *model = grid()->model();
     QCOMPARE(model->rowCount(), 2);
-    QCOMPARE(model->index(1, 2).data().toString(), QStringLiteral("b.bin"));
+    QCOMPARE(model->index(1, FileNameColumn).data().toString(), QStringLiteral("b.bin"));
     for (int row = 0; row < model->rowCount(); ++row)
         for (int column = 0; column < model->columnCount(); ++column)
             QVERIFY2(model->index(row, column).data().type() != QVariant::ByteArray,

@@ -3,6 +3,7 @@
 // the attachment's name. The real dialog, its save dialog and the file system.
 
 #include "testmain.h"
+#include "documentstore.h"
 #include "exportfile.h"
 #include "qshujumingxidlg.h"
 #include "mainwindowfixture.h"
@@ -151,7 +152,7 @@ void ExportSafetyTest::storedNameNeverLeavesTheChosenFolder()
 
     fixture->openDetail(2);
     auto *grid = fixture->widget<QTableView>("tableView_MingXi");
-    QCOMPARE(grid->model()->index(0, 2).data().toString(), stored);   // listed as stored
+    QCOMPARE(grid->model()->index(0, FileNameColumn).data().toString(), stored);   // listed as stored
     grid->selectRow(0);
 
     QString shownName;

@@ -2,6 +2,7 @@
 // a result: the search's count and grid, and the detail dialog.
 
 #include "testmain.h"
+#include "documentstore.h"
 #include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "sqlverify.h"
@@ -129,7 +130,7 @@ void FailedReadsTest::unreadableDocumentIsReportedNotOpened()
 
     ModalDriver driver(20000);
     driver.then(ModalDriver::press(QMessageBox::Ok));
-    const QPoint at = grid()->visualRect(grid()->model()->index(0, 3)).center();
+    const QPoint at = grid()->visualRect(grid()->model()->index(0, TitleColumn)).center();
     QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, at);
     VERIFY_MODALS(driver);

@@ -4,6 +4,7 @@
 // second connection.
 
 #include "testmain.h"
+#include "documentstore.h"
 #include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "qshujumingxidlg.h"
@@ -58,7 +59,7 @@ public:
     {
         QAbstractItemModel *model = grid()->model();
         for (int row = 0; model && row < model->rowCount(); ++row)
-            if (model->index(row, 3).data().toString() == title)
+            if (model->index(row, TitleColumn).data().toString() == title)
                 return row;
         return -1;
     }
@@ -216,10 +217,10 @@ void ForeignStoreTest::largeKeyOpensItsOwnDocument()
             title = edit->text();
         if (auto *view = w->findChild<QTableView *>(QStringLiteral("tableView_MingXi")))
             for (int r = 0; r < view->model()->rowCount(); ++r)
-                attachments << view->model()->index(r, 2).data().toString();
+                attachments << view->model()->index(r, FileNameColumn).data().toString();
         w->close();
     });
-    const QPoint cell = screen.grid()->visualRect(screen.grid()->model()->index(row, 3)).center();
+    const QPoint cell = screen.grid()->visualRect(screen.grid()->model()->index(row, TitleColumn)).center();
     QTest::mouseClick(screen.grid()->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
     QTest::mouseDClick(screen.grid()->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
     VERIFY_MODALS(driver);

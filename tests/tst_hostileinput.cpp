@@ -95,7 +95,7 @@ QStringList HostileInputTest::search(const QString &title, const QString &abstra
     QStringList titles;
     if (QSqlQueryModel *model = results())
         for (int row = 0; row < model->rowCount(); ++row)
-            titles << model->index(row, 3).data().toString();
+            titles << model->index(row, TitleColumn).data().toString();
     return titles;
 }
 
@@ -236,7 +236,7 @@ void HostileInputTest::roadOfOneDocument()
               shownTitle = dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_BiaoTi"))->text();
               shownAbstract = dialog->findChild<QTextEdit *>(QStringLiteral("textEdit_ZhaiYao"))->toPlainText();
               auto *grid = dialog->findChild<QTableView *>(QStringLiteral("tableView_MingXi"));
-              listedName = grid->model()->index(0, 2).data().toString();
+              listedName = grid->model()->index(0, FileNameColumn).data().toString();
               grid->selectRow(0);
               QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pushButton_DaoChu")), Qt::LeftButton);
               QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pushButton_GuanBi")), Qt::LeftButton);
@@ -249,7 +249,7 @@ void HostileInputTest::roadOfOneDocument()
             ModalDriver::chooseFile(target)));
     QTableView *view = screen->grid();
     screen->widget<QTabWidget>("tabWidget")->setCurrentWidget(screen->widget<QWidget>("tab_JianSuo"));
-    const QPoint cell = view->visualRect(results()->index(0, 3)).center();
+    const QPoint cell = view->visualRect(results()->index(0, TitleColumn)).center();
     // As the platform delivers it: a click, then the second press as a double-click.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell);

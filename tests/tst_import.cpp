@@ -2,6 +2,7 @@
 // and filing the document into the store.
 
 #include "testmain.h"
+#include "documentstore.h"
 #include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "sqlverify.h"
@@ -554,11 +555,11 @@ void ImportTest::importLeavesTheSearchGridAndFilesEachEntry()
     }
 
     QCOMPARE(grid->model()->rowCount(), 1);
-    QCOMPARE(grid->model()->index(0, 3).data().toString(), QStringLiteral("earlier"));
+    QCOMPARE(grid->model()->index(0, TitleColumn).data().toString(), QStringLiteral("earlier"));
     QCOMPARE(count->text(), countBefore);
     searchButton->click();
     QCOMPARE(grid->model()->rowCount(), 2);
-    QCOMPARE(grid->model()->index(0, 3).data().toString(), QStringLiteral("scan"));
+    QCOMPARE(grid->model()->index(0, TitleColumn).data().toString(), QStringLiteral("scan"));
 }
 
 void ImportTest::importRefused_data()

@@ -2,6 +2,7 @@
 // real dialogs, and the store file checked through a second connection.
 
 #include "testmain.h"
+#include "documentstore.h"
 #include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "sqlverify.h"
@@ -549,7 +550,7 @@ void MaintenanceTest::onlyAChosenRowIsActedOn()
 
     QTableView *grid = screen.grid();
     if (how == QLatin1String("deselect")) {
-        const QPoint at = grid->visualRect(grid->model()->index(0, 3)).center();
+        const QPoint at = grid->visualRect(grid->model()->index(0, TitleColumn)).center();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
         QCOMPARE(grid->currentIndex().row(), 0);
     } else {

@@ -144,6 +144,8 @@ const QVector<WidgetRow> &widgetRows()
         {"label_2", "QLabel", "widget_4", {370, 10, 111, 111},
          {{"text", QString()}, {"scaledContents", true}, {"pixmapSize", QSize(430, 430)}}},
         {"label_YiZhu_22", "QLabel", "widget_4", {180, 50, 181, 32}, text("微信扫码联系作者")},
+
+        {"menu_ShuJu", "QMenu", "menubar", {}, {{"title", QStringLiteral("数据")}}},
     };
     return rows;
 }
@@ -326,8 +328,26 @@ void MainWindowLayoutTest::framesAndPages()
 {
     QCOMPARE(window()->objectName(), QStringLiteral("MainWindow"));
     QCOMPARE(window()->centralWidget()->objectName(), QStringLiteral("centralwidget"));
-    QVERIFY(window()->menuBar()->actions().isEmpty());
     QCOMPARE(window()->menuBar()->objectName(), QStringLiteral("menubar"));
+    // The one menu, the data menu, and its actions with their status tips.
+    const QList<QAction *> menus = window()->menuBar()->actions();
+    QCOMPARE(menus.size(), 1);
+    QVERIFY(menus.first()->menu());
+    QCOMPARE(menus.first()->menu()->objectName(), QStringLiteral("menu_ShuJu"));
+    const QList<QPair<QString, QString>> actions{
+        {"action_BeiFen", "备份..."},
+        {"action_JianCha", "检查..."},
+    };
+    const QList<QAction *> items = menus.first()->menu()->actions();
+    QCOMPARE(items.size(), actions.size());
+    for (int i = 0; i < actions.size(); ++i) {
+        QCOMPARE(items.at(i)->objectName(), actions.at(i).first);
+        QCOMPARE(items.at(i)->text(), actions.at(i).second);
+    }
+    // The backup's tip says when a plain copy of the folder is whole.
+    QVERIFY(items.at(0)->statusTip().contains(QStringLiteral("关闭或空闲时完整")));
+    QVERIFY(items.at(0)->statusTip().contains(QStringLiteral("备份随时完整")));
+    QVERIFY(!items.at(1)->statusTip().isEmpty());
     QCOMPARE(window()->statusBar()->objectName(), QStringLiteral("statusbar"));
     QVERIFY(window()->statusBar()->currentMessage().isEmpty());
 
@@ -607,7 +627,8 @@ void MainWindowLayoutTest::rightClickOnGridShowsNoMenu()
     QTRY_COMPARE_WITH_TIMEOUT(requested.count(), 1, 5000);   // the click reached the grid
     QTest::qWait(100);
     QVERIFY(!QApplication::activePopupWidget());
-    QVERIFY(!window()->findChild<QMenu *>());
+    for (const QMenu *menu : window()->findChildren<QMenu *>())   // the menu bar's menu stays closed
+        QVERIFY(!menu->isVisible());
 }
 
 void MainWindowLayoutTest::slotsInMetaObjectOrder()
@@ -629,6 +650,8 @@ void MainWindowLayoutTest::slotsInMetaObjectOrder()
         "on_pushButton_XiuGaiZhaiYao_clicked()",
         "on_pushButton_ShanChu_clicked()",
         "on_tableView_ShuJu_doubleClicked(QModelIndex)",
+        "on_action_BeiFen_triggered()",
+        "on_action_JianCha_triggered()",
     };
     QCOMPARE(found, expected);
 }

@@ -2,6 +2,7 @@
 // and abstract fragments, the count, the grid and the double click.
 
 #include "testmain.h"
+#include "documentstore.h"
 #include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "sqlverify.h"
@@ -100,7 +101,7 @@ QStringList SearchTest::gridTitles() const
     QStringList titles;
     if (QSqlQueryModel *m = model())
         for (int row = 0; row < m->rowCount(); ++row)
-            titles << m->data(m->index(row, 3)).toString();
+            titles << m->data(m->index(row, TitleColumn)).toString();
     return titles;
 }
 
@@ -228,7 +229,7 @@ void SearchTest::countCoversRowsNotYetFetched()
     screen->search(QString(), QString());
     QCOMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(600));
     QVERIFY2(model()->rowCount() < 600, "the grid loaded every row; the case needs a partly loaded grid");
-    QCOMPARE(model()->data(model()->index(0, 3)).toString(), QStringLiteral("doc 600"));
+    QCOMPARE(model()->data(model()->index(0, TitleColumn)).toString(), QStringLiteral("doc 600"));
 }
 
 void SearchTest::gridShowsFourColumnsAsStored()
@@ -305,7 +306,7 @@ void SearchTest::doubleClickOpensTheRowsDocument()
         ModalDriver::rejectDialog()));
     v->selectRow(1);
     // As the platform delivers it: press, release, double-click, release.
-    const QPoint at = v->visualRect(model()->index(1, 3)).center();
+    const QPoint at = v->visualRect(model()->index(1, TitleColumn)).center();
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, at);
@@ -326,7 +327,7 @@ void SearchTest::gridOpensNoEditor()
     QTableView *v = view();
     screen->window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(screen->window.get()));
-    const QModelIndex cell = model()->index(0, 3);
+    const QModelIndex cell = model()->index(0, TitleColumn);
     const QPoint at = v->visualRect(cell).center();
 
     ModalDriver driver;

@@ -1,11 +1,14 @@
-// The store module: the first open, the key sequence and the connection.
+// The store module: the first open, the key sequence, the connection and
+// the column positions of the result statements.
 
-#include "testfolder.h"
+#include "documentstore.h"
 #include "sqlverify.h"
+#include "testfolder.h"
 #include "tinicfgdatamodule.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QtTest>
 
 class StoreTest : public QObject
@@ -22,6 +25,8 @@ private slots:
     void failedIncrementGivesNoKey();
     void failedOpenGivesNoKey();
     void deletingTheModuleClosesTheConnection();
+    void columnPositionsMatchTheStatements_data();
+    void columnPositionsMatchTheStatements();
 };
 
 void StoreTest::firstOpenWritesOneAa10a1Row()
@@ -134,6 +139,39 @@ void StoreTest::deletingTheModuleClosesTheConnection()
     closeTestStore();
     QVERIFY(module.isNull());
     QVERIFY(!QSqlDatabase::contains(name));
+}
+
+// The grids lay out their columns by these positions: a statement whose
+// select list changed order would show the wrong column under a caption.
+void StoreTest::columnPositionsMatchTheStatements_data()
+{
+    QTest::addColumn<bool>("attachments");   // else the document statement
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("document key") << false << int(DocumentKeyColumn) << QStringLiteral("KB02");
+    QTest::newRow("import time") << false << int(ImportTimeColumn) << QStringLiteral("DAORUSHIJIAN");
+    QTest::newRow("formation date") << false << int(FormationDateColumn) << QStringLiteral("XINGCHENGSHIJIAN");
+    QTest::newRow("title") << false << int(TitleColumn) << QStringLiteral("BIAOTI");
+    QTest::newRow("abstract") << false << int(AbstractColumn) << QStringLiteral("ZHAIYAO");
+    QTest::newRow("attachment key") << true << int(AttachmentKeyColumn) << QStringLiteral("KB02");
+    QTest::newRow("size") << true << int(AttachmentSizeColumn) << QStringLiteral("MB");
+    QTest::newRow("file name") << true << int(FileNameColumn) << QStringLiteral("WENJIANMING");
+    QTest::newRow("data type") << true << int(DataTypeColumn) << QStringLiteral("SHUJULEIXING");
+    QTest::newRow("row id") << true << int(RowIdColumn) << QStringLiteral("T2ROWID");
+}
+
+void StoreTest::columnPositionsMatchTheStatements()
+{
+    QFETCH(bool, attachments);
+    QFETCH(int, position);
+    QFETCH(QString, name);
+    TestFolder folder;
+    QVERIFY(openTestStore(folder.dbPath()));
+    const QSqlQuery query = attachments ? documentAttachments(attachmentSqlTemplate(), 1) : documentFields(1);
+    QVERIFY(query.isActive());
+    const QSqlRecord record = query.record();
+    QCOMPARE(record.count(), attachments ? int(AttachmentColumnCount) : int(DocumentColumnCount));
+    QCOMPARE(record.fieldName(position), name);
 }
 
 QTEST_GUILESS_MAIN(StoreTest)

@@ -1,11 +1,11 @@
 # What Windows does differently with paths and file names; the Windows-only
 # cases skip elsewhere. `ctest -L windows`.
-guijiqi_test(tst_windowsfiles SOURCES tst_windowsfiles.cpp LIBS appshell detail appresources LABELS "windows;reliability")
+guijiqi_test(tst_windowsfiles SOURCES tst_windowsfiles.cpp LIBS appshell detail LABELS "windows;reliability")
 target_compile_definitions(tst_windowsfiles PRIVATE PROGRAM_DIR="${PROGRAM_DIR}")
 add_dependencies(tst_windowsfiles guijiqi)
 # The main window at the screen's scale. Under Wine at 96, 144 and 192 dpi
 # (100, 150 and 200 %): wine-run.sh sets the test prefix's resolution.
-guijiqi_test(tst_windowscale SOURCES tst_windowscale.cpp LIBS appshell appresources LABELS "windows;mainwindow")
+guijiqi_test(tst_windowscale SOURCES tst_windowscale.cpp LIBS appshell LABELS "windows;mainwindow")
 if(CMAKE_CROSSCOMPILING_EMULATOR)
     foreach(dpi 144 192)
         add_test(NAME tst_windowscale_${dpi}

@@ -1,5 +1,6 @@
 #include "mainwindowfixture.h"
 
+#include "documentstore.h"
 #include "mainwindow.h"
 #include "qshujumingxidlg.h"
 
@@ -131,7 +132,7 @@ int MainWindowFixture::rowOf(qint64 key) const
 {
     const QAbstractItemModel *model = grid()->model();
     for (int row = 0; model && row < model->rowCount(); ++row) {
-        const QVariant value = model->index(row, 0).data();
+        const QVariant value = model->index(row, DocumentKeyColumn).data();
         if (value.isValid() && !value.isNull() && value.toLongLong() == key)
             return row;
     }
@@ -152,7 +153,7 @@ QList<qint64> MainWindowFixture::listedKeys() const
     QList<qint64> keys;
     const QAbstractItemModel *model = grid()->model();
     for (int row = 0; model && row < model->rowCount(); ++row)
-        keys << model->index(row, 0).data().toLongLong();
+        keys << model->index(row, DocumentKeyColumn).data().toLongLong();
     return keys;
 }
 
@@ -160,5 +161,5 @@ qint64 MainWindowFixture::selectedKey() const
 {
     const QItemSelectionModel *selection = grid()->selectionModel();
     const QModelIndexList rows = selection ? selection->selectedRows() : QModelIndexList();
-    return rows.size() == 1 ? rows.first().sibling(rows.first().row(), 0).data().toLongLong() : -1;
+    return rows.size() == 1 ? rows.first().sibling(rows.first().row(), DocumentKeyColumn).data().toLongLong() : -1;
 }

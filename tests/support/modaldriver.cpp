@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QTest>
 
 ModalDriver::ModalDriver(int timeoutMs, QObject *parent)
@@ -52,6 +53,10 @@ void ModalDriver::poll()
 {
     QWidget *w = QApplication::activeModalWidget();
     if (!w || !w->isVisible())
+        return;
+    // A progress dialog comes and goes with the work it shows, after a delay
+    // that depends on the machine's speed: it is neither answered nor counted.
+    if (qobject_cast<QProgressDialog *>(w))
         return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (w->property("modalDriverSeen").toBool()) {

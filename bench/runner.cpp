@@ -1,0 +1,357 @@
+#include "runner.h"
+
+#include "benchdata.h"
+#include "idleprobe.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace bench {
+
+[[noreturn]] void die(const QString &why)
+{
+    std::fprintf(stderr, "bench: %s\n", why.toUtf8().constData());
+    std::exit(1);
+}
+
+Child spawnProcess(const QStringList &args, const QStringList &env, const QString &stdinPath, const QString &logPath)
+{
+    std::vector<QByteArray> argBytes, envBytes;
+    for (const QString &a : args)
+        argBytes.push_back(QFile::encodeName(a));
+    for (const QString &e : env)
+        envBytes.push_back(e.toLocal8Bit());
+    std::vector<char *> argv, envp;
+    for (QByteArray &a : argBytes)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (QByteArray &e : envBytes)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        die(QStringLiteral("pipe failed"));
+    const QByteArray in = QFile::encodeName(stdinPath.isEmpty() ? QStringLiteral("/dev/null") : stdinPath);
+    const QByteArray log = QFile::encodeName(logPath);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.constData(), O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, log.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+
+    Child child;
+    pid_t pid = 0;
+    child.spawnedAtRealtimeMs = realtimeMs();
+    const double start = monotonicMs();
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (rc != 0) {
+        close(pipeFds[0]);
+        die(QStringLiteral("cannot start %1").arg(args.first()));
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+        if (n > 0)
+            child.out.append(buffer, int(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    child.wallMs = monotonicMs() - start;
+    child.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return child;
+}
+
+QMap<QString, QString> benchFields(const QByteArray &out)
+{
+    QMap<QString, QString> fields;
+    for (const QByteArray &line : out.split('\n')) {
+        if (!line.startsWith("BENCH "))
+            continue;
+        for (const QString &pair : QString::fromUtf8(line.mid(6)).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const int eq = pair.indexOf(QLatin1Char('='));
+            fields.insert(pair.left(eq), pair.mid(eq + 1));
+        }
+    }
+    return fields;
+}
+
+double median(QVector<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const int n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void writeText(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+        die(QStringLiteral("cannot write ") + path);
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QStringList parts = QString::fromLatin1(file.readAll()).split(QLatin1Char(' '));
+    return QStringLiteral("%1 (1 min), %2 (5 min), %3 (15 min)").arg(parts.value(0), parts.value(1), parts.value(2));
+}
+
+QVector<double> Series::figure(const QVector<Sample> &samples, const std::function<double(const Sample &)> &f)
+{
+    QVector<double> values;
+    for (const Sample &s : samples)
+        values << f(s);
+    return values;
+}
+
+QString Bench::dataPath(const QString &name) const
+{
+    return QDir(workDir).filePath(QStringLiteral("data/") + name);
+}
+
+QString Bench::runFolder(const QString &scenario, const QString &side) const
+{
+    return QDir(workDir).filePath(QStringLiteral("runs/%1/%2").arg(scenario, side));
+}
+
+QString Bench::sqliteScalar(const QString &folder, const QString &sql) const
+{
+    const Child c = spawnProcess({sqlite3, QDir(folder).filePath(QStringLiteral("shuju.db3")), sql},
+                                 QProcessEnvironment::systemEnvironment().toStringList(), QString(),
+                                 QDir(workDir).filePath(QStringLiteral("logs/sqlite3.log")));
+    if (c.exitCode != 0)
+        die(QStringLiteral("sqlite3 failed on %1: %2").arg(folder, sql));
+    return QString::fromUtf8(c.out).trimmed();
+}
+
+void Bench::sqlite(const QString &folder, const QString &scriptPath) const
+{
+    const Child c = spawnProcess({sqlite3, QStringLiteral("-bail"), QDir(folder).filePath(QStringLiteral("shuju.db3"))},
+                                 QProcessEnvironment::systemEnvironment().toStringList(), scriptPath,
+                                 QDir(workDir).filePath(QStringLiteral("logs/sqlite3.log")));
+    if (c.exitCode != 0)
+        die(QStringLiteral("sqlite3 failed on %1 with %2 (see logs/sqlite3.log)").arg(folder, scriptPath));
+}
+
+void Bench::copyStore(const QString &fromFolder, const QString &toFolder) const
+{
+    QDir(toFolder).removeRecursively();
+    QDir().mkpath(toFolder);
+    const QString to = QDir(toFolder).filePath(QStringLiteral("shuju.db3"));
+    if (!QFile::copy(QDir(fromFolder).filePath(QStringLiteral("shuju.db3")), to))
+        die(QStringLiteral("cannot copy the store to ") + toFolder);
+    // Written out before the run, so that no run pays for the copy's write-back.
+    const int fd = open(QFile::encodeName(to).constData(), O_RDONLY);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+// The program's own empty store in folder, filled by the shell running sql
+// (written to the data folder as scriptName).
+void Bench::makeStore(const QString &folder, const QByteArray &sql, const QString &scriptName)
+{
+    QDir().mkpath(folder);
+    const Child made = spawnProcess({makestore, QDir(folder).filePath(QStringLiteral("shuju.db3"))},
+                                    QProcessEnvironment::systemEnvironment().toStringList(), QString(),
+                                    QDir(workDir).filePath(QStringLiteral("logs/makestore.log")));
+    if (made.exitCode != 0)
+        die(QStringLiteral("makestore failed"));
+    const QString script = dataPath(scriptName);
+    writeText(script, sql);
+    sqlite(folder, script);
+}
+
+void Bench::prepare()
+{
+    started = QDateTime::currentDateTime().toString(Qt::ISODate);
+    startLoad = loadAverage();
+    self = QCoreApplication::applicationFilePath();
+    minimal = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("guijiqi-bench-minimal"));
+    sqlTimer = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("guijiqi-sqltimer"));
+    qtYardstick = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("guijiqi-bench-qt"));
+    makestore = QDir(buildDir).filePath(QStringLiteral("store/makestore"));
+    programDir = QDir(buildDir).filePath(QStringLiteral("program"));
+    sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (sqlite3.isEmpty())
+        die(QStringLiteral("sqlite3 is not installed"));
+    for (const QString &f : {makestore, minimal, sqlTimer, qtYardstick, QDir(programDir).filePath(QStringLiteral("guijiqi"))}) {
+        if (!QFileInfo(f).isExecutable())
+            die(f + QStringLiteral(" is missing: build first"));
+    }
+
+    QDir(workDir).removeRecursively();
+    for (const char *sub : {"data", "runs", "logs", "tmp", "xdg"})
+        QDir(workDir).mkpath(QString::fromLatin1(sub));
+    QFile::setPermissions(QDir(workDir).filePath(QStringLiteral("xdg")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // The stores: the program's own empty store, filled by the shell in one transaction.
+    QList<int> sizes = searchSizes();
+    if (!sizes.contains(importStoreDocuments))
+        sizes << importStoreDocuments;
+    for (int n : sizes) {
+        std::printf("Generating %d documents ...\n", n);
+        std::fflush(stdout);
+        makeStore(storeFolder(n), documentsSql(n, dataSeed), QStringLiteral("documents-%1.sql").arg(n));
+    }
+
+    std::printf("Generating %d documents with long abstracts ...\n", longAbstractDocuments);
+    std::fflush(stdout);
+    makeStore(dataPath(QStringLiteral("store-long")), documentsSql(longAbstractDocuments, dataSeed + 7, longAbstractLength),
+              QStringLiteral("documents-long.sql"));
+
+    // The attachment of the import, and the detail store: the 1,000 documents
+    // and one more with ten attachments.
+    QDir().mkpath(dataPath(QStringLiteral("attachment")));
+    importFile = dataPath(QStringLiteral("attachment/房产证扫描件.pdf"));
+    if (!writeRandomFile(importFile, importSize, dataSeed + 1))
+        die(QStringLiteral("cannot write ") + importFile);
+
+    const QString detailFolder = dataPath(QStringLiteral("store-detail"));
+    copyStore(storeFolder(importStoreDocuments), detailFolder);
+    const int key = importStoreDocuments + 1;
+    QByteArray sql = "BEGIN;\n";
+    sql += QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) VALUES "
+                          "(%1, '2024-03-02 10:15:00', '2019-07-15', '滨江花园12号房产资料汇编', "
+                          "'房产证，购房合同，发票，契税，贷款');\n")
+               .arg(key)
+               .toUtf8();
+    QDir().mkpath(dataPath(QStringLiteral("detail-files")));
+    for (int i = 1; i <= detailAttachments; ++i) {
+        const QString path = dataPath(QStringLiteral("detail-files/扫描件%1.pdf").arg(i, 2, 10, QLatin1Char('0')));
+        if (!writeRandomFile(path, detailAttachmentSize, dataSeed + 100 + quint64(i)))
+            die(QStringLiteral("cannot write ") + path);
+        sql += QStringLiteral("INSERT INTO T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE) VALUES "
+                              "(%1, %2, NULL, readfile(%3), %4);\n")
+                   .arg(key)
+                   .arg(sqlLiteral(QFileInfo(path).fileName()), sqlLiteral(path))
+                   .arg(detailAttachmentSize)
+                   .toUtf8();
+    }
+    sql += "UPDATE SEQ_KB02 SET F1 = " + QByteArray::number(key) + ";\nCOMMIT;\n";
+    writeText(dataPath(QStringLiteral("detail.sql")), sql);
+    sqlite(detailFolder, dataPath(QStringLiteral("detail.sql")));
+}
+
+QStringList Bench::childEnv(const QString &scenario)
+{
+    // A TMPDIR per run: the single-instance guard lives there, so no run can
+    // meet another's (or a test's) guard.
+    const QString tmp = QDir(workDir).filePath(QStringLiteral("tmp/%1-%2").arg(scenario).arg(++childCounter));
+    QDir().mkpath(tmp);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TMPDIR"), tmp);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir(workDir).filePath(QStringLiteral("xdg")));
+    return env.toStringList();
+}
+
+Child Bench::run(const QString &scenario, const QStringList &args, const QString &stdinPath)
+{
+    const QString log = QDir(workDir).filePath(QStringLiteral("logs/%1.log").arg(scenario));
+    const Child c = spawnProcess(args, childEnv(scenario), stdinPath, log);
+    if (c.exitCode != 0)
+        die(QStringLiteral("%1 exited with %2 (see %3)").arg(args.join(QLatin1Char(' '))).arg(c.exitCode).arg(log));
+    return c;
+}
+
+Sample Bench::programSample(const QString &scenario, const QStringList &args)
+{
+    return childSample(scenario, QStringList{self} + args);
+}
+
+Sample Bench::childSample(const QString &scenario, const QStringList &command)
+{
+    const Child c = run(scenario, command);
+    Sample s;
+    s.fields = benchFields(c.out);
+    if (!s.fields.contains(QStringLiteral("ms")))
+        die(QStringLiteral("%1: no measurement in the output of %2").arg(scenario, command.first()));
+    s.ms = s.fields.value(QStringLiteral("ms")).toDouble();
+    s.peakKb = s.fields.value(QStringLiteral("hwm_kb")).toLong();
+    return s;
+}
+
+Series Bench::measure(const QString &name, const std::function<Sample()> &program, const std::function<Sample()> &other,
+                      const std::function<Sample()> &qt)
+{
+    std::printf("%s: ", name.toUtf8().constData());
+    std::fflush(stdout);
+    Series series;
+    series.name = name;
+    QVector<QPair<QVector<Sample> *, const std::function<Sample()> *>> sides{{&series.program, &program},
+                                                                            {&series.other, &other}};
+    if (qt)
+        sides.append({&series.qt, &qt});
+    for (const auto &side : sides)
+        (*side.second)();
+    for (int i = 0; i < runs; ++i) {
+        for (int k = 0; k < sides.size(); ++k) {
+            const auto &side = sides.at((i + k) % sides.size());
+            *side.first << (*side.second)();
+        }
+        std::printf(".");
+        std::fflush(stdout);
+    }
+    std::printf(" %.2f ms against %.2f ms", series.programMs(), series.otherMs());
+    if (qt)
+        std::printf(" and %.2f ms (Qt)", series.qtMs());
+    std::printf("\n");
+    return series;
+}
+
+void Bench::runAll()
+{
+    for (const Scenario &scenario : scenarioTable()) {
+        if (!only.isEmpty() && !only.contains(scenario.group))
+            continue;
+        switch (scenario.kind) {
+        case ScenarioKind::Import:
+            results << importSeries(scenario);
+            break;
+        case ScenarioKind::Search:
+            results << searchSeries(scenario);
+            break;
+        case ScenarioKind::FirstPage:
+            results << firstPageSeries(scenario);
+            break;
+        case ScenarioKind::Detail:
+            results << detailSeries(scenario);
+            break;
+        case ScenarioKind::Startup:
+            results << startupSeries(scenario);
+            break;
+        case ScenarioKind::Index:
+            indexSeries(scenario);
+            break;
+        }
+    }
+}
+
+} // namespace bench

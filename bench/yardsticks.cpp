@@ -1,0 +1,44 @@
+#include "yardsticks.h"
+
+#include "benchdata.h"
+#include "childrun.h"
+#include "runner.h"
+
+#include <QDir>
+
+namespace bench {
+
+const char *const shellPreamble = "SELECT count(*) FROM sqlite_master;\n-- timer on\n";
+
+QString withLiterals(QString sql, const SearchConditions &conditions, const QDate &from, const QDate &to)
+{
+    for (int i = conditions.patterns.size() - 1; i >= 0; --i)
+        sql.replace(QStringLiteral(":P%1").arg(i), sqlLiteral(conditions.patterns.at(i)));
+    sql.replace(QStringLiteral(":SQLDt1"), sqlLiteral(from.toString(Qt::ISODate)));
+    sql.replace(QStringLiteral(":SQLDt2"), sqlLiteral(to.toString(Qt::ISODate)));
+    return sql;
+}
+
+Sample Bench::shellSample(const QString &scenario, const QString &folder, const QString &script)
+{
+    // The statements through libsqlite3 on the monotonic clock: the shell's
+    // .timer counts whole milliseconds only.
+    const QString scriptPath = QDir(folder).filePath(QStringLiteral("script.sql"));
+    writeText(scriptPath, script.toUtf8());
+    const Child c = run(scenario, {sqlTimer, QDir(folder).filePath(QStringLiteral("shuju.db3")), scriptPath});
+    Sample s;
+    s.fields = benchFields(c.out);
+    s.ms = s.fields.value(QStringLiteral("ms")).toDouble();
+    s.peakKb = s.fields.value(QStringLiteral("hwm_kb")).toLong();
+    if (!s.fields.contains(QStringLiteral("ms")) || s.peakKb <= 0)
+        die(QStringLiteral("%1: the statement timer reported nothing").arg(scenario));
+    s.fields.insert(QStringLiteral("wall_ms"), ms(c.wallMs));
+    return s;
+}
+
+Sample Bench::qtSample(const QString &scenario, const QStringList &args)
+{
+    return childSample(scenario, QStringList{qtYardstick} + args);
+}
+
+} // namespace bench

@@ -1,0 +1,137 @@
+// The data menu: a whole backup of the program folder, and the check of
+// every attachment's bytes.
+
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "checksums.h"
+#include "damageprompt.h"
+#include "filedialogs.h"
+#include "messageprompts.h"
+#include "storebackup.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QProgressDialog>
+
+namespace {
+
+// Long work shows its progress after half a second and can be cancelled.
+class Progress
+{
+public:
+    Progress(const QString &label, QWidget *window)
+        : dialog(label, MainWindow::tr("取消"), 0, 1000, window)
+    {
+        dialog.setWindowModality(Qt::WindowModal);
+        dialog.setMinimumDuration(500);
+        dialog.setAutoReset(false);
+        dialog.setValue(0);
+    }
+    // The callback for the store: false once the user cancelled.
+    bool operator()(qint64 done, qint64 total)
+    {
+        dialog.setValue(total > 0 ? int(qBound<qint64>(0, done * 1000 / total, 1000)) : 0);
+        return !dialog.wasCanceled();
+    }
+
+private:
+    QProgressDialog dialog;
+};
+
+// A new folder in parent named after the program folder and the moment.
+QString backupFolderIn(const QString &parent, const QString &programDir)
+{
+    const QString stem = QFileInfo(programDir).fileName() + MainWindow::tr("-备份-")
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = stem;
+    for (int n = 2; QFileInfo::exists(QDir(parent).filePath(name)); ++n)
+        name = stem + QStringLiteral("-%1").arg(n);
+    return QDir(parent).filePath(name);
+}
+
+QString problemText(const AttachmentProblem &problem)
+{
+    switch (problem.kind) {
+    case AttachmentProblem::BytesDiffer:
+        return MainWindow::tr("附件 %1 的字节与归集时不符").arg(problem.fileName);
+    case AttachmentProblem::SizeDiffers:
+        return MainWindow::tr("附件 %1 的字节数与记录的大小不符").arg(problem.fileName);
+    case AttachmentProblem::Unreadable:
+        return MainWindow::tr("附件 %1 无法读出").arg(problem.fileName);
+    case AttachmentProblem::AttachmentMissing:
+        return MainWindow::tr("附件 %1 的记录缺失").arg(problem.fileName);
+    case AttachmentProblem::DocumentMissing:
+        return MainWindow::tr("文档记录缺失，只剩附件");
+    }
+    return QString();
+}
+
+} // namespace
+
+void MainWindow::on_action_BeiFen_triggered()
+{
+    const QString storePath = currentStorePath();
+    if (storePath.isEmpty() || !QFileInfo(storePath).isFile()) {
+        errorPrompt(tr("程序文件夹中没有可以备份的数据库文件 shuju.db3"), this);
+        return;
+    }
+    const QString parent = chooseFolder(this, tr("选择存放备份的文件夹"));
+    if (parent.isEmpty())
+        return;
+    const QString target = backupFolderIn(parent, QFileInfo(storePath).absolutePath());
+
+    QString error;
+    BackupResult result;
+    {
+        Progress progress(tr("正在备份程序文件夹..."), this);
+        result = backupProgramFolder(storePath, target, std::ref(progress), &error);
+    }
+    switch (result) {
+    case BackupResult::Done:
+        infoPrompt(tr("备份完毕，完整的副本在:\n%1").arg(QDir::toNativeSeparators(target)), this);
+        break;
+    case BackupResult::Cancelled:
+        infoPrompt(tr("备份已取消，没有留下不完整的副本。"), this);
+        break;
+    case BackupResult::Failed:
+        errorPrompt(tr("备份未能完成，没有留下不完整的副本。\n原因: %1").arg(error), this);
+        break;
+    }
+}
+
+void MainWindow::on_action_JianCha_triggered()
+{
+    AttachmentCheckReport report;
+    {
+        Progress progress(tr("正在逐个核对附件的字节..."), this);
+        report = checkAllAttachments(std::ref(progress));
+    }
+    if (!report.complete) {
+        if (!report.error.isEmpty())
+            storeFailurePrompt(tr("检查未能完成，数据库报告:\n%1").arg(report.error), this);
+        return;   // cancelled
+    }
+    const QString recorded = report.newlyRecorded > 0
+                                 ? tr("\n其中 %1 个附件此前没有校验值，现已记录。").arg(report.newlyRecorded)
+                                 : QString();
+    if (report.problems.isEmpty()) {
+        infoPrompt(tr("检查完毕: %1 个附件的字节都与归集时一致。").arg(report.attachments) + recorded, this);
+        return;
+    }
+    // The box lists the first problems; the count names them all.
+    constexpr int shown = 20;
+    QStringList lines;
+    for (int i = 0; i < report.problems.size() && i < shown; ++i) {
+        const AttachmentProblem &p = report.problems.at(i);
+        lines << tr("文档 %1《%2》: %3").arg(QString::number(p.key), p.title, problemText(p));
+    }
+    if (report.problems.size() > shown)
+        lines << tr("……另有 %1 项").arg(report.problems.size() - shown);
+    errorPrompt(tr("检查完毕: 核对了 %1 个附件，发现 %2 项问题，请从最近的备份恢复这些文档:\n\n")
+                        .arg(report.attachments)
+                        .arg(report.problems.size())
+                    + lines.join(QLatin1Char('\n')) + recorded,
+                this);
+}

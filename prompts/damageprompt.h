@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The error box for a damaged store: what SQLite found and what to do.
+void damagedStorePrompt(const QString &reason, QWidget *parent = nullptr);
+
+// The box for an action on the store that failed: text, or, once the store
+// is known to be damaged, the damage box in its place, which says what to do
+// (and stands for the one the damage would bring after it).
+void storeFailurePrompt(const QString &text, QWidget *parent = nullptr);

@@ -1,0 +1,57 @@
+#pragma once
+
+// Checksums of the attachment bytes, kept in a table of their own
+// (ATTACHMENT_CHECKSUM) beside T2, which stays as it is: older copies of the
+// program never look at the table. XXH3 (64 bits) guards against damage, not
+// against an attacker, and hashes at memory speed, so filing stays as fast.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QSqlQuery;
+
+quint64 attachmentChecksum(const QByteArray &bytes);
+
+// For the import's and the deletion's transactions, on their query.
+bool ensureChecksumTable(QSqlQuery &query, QString *error);
+bool recordChecksum(QSqlQuery &query, qint64 key, const QString &fileName, const QByteArray &bytes,
+                    QString *error);
+bool forgetChecksums(QSqlQuery &query, qint64 key, QString *error);
+
+enum class ChecksumVerdict { NotRecorded, Matches, Differs };
+
+// Compares an attachment's bytes, as read for the export, with the checksum
+// recorded at import. Stores without checksums give NotRecorded.
+ChecksumVerdict verifyAttachment(qint64 key, const QString &fileName, const QByteArray &bytes);
+
+struct AttachmentProblem
+{
+    enum Kind {
+        BytesDiffer,        // the bytes are not those filed
+        SizeDiffers,        // the bytes do not have the recorded size
+        Unreadable,         // SQLite cannot read the row
+        AttachmentMissing,  // a filed attachment's row is gone
+        DocumentMissing,    // attachment rows without their document
+    };
+    qint64 key = 0;
+    QString title;
+    QString fileName;
+    Kind kind = BytesDiffer;
+};
+
+struct AttachmentCheckReport
+{
+    bool complete = false;   // false when stopped or failed
+    QString error;           // why it failed, if it did
+    int attachments = 0;     // rows verified
+    int newlyRecorded = 0;   // rows that had no checksum and got one
+    QList<AttachmentProblem> problems;
+};
+
+// Verifies every attachment of the store against its checksum, gives those
+// without one their checksum (unless the store is known to be damaged), and
+// clears checksums of documents deleted by older copies of the program.
+// progress(done bytes, all bytes) returns false to stop.
+AttachmentCheckReport checkAllAttachments(const std::function<bool(qint64, qint64)> &progress);

@@ -1,0 +1,210 @@
+#include "storebackup.h"
+
+#include "tinicfgdatamodule.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <sqlite3.h>
+
+namespace {
+
+// About 4 MB per step: progress moves and a cancel is seen quickly.
+constexpr qint64 bytesPerStep = 4 * 1024 * 1024;
+
+QString messageOf(sqlite3 *db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+}
+
+bool run(sqlite3 *db, const char *sql, QString *error)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    *error = messageOf(db);
+    return false;
+}
+
+// The store's own files: the live file and its journals are never copied as files.
+bool isStoreFile(const QString &name, const QString &storeName)
+{
+    return name == storeName || name == storeName + QLatin1String("-journal")
+           || name == storeName + QLatin1String("-wal") || name == storeName + QLatin1String("-shm");
+}
+
+} // namespace
+
+BackupResult backupStoreFile(const QString &storePath, const QString &target, const BackupProgress &progress,
+                             QString *error)
+{
+    QString why;
+    BackupResult result = BackupResult::Failed;
+    sqlite3 *source = nullptr;
+    sqlite3 *copy = nullptr;
+    sqlite3_backup *backup = nullptr;
+    bool reading = false;
+
+    if (QFileInfo::exists(target)) {
+        why = QStringLiteral("%1 exists already").arg(target);
+    } else if (sqlite3_open_v2(storePath.toUtf8().constData(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        why = messageOf(source);
+    } else {
+        // A writer finishing its transaction is waited for.
+        sqlite3_busy_timeout(source, 10000);
+        // The read lock held from here to the end keeps every step on the
+        // same state of the store; without it a change elsewhere would
+        // restart the copy, or, between steps, leave it a mix of two states.
+        reading = run(source, "BEGIN", &why) && run(source, "SELECT count(*) FROM sqlite_master", &why);
+        if (reading && sqlite3_open_v2(target.toUtf8().constData(), &copy,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+            why = messageOf(copy);
+        else if (reading && !(backup = sqlite3_backup_init(copy, "main", source, "main")))
+            why = messageOf(copy);
+    }
+
+    if (backup) {
+        qint64 pageBytes = 4096;
+        {
+            sqlite3_stmt *statement = nullptr;
+            if (sqlite3_prepare_v2(source, "PRAGMA page_size", -1, &statement, nullptr) == SQLITE_OK
+                && sqlite3_step(statement) == SQLITE_ROW)
+                pageBytes = qMax<qint64>(512, sqlite3_column_int64(statement, 0));
+            sqlite3_finalize(statement);
+        }
+        const int pagesPerStep = int(qMax<qint64>(1, bytesPerStep / pageBytes));
+        for (;;) {
+            const int rc = sqlite3_backup_step(backup, pagesPerStep);
+            const qint64 all = qint64(sqlite3_backup_pagecount(backup)) * pageBytes;
+            const qint64 left = qint64(sqlite3_backup_remaining(backup)) * pageBytes;
+            if (rc == SQLITE_DONE) {
+                result = BackupResult::Done;
+                if (progress)
+                    progress(all, all);
+                break;
+            }
+            if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED) {
+                why = QString::fromUtf8(sqlite3_errstr(rc));
+                break;
+            }
+            if (progress && !progress(all - left, all)) {
+                result = BackupResult::Cancelled;
+                break;
+            }
+            if (rc != SQLITE_OK)
+                QThread::msleep(20);
+        }
+        if (sqlite3_backup_finish(backup) != SQLITE_OK && result == BackupResult::Done) {
+            why = messageOf(copy);
+            result = BackupResult::Failed;
+        }
+    }
+    if (reading)
+        sqlite3_exec(source, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(source);
+    if (copy && sqlite3_close(copy) != SQLITE_OK && result == BackupResult::Done) {
+        why = QStringLiteral("cannot close the copy");
+        result = BackupResult::Failed;
+    }
+    if (result != BackupResult::Done && copy) {
+        QFile::remove(target);
+        QFile::remove(target + QLatin1String("-journal"));
+    }
+    if (result == BackupResult::Failed && error)
+        *error = why;
+    return result;
+}
+
+BackupResult backupProgramFolder(const QString &storePath, const QString &target, const BackupProgress &progress,
+                                 QString *error)
+{
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return BackupResult::Failed;
+    };
+    const QFileInfo store(storePath);
+    const QDir programDir = store.absoluteDir();
+    const QString finalPath = QFileInfo(target).absoluteFilePath();
+    const QString programPath = programDir.canonicalPath();
+    if (QFileInfo::exists(finalPath))
+        return fail(QStringLiteral("%1 exists already").arg(QDir::toNativeSeparators(finalPath)));
+    const QString parent = QFileInfo(finalPath).absolutePath();
+    const QString canonicalParent = QFileInfo(parent).canonicalFilePath();
+    if (canonicalParent.isEmpty())
+        return fail(QStringLiteral("%1 does not exist").arg(QDir::toNativeSeparators(parent)));
+    // A backup inside the folder it copies would copy itself.
+#ifdef Q_OS_WIN
+    const Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive;
+#else
+    const Qt::CaseSensitivity sensitivity = Qt::CaseSensitive;
+#endif
+    if (canonicalParent.compare(programPath, sensitivity) == 0
+        || canonicalParent.startsWith(programPath + QLatin1Char('/'), sensitivity))
+        return fail(QStringLiteral("the backup folder lies inside the program folder"));
+
+    // Everything but the store, with its size, so that progress covers it all.
+    QList<QPair<QString, qint64>> files;
+    QStringList folders;
+    qint64 total = store.size();
+    QDirIterator it(programDir.absolutePath(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString relative = programDir.relativeFilePath(info.absoluteFilePath());
+        if (info.isDir()) {
+            folders << relative;
+        } else if (!isStoreFile(relative, store.fileName())) {
+            files << qMakePair(relative, info.size());
+            total += info.size();
+        }
+    }
+
+    QTemporaryDir building(finalPath + QStringLiteral(".incomplete-XXXXXX"));
+    if (!building.isValid())
+        return fail(QStringLiteral("cannot create a folder in %1").arg(QDir::toNativeSeparators(parent)));
+    const QDir copyDir(building.path());
+    for (const QString &folder : folders)
+        if (!copyDir.mkpath(folder))
+            return fail(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(copyDir.filePath(folder))));
+
+    qint64 done = 0;
+    for (const auto &[relative, size] : files) {
+        if (progress && !progress(done, total))
+            return BackupResult::Cancelled;
+        if (!QFile::copy(programDir.filePath(relative), copyDir.filePath(relative)))
+            return fail(QStringLiteral("cannot copy %1").arg(QDir::toNativeSeparators(programDir.filePath(relative))));
+        done += size;
+    }
+
+    const qint64 before = done;
+    const BackupResult result = backupStoreFile(
+        storePath, copyDir.filePath(store.fileName()),
+        [&](qint64 storeDone, qint64 storeTotal) {
+            // The store's own page count replaces its size on disk of a moment ago.
+            return !progress || progress(before + storeDone, before + storeTotal);
+        },
+        error);
+    if (result != BackupResult::Done)
+        return result;
+
+    if (!QDir().rename(building.path(), finalPath))
+        return fail(QStringLiteral("cannot rename %1 to %2")
+                        .arg(QDir::toNativeSeparators(building.path()), QDir::toNativeSeparators(finalPath)));
+    building.setAutoRemove(false);
+    return BackupResult::Done;
+}
+
+QString currentStorePath()
+{
+    if (!QSqlDatabase::contains(storeModule()->connectionName))
+        return QString();
+    return QSqlDatabase::database(storeModule()->connectionName, false).databaseName();
+}

@@ -1,0 +1,358 @@
+// 备份: a whole, consistent copy of the program folder while the program
+// runs, while another process files and deletes documents, from the menu,
+// and nothing left behind when it is cancelled or cannot finish.
+#include "checksums.h"
+#include "documentstore.h"
+#include "mainwindow.h"
+#include "mainwindowfixture.h"
+#include "qshujumingxidlg.h"
+#include "storebackup.h"
+#include "testmain.h"
+#include "tinicfgdatamodule.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+// The attachments of document key, the same in the writer and the checker.
+QByteArray attachmentBytes(qint64 key, int index)
+{
+    const int size = 512 * 1024 + int((key * 7919 + index * 104729) % (1536 * 1024));
+    return randomBytes(size, quint32(key * 10 + index));
+}
+
+QString attachmentName(qint64 key, int index)
+{
+    return QStringLiteral("a%1-%2.bin").arg(key).arg(index);
+}
+
+// The second process: files count documents of two attachments each and
+// deletes every fourth but one again, printing each key once it is stored.
+int fileDocumentsChild(const QString &dbPath, int count)
+{
+    if (!openTestStore(dbPath))
+        return 2;
+    QTextStream out(stdout);
+    for (int n = 1; n <= count; ++n) {
+        bool filed = false;
+        for (int attempt = 0; attempt < 20 && !filed; ++attempt) {   // a backup's read lock can outlast the wait
+            const qint64 key = storeModule()->nextDocumentKey();
+            NewDocument document{QStringLiteral("文档%1").arg(key), QStringLiteral("摘要"), QDate(2020, 1, 1), {}};
+            for (int i = 0; i < 2; ++i)
+                document.attachments << NewAttachment{attachmentName(key, i), attachmentBytes(key, i),
+                                                      attachmentBytes(key, i).size()};
+            QString error;
+            filed = key > 0 && fileDocument(key, document, &error);
+            if (!filed)
+                continue;
+            out << "filed " << key << '\n';
+            out.flush();
+            for (int retry = 0; key % 4 == 0 && retry < 20 && deleteDocument(key - 2, &error) != RowChange::Done; ++retry) {
+            }
+        }
+        if (!filed)
+            return 3;
+    }
+    closeTestStore();
+    return 0;
+}
+
+// Sham program files beside the store, to be copied as they are.
+const QList<QPair<QString, QByteArray>> programFiles{
+    {QStringLiteral("guijiqi"), randomBytes(300 * 1024, 5)},
+    {QStringLiteral("plugins4qt/sqldrivers/libqsqlite.so"), randomBytes(100 * 1024, 6)},
+    {QStringLiteral("plugins4qt/imageformats/libqjpeg.so"), randomBytes(50 * 1024, 7)},
+};
+
+bool writeProgramFiles(const QString &folder)
+{
+    for (const auto &[name, bytes] : programFiles) {
+        const QString path = QDir(folder).filePath(name);
+        if (!QDir().mkpath(QFileInfo(path).path()) || !writeFile(path, bytes))
+            return false;
+    }
+    return true;
+}
+
+// The sham program files and a store of one document with one attachment of
+// that many megabytes: the store's copy takes several steps.
+bool programWithLargeStore(const TestFolder &program, int megabytes, quint32 seed)
+{
+    if (!writeProgramFiles(program.path()) || !openTestStore(program.dbPath()))
+        return false;
+    const QByteArray bytes = randomBytes(megabytes * 1024 * 1024, seed);
+    QString error;
+    const bool filed = fileDocument(storeModule()->nextDocumentKey(),
+                                    {QStringLiteral("大文件"), QString(), QDate(2019, 5, 6),
+                                     {NewAttachment{QStringLiteral("big.bin"), bytes, bytes.size()}}},
+                                    &error);
+    closeTestStore();
+    return filed;
+}
+
+// A copy is whole: the file is sound, every document has its two
+// attachments with the bytes that were filed, no attachment is without its
+// document, and the program files are there as they are.
+QString wholenessProblem(const QString &copyFolder, int *documents)
+{
+    for (const auto &[name, bytes] : programFiles)
+        if (contentOf(QDir(copyFolder).filePath(name)) != bytes)
+            return name + QStringLiteral(" differs");
+    SecondConnection db(QDir(copyFolder).filePath(QStringLiteral("shuju.db3")));
+    const QString integrity = db.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+    if (integrity != QLatin1String("ok"))
+        return QStringLiteral("integrity_check: ") + integrity;
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM T2 WHERE KB02 NOT IN (SELECT KB02 FROM T1)")).toInt() != 0)
+        return QStringLiteral("attachments without their document");
+    const QList<QVariantList> keys = db.rows(QStringLiteral("SELECT KB02, BIAOTI FROM T1"));
+    for (const QVariantList &row : keys) {
+        const qint64 key = row.at(0).toLongLong();
+        if (row.at(1).toString() != QStringLiteral("文档%1").arg(key))
+            return QStringLiteral("title of %1").arg(key);
+        const QList<QVariantList> attachments = db.rows(
+            QStringLiteral("SELECT WENJIANMING, SHUJU, BYTESIZE FROM T2 WHERE KB02 = ? ORDER BY WENJIANMING"), {key});
+        if (attachments.size() != 2)
+            return QStringLiteral("document %1 has %2 attachments").arg(key).arg(attachments.size());
+        for (int i = 0; i < 2; ++i) {
+            const QByteArray expected = attachmentBytes(key, i);
+            if (attachments[i][0].toString() != attachmentName(key, i) || attachments[i][1].toByteArray() != expected
+                || attachments[i][2].toLongLong() != expected.size())
+                return QStringLiteral("attachment %1 of document %2 differs").arg(i).arg(key);
+        }
+    }
+    *documents = keys.size();
+    return QString();
+}
+
+} // namespace
+
+class WholeBackupTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { closeTestStore(); }
+    void wholeWhileAnotherProcessFilesAndDeletes();
+    void fromTheMenuAndUsableAsTheOriginal();
+    void unfinishedBackupLeavesNothing_data();
+    void unfinishedBackupLeavesNothing();
+    void fullDiskLeavesNothing();
+};
+
+void WholeBackupTest::wholeWhileAnotherProcessFilesAndDeletes()
+{
+    TestFolder program;
+    QVERIFY(writeProgramFiles(program.path()));
+    QTemporaryDir backups;
+    QVERIFY(backups.isValid());
+
+    constexpr int count = 60;
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::SeparateChannels);
+    writer.setReadChannel(QProcess::StandardOutput);
+    writer.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--file-documents"), program.dbPath(), QString::number(count)});
+    QVERIFY(writer.waitForStarted());
+    QVERIFY(writer.waitForReadyRead(60000));   // the first document is stored
+
+    int copies = 0;
+    int whileWriting = 0;
+    QStringList filed;
+    for (;;) {
+        const bool running = writer.state() == QProcess::Running;
+        while (writer.canReadLine())
+            filed << QString::fromLatin1(writer.readLine());
+        const int filedBefore = filed.size();
+        const QString copy = backups.filePath(QStringLiteral("copy-%1").arg(++copies));
+        QString error;
+        QCOMPARE(backupProgramFolder(program.dbPath(), copy, {}, &error), BackupResult::Done);
+        int documents = 0;
+        const QString problem = wholenessProblem(copy, &documents);
+        QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("copy %1: %2").arg(copies).arg(problem)));
+        // Every fourth document but one is deleted again: at most a third are gone.
+        QVERIFY2(documents >= filedBefore - filedBefore / 3 - 1, qPrintable(QString::number(documents)));
+        if (!running)
+            break;
+        ++whileWriting;
+        QTest::qWait(20);
+    }
+    QVERIFY(writer.state() == QProcess::NotRunning || writer.waitForFinished(120000));
+    QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(writer.exitCode(), 0);
+    QVERIFY2(whileWriting >= 2, "the backups did not overlap the writes");
+    // The last copy, after the writer ended, holds all that stayed.
+    int documents = 0;
+    QVERIFY(wholenessProblem(backups.filePath(QStringLiteral("copy-%1").arg(copies)), &documents).isEmpty());
+    SecondConnection original(program.dbPath());
+    QCOMPARE(documents, original.scalar(QStringLiteral("SELECT count(*) FROM T1")).toInt());
+    QVERIFY(documents > count / 2);
+}
+
+void WholeBackupTest::fromTheMenuAndUsableAsTheOriginal()
+{
+    MainWindowFixture fixture;   // its folder is the program folder
+    const QString program = fixture.folder.path();
+    QVERIFY(writeProgramFiles(program));
+    const QByteArray photo = randomBytes(3 * 1024 * 1024, 11);
+    QVERIFY(fixture.openStore());
+    QString error;
+    QVERIFY(fileDocument(storeModule()->nextDocumentKey(),
+                         {QStringLiteral("合同"), QStringLiteral("租房"), QDate(2019, 5, 6),
+                          {NewAttachment{QStringLiteral("合同.jpg"), photo, photo.size()}}},
+                         &error));
+    QTemporaryDir backups;
+    QVERIFY(backups.isValid());
+
+    QVERIFY(fixture.showWindow());
+    {
+        ModalDriver driver;
+        driver.then(ModalDriver::chooseFile(backups.path())).then(ModalDriver::press(QMessageBox::Ok));
+        fixture.widget<QAction>("action_BeiFen")->trigger();
+        VERIFY_MODALS(driver);
+        QCOMPARE(driver.seen.size(), 2);
+        QCOMPARE(driver.seen[1].title, QStringLiteral("提示"));
+        QVERIFY2(driver.seen[1].text.startsWith(QStringLiteral("备份完毕")), qPrintable(driver.seen[1].text));
+    }
+    fixture.closeProgram();
+
+    // One new folder, named after the program folder, and nothing half-made.
+    const QStringList made = QDir(backups.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QCOMPARE(made.size(), 1);
+    QVERIFY(made.first().startsWith(QFileInfo(program).fileName() + QStringLiteral("-备份-")));
+    const QString copy = QDir(backups.path()).filePath(made.first());
+    for (const auto &[name, bytes] : programFiles)
+        QCOMPARE(contentOf(QDir(copy).filePath(name)), bytes);
+    QVERIFY(!QFileInfo::exists(QDir(copy).filePath(QStringLiteral("shuju.db3-journal"))));
+
+    // The copy serves as the original, opened as the program opens its own
+    // folder: found by the search, exported and opened with the bytes as filed.
+    openStoreIn(copy);
+    fixture.window = std::make_unique<MainWindow>();
+    fixture.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
+    fixture.search();
+    QCOMPARE(fixture.widget<QLabel>("label_ChaXunJieGuo")->text(), QStringLiteral("查询结果共1条 (双击看明细)"));
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.openDetail(1)));
+    QVERIFY(fixture.detail->readError().isEmpty());
+    auto attachments = fixture.widget<QTableView>("tableView_MingXi");
+    QCOMPARE(attachments->model()->rowCount(), 1);
+    attachments->setCurrentIndex(attachments->model()->index(0, FileNameColumn));
+    const QString exported = QDir(backups.path()).filePath(QStringLiteral("导出.jpg"));
+    {
+        ModalDriver driver;
+        driver.then(ModalDriver::chooseFile(exported));
+        fixture.widget<QPushButton>("pushButton_DaoChu")->click();
+        VERIFY_MODALS(driver);
+    }
+    QCOMPARE(contentOf(exported), photo);
+    QCOMPARE(fixture.openedFiles(), QList<QUrl>{QUrl::fromLocalFile(exported)});
+    QVERIFY(QFile::remove(exported));
+    QCOMPARE(verifyAttachment(1, QStringLiteral("合同.jpg"), photo), ChecksumVerdict::Matches);
+    const AttachmentCheckReport report = checkAllAttachments({});
+    QVERIFY(report.complete);
+    QCOMPARE(report.attachments, 1);
+    QVERIFY(report.problems.isEmpty());
+}
+
+void WholeBackupTest::unfinishedBackupLeavesNothing_data()
+{
+    QTest::addColumn<int>("cancelAtCall");   // 0: never
+    QTest::addColumn<QString>("target");     // relative to the backups folder; "<program>" for inside it
+    QTest::addColumn<int>("expected");
+    QTest::newRow("cancelled among the files") << 2 << "copy" << int(BackupResult::Cancelled);
+    QTest::newRow("cancelled in the store") << 6 << "copy" << int(BackupResult::Cancelled);
+    QTest::newRow("folder that does not exist") << 0 << "missing/copy" << int(BackupResult::Failed);
+    QTest::newRow("inside the program folder") << 0 << "<program>" << int(BackupResult::Failed);
+}
+
+void WholeBackupTest::unfinishedBackupLeavesNothing()
+{
+    QFETCH(int, cancelAtCall);
+    QFETCH(QString, target);
+    QFETCH(int, expected);
+
+    TestFolder program;
+    QVERIFY(programWithLargeStore(program, 20, 3));
+    QTemporaryDir backups;
+    QVERIFY(backups.isValid());
+    const QString path = target == QLatin1String("<program>") ? program.filePath(QStringLiteral("copy"))
+                                                               : backups.filePath(target);
+    const QStringList programBefore = QDir(program.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    int calls = 0;
+    bool sawStore = false;
+    QString error;
+    const BackupResult result = backupProgramFolder(
+        program.dbPath(), path,
+        [&](qint64 done, qint64) {
+            sawStore = sawStore || done > 450 * 1024;   // past the program files
+            return ++calls != cancelAtCall;
+        },
+        &error);
+    QCOMPARE(int(result), expected);
+    if (expected == int(BackupResult::Failed))
+        QVERIFY(!error.isEmpty());
+    if (QTest::currentDataTag() == QByteArray("cancelled in the store"))
+        QVERIFY(sawStore);
+    QVERIFY(QDir(backups.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    QCOMPARE(QDir(program.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), programBefore);
+}
+
+void WholeBackupTest::fullDiskLeavesNothing()
+{
+#ifdef Q_OS_UNIX
+    TestFolder program;
+    QVERIFY(programWithLargeStore(program, 12, 4));
+    QTemporaryDir backups;
+    QVERIFY(backups.isValid());
+    QString error;
+    BackupResult result;
+    {
+        // No file of this process may grow past 4 MB: the store's copy
+        // fails midway (SIGXFSZ ignored, so the write fails instead).
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const auto handler = signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved;
+        lowered.rlim_cur = 4 * 1024 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+        result = backupProgramFolder(program.dbPath(), backups.filePath(QStringLiteral("copy")), {}, &error);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, handler);
+    }
+    QCOMPARE(result, BackupResult::Failed);
+    QVERIFY(!error.isEmpty());
+    QVERIFY(QDir(backups.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    SecondConnection original(program.dbPath());
+    QCOMPARE(original.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+#else
+    QSKIP("RLIMIT_FSIZE is a Unix limit");
+#endif
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc == 4 && qstrcmp(argv[1], "--file-documents") == 0) {
+        QCoreApplication app(argc, argv);
+        return fileDocumentsChild(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    }
+    QApplication app(argc, argv);
+    WholeBackupTest tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    const int failures = QTest::qExec(&tc, argc, argv);
+    settleWidgets();
+    return failures;
+}
+
+#include "tst_wholebackup.moc"
