@@ -18,11 +18,16 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QtTest>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -187,26 +192,36 @@ void ImportTest::entryHoldsNameContentAndSize()
     QCOMPARE(tab.list->currentItem(), tab.list->topLevelItem(2));
 }
 
-// A folder has a size on most file systems but cannot be read as a file.
+// A file that has a size but cannot be read is refused: on Unix a folder
+// (it has a size on most file systems), on Windows a file that another
+// program holds open without sharing, as editors and scanners do.
 void ImportTest::unreadableFileIsRefused()
 {
     ImportTab tab;
     QVERIFY(tab.open());
-    const QString dir = tab.folder.filePath(QStringLiteral("letters.pdf"));
-    QVERIFY(QDir().mkdir(dir));
+    const QString path = tab.folder.filePath(QStringLiteral("letters.pdf"));
+#ifdef Q_OS_WIN
+    QVERIFY(writeFile(path, randomBytes(5000, 3)));
+    const HANDLE held = CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
+                                    GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    QVERIFY(held != INVALID_HANDLE_VALUE);
+    const auto release = qScopeGuard([held] { CloseHandle(held); });
+#else
+    QVERIFY(QDir().mkdir(path));
     for (int i = 0; i < 20; ++i)
-        QVERIFY(writeFile(dir + QStringLiteral("/entry-with-a-long-name-%1").arg(i), "x"));
-    if (QFileInfo(dir).size() == 0)
+        QVERIFY(writeFile(path + QStringLiteral("/entry-with-a-long-name-%1").arg(i), "x"));
+    if (QFileInfo(path).size() == 0)
         QSKIP("this file system gives folders no size");
+#endif
 
     ModalDriver driver;
     driver.then(ModalDriver::press(QMessageBox::Ok));
-    tab.window->addAttachmentFile(dir);
+    tab.window->addAttachmentFile(path);
     VERIFY_MODALS(driver);
 
     QCOMPARE(driver.seen.size(), 1);
     QCOMPARE(driver.seen[0].title, QStringLiteral("错误"));
-    QCOMPARE(driver.seen[0].text, unreadableText + QDir::toNativeSeparators(dir));
+    QCOMPARE(driver.seen[0].text, unreadableText + QDir::toNativeSeparators(path));
     QVERIFY(tab.entries().isEmpty());
     QVERIFY(tab.title->text().isEmpty());
     QVERIFY(tab.abstract->toPlainText().isEmpty());
