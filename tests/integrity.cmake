@@ -1,3 +1,5 @@
 # Whole backups, damage made visible, attachment checksums. `ctest -L reliability`.
 guijiqi_test(tst_wholebackup SOURCES tst_wholebackup.cpp LIBS windowtestsupport appresources LABELS "reliability;backup" TIMEOUT 600)
 guijiqi_test(tst_damage SOURCES tst_damage.cpp LIBS windowtestsupport appshell LABELS "reliability;damage")
+# Under Wine the full-disk backup fills a disk of 4 MB (scripts/windows/wine-run.sh).
+set_tests_properties(tst_wholebackup PROPERTIES ENVIRONMENT GUIJIQI_SMALL_DISK_KB=4096)

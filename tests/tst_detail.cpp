@@ -426,21 +426,27 @@ void DetailTest::shortWriteLeavesNoFile_data()
 
 void DetailTest::shortWriteLeavesNoFile()
 {
-#ifndef Q_OS_UNIX
-    QSKIP("a short write is made with RLIMIT_FSIZE, which only Unix has");
-#else
     QFETCH(int, size);
+#ifdef Q_OS_UNIX
+    const QString target = desktopPath() + QStringLiteral("/big.bin");
+#else
+    // No file-size limit for a process here: the export goes to a disk of 4 KB.
+    if (smallDiskPath().isEmpty())
+        QSKIP("Windows has no file-size limit for a process, and no small disk was mounted to fill");
+    const QString target = smallDiskPath() + QStringLiteral("/big.bin");
+#endif
     VERIFY_SQL(*fixture, addDocument(2, QStringLiteral("t"), QString(), QStringLiteral("2015-03-04")));
     VERIFY_SQL(*fixture, addAttachment(2, QStringLiteral("big.bin"), randomBytes(size, 9), size));
     fixture->openDetail(2);
     grid()->selectRow(0);
 
-    const QString target = desktopPath() + QStringLiteral("/big.bin");
     ModalDriver driver;
     driver.then(ModalDriver::chooseFile(target)).then(ModalDriver::press(QMessageBox::Ok));
     {
+#ifdef Q_OS_UNIX
         FileSizeLimit limit(4096);
         QVERIFY(limit.active);
+#endif
         QTest::mouseClick(exportButton(), Qt::LeftButton);
     }
     VERIFY_MODALS(driver);
@@ -449,7 +455,6 @@ void DetailTest::shortWriteLeavesNoFile()
     QCOMPARE(driver.seen[1].text, exportFailed);
     QVERIFY(!QFile::exists(target));
     QVERIFY(fixture->openedFiles().isEmpty());
-#endif
 }
 
 GUIJIQI_TEST_MAIN(DetailTest)

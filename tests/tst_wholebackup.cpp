@@ -311,13 +311,14 @@ void WholeBackupTest::unfinishedBackupLeavesNothing()
 
 void WholeBackupTest::fullDiskLeavesNothing()
 {
-#ifdef Q_OS_UNIX
     TestFolder program;
     QVERIFY(programWithLargeStore(program, 12, 4));
-    QTemporaryDir backups;
-    QVERIFY(backups.isValid());
     QString error;
     BackupResult result;
+#ifdef Q_OS_UNIX
+    QTemporaryDir backupDir;
+    QVERIFY(backupDir.isValid());
+    const QString backups = backupDir.path();
     {
         // No file of this process may grow past 4 MB: the store's copy
         // fails midway (SIGXFSZ ignored, so the write fails instead).
@@ -327,18 +328,23 @@ void WholeBackupTest::fullDiskLeavesNothing()
         rlimit lowered = saved;
         lowered.rlim_cur = 4 * 1024 * 1024;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &lowered), 0);
-        result = backupProgramFolder(program.dbPath(), backups.filePath(QStringLiteral("copy")), {}, &error);
+        result = backupProgramFolder(program.dbPath(), backups + QStringLiteral("/copy"), {}, &error);
         setrlimit(RLIMIT_FSIZE, &saved);
         signal(SIGXFSZ, handler);
     }
+#else
+    // No file-size limit for a process here: the backup goes to a disk of
+    // 4 MB, and the store's copy fills it midway.
+    const QString backups = smallDiskPath();
+    if (backups.isEmpty())
+        QSKIP("Windows has no file-size limit for a process, and no small disk was mounted to fill");
+    result = backupProgramFolder(program.dbPath(), backups + QStringLiteral("/copy"), {}, &error);
+#endif
     QCOMPARE(result, BackupResult::Failed);
     QVERIFY(!error.isEmpty());
-    QVERIFY(QDir(backups.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    QVERIFY(QDir(backups).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     SecondConnection original(program.dbPath());
     QCOMPARE(original.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
-#else
-    QSKIP("RLIMIT_FSIZE is a Unix limit");
-#endif
 }
 
 int main(int argc, char *argv[])

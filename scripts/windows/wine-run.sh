@@ -48,6 +48,22 @@ if [ -n "${GUIJIQI_TEST_FOLDER:-}" ]; then
         export WINEQT_QPA_FONTDIR
         WINEQT_QPA_FONTDIR=$(unix_to_wine_path "$fonts")
     fi
+    # Windows has no file-size limit for a process: a test that fills the
+    # disk (GUIJIQI_SMALL_DISK_KB, tests/*.cmake) gets a tmpfs of that size,
+    # checked to be one before it is named, and unmounted afterwards. Without
+    # the right to mount, the test skips.
+    if [ -n "${GUIJIQI_SMALL_DISK_KB:-}" ]; then
+        disk="$GUIJIQI_TEST_FOLDER/smalldisk"
+        mkdir -p "$disk"
+        if mount -t tmpfs -o "size=${GUIJIQI_SMALL_DISK_KB}k,mode=0777" guijiqi-smalldisk "$disk" 2>/dev/null; then
+            trap 'umount "$disk" 2>/dev/null || true' EXIT
+            if [ "$(findmnt -n -b -o FSTYPE,SIZE --mountpoint "$disk" | tr -s ' ')" \
+                 = "tmpfs $((GUIJIQI_SMALL_DISK_KB * 1024))" ]; then
+                export GUIJIQI_SMALL_DISK
+                GUIJIQI_SMALL_DISK=$(unix_to_wine_path "$disk")
+            fi
+        fi
+    fi
     # Qt Test's output through Wine's console pipe is incomplete; a file is
     # reliable. Wine's note that Z: has no volume label is dropped.
     result="$GUIJIQI_TEST_FOLDER/result.txt"

@@ -64,6 +64,11 @@ QString desktopPath()
     return QDir::homePath() + QStringLiteral("/Desktop");
 }
 
+QString smallDiskPath()
+{
+    return QDir::fromNativeSeparators(qEnvironmentVariable("GUIJIQI_SMALL_DISK"));
+}
+
 QByteArray randomBytes(int size, quint32 seed)
 {
     QRandomGenerator generator(seed);
