@@ -2,6 +2,7 @@
 #include "ui_qshujumingxidlg.h"
 
 #include "checksums.h"
+#include "damageprompt.h"
 #include "documentstore.h"
 #include "exportfile.h"
 #include "filedialogs.h"
@@ -87,8 +88,9 @@ void QShuJuMingXiDlg::on_pushButton_DaoChu_clicked()
 
     // Read now, so that the dialog never holds more than the attachment it writes.
     QByteArray bytes;
-    if (!readAttachmentBytes(record.value(QStringLiteral("T2ROWID")).toLongLong(), documentKey, &bytes)) {
-        errorPrompt(QStringLiteral("导出失败!"), nullptr);
+    QString error;
+    if (!readAttachmentBytes(record.value(QStringLiteral("T2ROWID")).toLongLong(), documentKey, &bytes, &error)) {
+        storeFailurePrompt(QStringLiteral("导出失败!\n%1").arg(error), nullptr);
         return;
     }
     // Bytes that are not those filed are still written, for what can be

@@ -113,6 +113,8 @@ RowChange changeOneRow(QString *error, qint64 *rows, Statement statement)
 RowChange updateDocument(const QString &sql, const QString &placeholder, const QVariant &value, qint64 key,
                          QString *error, qint64 *rows)
 {
+    if (refuseDamaged(error))
+        return RowChange::Failed;
     return changeOneRow(error, rows, [&](qint64 *touched) {
         QSqlQuery query(storeConnection());
         if (!prepare(query, sql, error))
@@ -278,15 +280,24 @@ QString attachmentSqlTemplate()
         "SELECT KB02, cast(BYTESIZE  / 1024.0 /1024.0 as DECIMAL(9,3)) MB, WENJIANMING, SHUJULEIXING, rowid AS T2ROWID              FROM   [T2] WHERE [T2].[KB02] = %1 ");
 }
 
-bool readAttachmentBytes(qint64 rowId, qint64 key, QByteArray *bytes)
+bool readAttachmentBytes(qint64 rowId, qint64 key, QByteArray *bytes, QString *error)
 {
     QSqlQuery query(storeConnection());
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT SHUJU FROM T2 WHERE rowid = :ROWID AND KB02 = :KB02"));
+    if (!prepare(query, QStringLiteral("SELECT SHUJU FROM T2 WHERE rowid = :ROWID AND KB02 = :KB02"), error))
+        return false;
     query.bindValue(QStringLiteral(":ROWID"), rowId);
     query.bindValue(QStringLiteral(":KB02"), key);
-    if (!query.exec() || !query.next())
+    if (!runPrepared(query, error))
         return false;
+    if (!query.next()) {
+        // A failed step reports here, not in exec(): a damaged page, say.
+        if (query.lastError().isValid())
+            setError(error, query.lastError());
+        else if (error)
+            *error = QStringLiteral("这个附件已不在数据库中(可能已被其他程序删除)");
+        return false;
+    }
     *bytes = query.value(0).toByteArray();
     return true;
 }

@@ -95,9 +95,9 @@ enum AttachmentColumn {
 // without the bytes; not active when it failed, with the database's reason
 // in *error.
 QSqlQuery documentAttachments(const QString &sqlTemplate, qint64 key, QString *error = nullptr);
-// The bytes of the attachment row rowId of document key; false when the
-// row is gone or the read fails.
-bool readAttachmentBytes(qint64 rowId, qint64 key, QByteArray *bytes);
+// The bytes of the attachment row rowId of document key; false, with the
+// reason in *error, when the row is gone or the read fails.
+bool readAttachmentBytes(qint64 rowId, qint64 key, QByteArray *bytes, QString *error = nullptr);
 
 // ---- Maintenance -------------------------------------------------------------
 
@@ -110,7 +110,8 @@ enum class RowChange {
     Failed,      // the database refused; *error says why
 };
 
-// *rows, when given, gets the number of T1 rows the statement touched.
+// *rows, when given, gets the number of T1 rows the statement touched. A
+// store known to be damaged is neither changed nor deleted from (Failed).
 RowChange updateFormationDate(qint64 key, const QDate &date, QString *error, qint64 *rows = nullptr);
 RowChange updateTitle(qint64 key, const QString &title, QString *error, qint64 *rows = nullptr);
 RowChange updateAbstract(qint64 key, const QString &abstract, QString *error, qint64 *rows = nullptr);

@@ -98,6 +98,7 @@ private slots:
     void damageFoundByAnActionIsReported_data();
     void damageFoundByAnActionIsReported();
     void changedBytesCaughtOnExport();
+    void damageMetByAnExportIsReported();
     void changedBytesCaughtByTheCheck();
     void checkFindsWhatIsMissing_data();
     void checkFindsWhatIsMissing();
@@ -196,6 +197,10 @@ void DamageTest::reportedAtStartAndBlocksWrites()
     }
     QString error;
     QVERIFY(deleteDocument(1, &error) == RowChange::Failed);
+    if (!damage.isEmpty()) {   // nor is it changed
+        QVERIFY(updateTitle(1, QStringLiteral("新标题"), &error) == RowChange::Failed);
+        QVERIFY(error.contains(storeHealth()->reason()));
+    }
     fixture->closeProgram();
     QCOMPARE(contentOf(db), before);   // not a byte written
 }
@@ -302,6 +307,41 @@ void DamageTest::changedBytesCaughtOnExport()
         QCOMPARE(contentOf(desktop + QStringLiteral("/photo(已损坏).jpg")), stored);
     }
     QCOMPARE(fixture->openedFiles(), QList<QUrl>{QUrl::fromLocalFile(desktop + QStringLiteral("/note.txt"))});
+}
+
+void DamageTest::damageMetByAnExportIsReported()
+{
+    const QString db = fixture->folder.dbPath();
+    QVERIFY(fixture->openStore());
+    QVERIFY(QTest::qWaitForWindowExposed(fixture->openDetail(1)));
+    auto grid = fixture->widget<QTableView>("tableView_MingXi");
+    QCOMPARE(grid->model()->rowCount(), 2);
+
+    // Damaged after the list was read: a page in the middle of the photo's
+    // chain now names a next page far past the file's end.
+    const qint64 pageSize = fixture->db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    const qint64 at = contentOf(db).indexOf(photo.mid(150 * 1024, 64));
+    QVERIFY(at > 0);
+    QVERIFY(overwrite(db, at / pageSize * pageSize, QByteArray::fromHex("7fffff00")));
+    QVERIFY(overwrite(db, 24, QByteArray::fromHex("7fffffff")));
+
+    int row = 0;
+    while (grid->model()->index(row, FileNameColumn).data().toString() != QLatin1String("photo.jpg"))
+        QVERIFY(++row < 2);
+    grid->setCurrentIndex(grid->model()->index(row, FileNameColumn));
+    const QString target = desktopPath() + QStringLiteral("/photo.jpg");
+    QVERIFY(QDir().mkpath(desktopPath()));
+    ModalDriver driver;
+    driver.then(ModalDriver::chooseFile(target)).then(ModalDriver::press(QMessageBox::Ok));
+    fixture->widget<QPushButton>("pushButton_DaoChu")->click();
+    VERIFY_MODALS(driver);
+    QCOMPARE(driver.seen.size(), 2);
+    QCOMPARE(driver.seen[1].title, QStringLiteral("错误"));
+    QVERIFY2(driver.seen[1].text.contains(damagedText), qPrintable(driver.seen[1].text));
+    QVERIFY(driver.seen[1].text.contains(QStringLiteral("备份")));
+    QVERIFY(storeHealth()->isDamaged());
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(fixture->openedFiles().isEmpty());
 }
 
 void DamageTest::changedBytesCaughtByTheCheck()

@@ -116,7 +116,7 @@ void DetailBytesTest::exportOfARemovedAttachmentFails()
     exportRow(0);
     VERIFY_MODALS(driver);
     QCOMPARE(driver.seen.size(), 2);
-    QCOMPARE(driver.seen[1].text, QStringLiteral("导出失败!"));
+    QCOMPARE(driver.seen[1].text, QStringLiteral("导出失败!\n这个附件已不在数据库中(可能已被其他程序删除)"));
     QVERIFY(!QFile::exists(target));
     QVERIFY(fixture->openedFiles().isEmpty());
 }

@@ -73,7 +73,7 @@ public:
     }
     QString selectedTitle() const
     {
-        const QModelIndexList rows = grid()->selectionModel()->selectedRows(3);
+        const QModelIndexList rows = grid()->selectionModel()->selectedRows(TitleColumn);
         return rows.size() == 1 ? rows.first().data().toString() : QString();
     }
 
