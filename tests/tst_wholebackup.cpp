@@ -351,7 +351,9 @@ int main(int argc, char *argv[])
 {
     if (argc == 4 && qstrcmp(argv[1], "--file-documents") == 0) {
         QCoreApplication app(argc, argv);
-        return fileDocumentsChild(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+        // arguments(), not argv: on Windows argv is in the ANSI code page.
+        const QStringList args = QCoreApplication::arguments();
+        return fileDocumentsChild(args.at(2), args.at(3).toInt());
     }
     QApplication app(argc, argv);
     WholeBackupTest tc;
