@@ -7,7 +7,6 @@
 #include "documentstore.h"
 #include "filedialogs.h"
 #include "messageprompts.h"
-#include "storehealth.h"
 
 #include <QApplication>
 #include <QDir>
@@ -145,10 +144,8 @@ void MainWindow::on_pushButton_DaoRuShuJu_clicked()
         return;
     }
     // Not even a key is taken from a store known to be damaged.
-    if (storeHealth()->isDamaged()) {
-        damagedStorePrompt(storeHealth()->reason());
+    if (refusedAsDamaged())
         return;
-    }
     if (!confirmPrompt(tr("确认导入数据吗?")))
         return;
 

@@ -6,7 +6,6 @@
 #include "documentstore.h"
 #include "messageprompts.h"
 #include "resultgrid.h"
-#include "storehealth.h"
 #include "valueinput.h"
 
 #include <QDate>
@@ -110,7 +109,7 @@ void MainWindow::on_pushButton_XiuGaiFaWenRiQi_clicked()
 {
     const QSqlRecord row = chosenRecord(ui->tableView_ShuJu);
     qint64 key = -1;
-    if (row.isEmpty() || !rowDocumentKey(row, &key, this))
+    if (row.isEmpty() || !rowDocumentKey(row, &key, this) || refusedAsDamaged(this))
         return;
     const QDate stored = row.value(QStringLiteral("XINGCHENGSHIJIAN")).toDate();
     QVariant value;
@@ -129,7 +128,7 @@ void MainWindow::on_pushButton_XiuGaiBiaoTi_clicked()
 {
     const QSqlRecord row = chosenRecord(ui->tableView_ShuJu);
     qint64 key = -1;
-    if (row.isEmpty() || !rowDocumentKey(row, &key, this))
+    if (row.isEmpty() || !rowDocumentKey(row, &key, this) || refusedAsDamaged(this))
         return;
     QVariant value;
     if (!askNewValue(TextValue, titleOf(row), promptFor(tr("输入 %1 修改后的新标题"), row), &value))
@@ -149,7 +148,7 @@ void MainWindow::on_pushButton_XiuGaiZhaiYao_clicked()
 {
     const QSqlRecord row = chosenRecord(ui->tableView_ShuJu);
     qint64 key = -1;
-    if (row.isEmpty() || !rowDocumentKey(row, &key, this))
+    if (row.isEmpty() || !rowDocumentKey(row, &key, this) || refusedAsDamaged(this))
         return;
     const QString preset = row.value(QStringLiteral("ZHAIYAO")).toString();
     // An abstract may be long and have many lines: a multi-line editor without a cap.
@@ -167,12 +166,8 @@ void MainWindow::on_pushButton_ShanChu_clicked()
 {
     const QSqlRecord row = chosenRecord(ui->tableView_ShuJu);
     qint64 key = -1;
-    if (row.isEmpty() || !rowDocumentKey(row, &key, this))
+    if (row.isEmpty() || !rowDocumentKey(row, &key, this) || refusedAsDamaged(this))
         return;
-    if (storeHealth()->isDamaged()) {
-        damagedStorePrompt(storeHealth()->reason(), this);
-        return;
-    }
     const QDate formed = row.value(QStringLiteral("XINGCHENGSHIJIAN")).toDate();
     const QString dateText = formed.isValid() ? formed.toString(QStringLiteral("yyyy-MM-dd")) : QString();
     // One pass over the template: neither value is scanned for placeholders.

@@ -188,12 +188,15 @@ void DamageTest::reportedAtStartAndBlocksWrites()
         QVERIFY(grid->model() && grid->model()->rowCount() == 2);
     if (grid->model() && grid->model()->rowCount() > 0) {
         grid->setCurrentIndex(grid->model()->index(0, TitleColumn));
-        ModalDriver deleteDriver;
-        deleteDriver.then(ModalDriver::press(QMessageBox::Ok));
-        fixture->widget<QPushButton>("pushButton_ShanChu")->click();
-        VERIFY_MODALS(deleteDriver);
-        QCOMPARE(deleteDriver.seen.size(), 1);
-        QVERIFY(deleteDriver.seen[0].text.contains(damagedText));
+        // Changing and deleting are refused before anything is asked.
+        for (const char *button : {"pushButton_XiuGaiBiaoTi", "pushButton_ShanChu"}) {
+            ModalDriver driver;
+            driver.then(ModalDriver::press(QMessageBox::Ok));
+            fixture->widget<QPushButton>(button)->click();
+            VERIFY_MODALS(driver);
+            QCOMPARE(driver.seen.size(), 1);
+            QVERIFY2(driver.seen[0].text.contains(damagedText), button);
+        }
     }
     QString error;
     QVERIFY(deleteDocument(1, &error) == RowChange::Failed);
