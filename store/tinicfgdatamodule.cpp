@@ -1,5 +1,6 @@
 #include "tinicfgdatamodule.h"
 
+#include "documentstore.h"
 #include "storehealth.h"
 
 #include <QCoreApplication>
@@ -126,11 +127,8 @@ qint64 TIniCfgDataModule::nextDocumentKey()
     moduleQuery->prepare(QStringLiteral("SELECT F1 FROM SEQ_KB02"));
     moduleQuery->exec();
     qint64 key = -1;
-    if (moduleQuery->first()) {
-        const QVariant value = moduleQuery->value(QStringLiteral("F1"));
-        if (value.type() == QVariant::LongLong || value.type() == QVariant::Int)
-            key = value.toLongLong();
-    }
+    if (moduleQuery->first())
+        documentKeyFrom(moduleQuery->value(QStringLiteral("F1")), &key);   // stays -1 unless an integer
     moduleQuery->clear();
     return key;
 }
