@@ -4,21 +4,16 @@
 #include "tinicfgdatamodule.h"
 
 #include <QHash>
-#include <algorithm>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
 namespace {
-
-QSqlDatabase storeConnection()
-{
-    return QSqlDatabase::database(storeModule()->connectionName, true);
-}
 
 bool run(QSqlQuery &query, const QString &sql, const QVariantList &binds, QString *error)
 {
@@ -30,9 +25,21 @@ bool run(QSqlQuery &query, const QString &sql, const QVariantList &binds, QStrin
     }
     noteStoreError(query.lastError());
     if (error)
-        *error = query.lastError().databaseText().isEmpty() ? query.lastError().text()
-                                                            : query.lastError().databaseText();
+        *error = errorReason(query.lastError());
     return false;
+}
+
+bool insertChecksum(QSqlQuery &query, qint64 key, const QString &fileName, qint64 size, qint64 checksum,
+                    QString *error)
+{
+    return run(query, QStringLiteral("INSERT INTO ATTACHMENT_CHECKSUM (KB02, WENJIANMING, BYTESIZE, XXH3)"
+                                     " VALUES (?, ?, ?, ?)"),
+               {key, fileName, size, checksum}, error);
+}
+
+bool deleteChecksums(QSqlQuery &query, qint64 key, QString *error)
+{
+    return run(query, QStringLiteral("DELETE FROM ATTACHMENT_CHECKSUM WHERE KB02 = ?"), {key}, error);
 }
 
 // The table keeps the checksum as SQLite's signed 64-bit integer.
@@ -58,6 +65,19 @@ struct Row
     qint64 length;
 };
 
+// Marks the first unused checksum filed under fileName as accounted for;
+// false when there is none.
+bool takeByName(QList<Recorded> &filed, const QString &fileName)
+{
+    for (Recorded &r : filed) {
+        if (!r.used && r.fileName == fileName) {
+            r.used = true;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 quint64 attachmentChecksum(const QByteArray &bytes)
@@ -77,15 +97,12 @@ bool ensureChecksumTable(QSqlQuery &query, QString *error)
 bool recordChecksum(QSqlQuery &query, qint64 key, const QString &fileName, const QByteArray &bytes,
                     QString *error)
 {
-    return run(query, QStringLiteral("INSERT INTO ATTACHMENT_CHECKSUM (KB02, WENJIANMING, BYTESIZE, XXH3)"
-                                     " VALUES (?, ?, ?, ?)"),
-               {key, fileName, qint64(bytes.size()), stored(attachmentChecksum(bytes))}, error);
+    return insertChecksum(query, key, fileName, bytes.size(), stored(attachmentChecksum(bytes)), error);
 }
 
 bool forgetChecksums(QSqlQuery &query, qint64 key, QString *error)
 {
-    return ensureChecksumTable(query, error)
-           && run(query, QStringLiteral("DELETE FROM ATTACHMENT_CHECKSUM WHERE KB02 = ?"), {key}, error);
+    return ensureChecksumTable(query, error) && deleteChecksums(query, key, error);
 }
 
 ChecksumVerdict verifyAttachment(qint64 key, const QString &fileName, const QByteArray &bytes)
@@ -173,11 +190,7 @@ AttachmentCheckReport checkAllAttachments(const std::function<bool(qint64, qint6
         if (!run(content, QStringLiteral("SELECT SHUJU FROM T2 WHERE rowid = ?"), {row.rowid}, nullptr)
             || !content.next()) {
             problem(row.key, row.fileName, AttachmentProblem::Unreadable);
-            for (Recorded &r : recorded[row.key])
-                if (!r.used && r.fileName == row.fileName) {
-                    r.used = true;
-                    break;
-                }
+            takeByName(recorded[row.key], row.fileName);
             done += row.length;
             continue;
         }
@@ -201,14 +214,7 @@ AttachmentCheckReport checkAllAttachments(const std::function<bool(qint64, qint6
                 problem(row.key, row.fileName, AttachmentProblem::SizeDiffers);
             continue;
         }
-        bool differs = false;
-        for (Recorded &r : filed) {
-            if (!r.used && r.fileName == row.fileName) {
-                r.used = differs = true;
-                break;
-            }
-        }
-        if (differs)
+        if (takeByName(filed, row.fileName))
             problem(row.key, row.fileName, AttachmentProblem::BytesDiffer);
         else if (sizeDiffers)
             problem(row.key, row.fileName, AttachmentProblem::SizeDiffers);
@@ -244,11 +250,9 @@ AttachmentCheckReport checkAllAttachments(const std::function<bool(qint64, qint6
         }
         bool ok = true;
         for (const NewChecksum &c : fresh)
-            ok = ok && run(query, QStringLiteral("INSERT INTO ATTACHMENT_CHECKSUM (KB02, WENJIANMING, BYTESIZE, XXH3)"
-                                                 " VALUES (?, ?, ?, ?)"),
-                           {c.key, c.fileName, c.size, c.checksum}, &report.error);
+            ok = ok && insertChecksum(query, c.key, c.fileName, c.size, c.checksum, &report.error);
         for (qint64 key : stale)
-            ok = ok && run(query, QStringLiteral("DELETE FROM ATTACHMENT_CHECKSUM WHERE KB02 = ?"), {key}, &report.error);
+            ok = ok && deleteChecksums(query, key, &report.error);
         if (!ok || !db.commit()) {
             if (ok)
                 report.error = db.lastError().text();

@@ -4,20 +4,15 @@
 #include "storehealth.h"
 #include "tinicfgdatamodule.h"
 
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QVariant>
 
 namespace {
 
-// The store module's connection, opened again if it is not open.
-QSqlDatabase storeConnection()
-{
-    return QSqlDatabase::database(storeModule()->connectionName, true);
-}
-
 QString reasonOf(const QSqlError &error)
 {
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    const QString text = errorReason(error);
     return text.isEmpty() ? QStringLiteral("unknown error") : text;
 }
 

@@ -44,11 +44,16 @@ bool isDamageError(const QSqlError &error)
     return number && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB);
 }
 
+QString errorReason(const QSqlError &error)
+{
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
 bool noteStoreError(const QSqlError &error)
 {
     if (!isDamageError(error))
         return false;
-    storeHealth()->markDamaged(error.databaseText().isEmpty() ? error.text() : error.databaseText());
+    storeHealth()->markDamaged(errorReason(error));
     return true;
 }
 

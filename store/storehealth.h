@@ -41,6 +41,8 @@ StoreHealth *storeHealth();
 
 // True when the error is SQLite's "malformed" or "not a database".
 bool isDamageError(const QSqlError &error);
+// The database's own words for the failure, else Qt's.
+QString errorReason(const QSqlError &error);
 // Marks the store damaged when the error says so; returns whether it did.
 bool noteStoreError(const QSqlError &error);
 

@@ -140,6 +140,11 @@ TIniCfgDataModule *storeModule()
     return theStoreModule;
 }
 
+QSqlDatabase storeConnection()
+{
+    return QSqlDatabase::database(storeModule()->connectionName, true);
+}
+
 void deleteStoreModule()
 {
     delete theStoreModule.data();

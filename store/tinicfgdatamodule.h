@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+class QSqlDatabase;
 class QSqlQuery;
 
 // TIniCfgDataModule ("data module"): owns the one named connection to the
@@ -30,6 +31,8 @@ private:
 // The program-wide store module, created on first use with the application
 // object as parent.
 TIniCfgDataModule *storeModule();
+// The store module's connection, opened again if it is not open.
+QSqlDatabase storeConnection();
 // Deletes the store module (closing its connection), if there is one.
 void deleteStoreModule();
 // Opens "shuju.db3" in the executable's folder; the outcome is not passed on.
