@@ -37,11 +37,18 @@ StoreHealth *storeHealth()
     return &health;
 }
 
+// SQLite's "malformed" or "not a database", whatever the extended code.
+static bool isDamageCode(int rc)
+{
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 bool isDamageError(const QSqlError &error)
 {
     bool number = false;
-    const int code = error.nativeErrorCode().toInt(&number) & 0xff;   // primary result code
-    return number && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB);
+    const int code = error.nativeErrorCode().toInt(&number);
+    return number && isDamageCode(code);
 }
 
 QString errorReason(const QSqlError &error)
@@ -126,8 +133,7 @@ static Outcome quickCheck(const QString &path, StoreCheck::Shared *shared, QStri
     }
     sqlite3_close(db);
 
-    const int primary = rc & 0xff;
-    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
+    if (isDamageCode(rc)) {
         *problems = message;
         return Damaged;
     }
