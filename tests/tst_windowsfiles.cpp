@@ -4,6 +4,7 @@
 
 #include "testmain.h"
 #include "mainwindow.h"
+#include "mainwindowfixture.h"
 #include "modaldriver.h"
 #include "qshujumingxidlg.h"
 #include "startup.h"
@@ -68,9 +69,10 @@ private slots:
     void nameDifferingOnlyInCaseIsAnExistingFile();
 
 private:
-    // Files one attachment, "report.txt", and exports it from its detail
-    // dialog to target, answering the one message box that may follow.
-    QList<SeenModal> exportTo(const QString &target);
+    // Files one attachment, "report.txt", in the fixture's store and exports
+    // it from its detail dialog to target, answering the one message box
+    // that may follow.
+    QList<SeenModal> exportTo(MainWindowFixture &fixture, const QString &target);
 
     std::unique_ptr<TestFolder> folder;
     QList<QUrl> opened;
@@ -163,28 +165,20 @@ void WindowsFilesTest::programFolderWithChineseAndSpaces()
     window.reset();
 }
 
-QList<SeenModal> WindowsFilesTest::exportTo(const QString &target)
+QList<SeenModal> WindowsFilesTest::exportTo(MainWindowFixture &fixture, const QString &target)
 {
-    {
-        const TestFolder made;
-        if (!QFile::copy(made.dbPath(), folder->dbPath()))
-            return {};
-        SecondConnection db(folder->dbPath());
-        db.exec(QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) "
-                               "VALUES (2, '2020-01-01 08:00:00', '2020-01-01', 't', '')"));
-        db.exec(QStringLiteral("INSERT INTO T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE) "
-                               "VALUES (2, 'report.txt', NULL, ?, 6)"),
-                {QByteArray("stored")});
-    }
-    if (!openTestStore(folder->dbPath()))
+    if (!fixture.addDocument(2, QStringLiteral("t"), QString(), QStringLiteral("2020-01-01"))
+        || !fixture.addAttachment(2, QStringLiteral("report.txt"), QByteArray("stored"), 6)) {
+        qWarning("%s", qPrintable(fixture.lastError()));
         return {};
-    QShuJuMingXiDlg dialog(2, nullptr);
-    dialog.show();
-    QApplication::setActiveWindow(&dialog);
-    dialog.findChild<QTableView *>(QStringLiteral("tableView_MingXi"))->selectRow(0);
+    }
+    if (!fixture.openStore())
+        return {};
+    fixture.openDetail(2);
+    fixture.widget<QTableView>("tableView_MingXi")->selectRow(0);
     ModalDriver modals;
     modals.then(ModalDriver::returnPath(target)).then(ModalDriver::press(QMessageBox::Ok));
-    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("pushButton_DaoChu")), Qt::LeftButton);
+    QTest::mouseClick(fixture.widget<QPushButton>("pushButton_DaoChu"), Qt::LeftButton);
     if (!modals.waitDone() || !modals.ok())
         qWarning("%s", qPrintable(modals.report()));
     return modals.seen;
@@ -212,15 +206,16 @@ void WindowsFilesTest::namesWindowsRefusesFailTheExport()
     QSKIP("these are ordinary file names outside Windows");
 #endif
     QFETCH(QString, name);
-    const QString out = folder->filePath(QStringLiteral("out"));
+    MainWindowFixture fixture;
+    const QString out = fixture.folder.filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(out));
 
-    const QList<SeenModal> seen = exportTo(out + QLatin1Char('/') + name);
+    const QList<SeenModal> seen = exportTo(fixture, out + QLatin1Char('/') + name);
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen[1].title, QStringLiteral("错误"));
     QCOMPARE(seen[1].text, QStringLiteral("导出失败!"));
     QCOMPARE(entriesOf(out), QStringList());
-    QVERIFY(opened.isEmpty());
+    QVERIFY(fixture.openedFiles().isEmpty());
 }
 
 // Windows' file names ignore case: "REPORT.TXT" is the file "report.txt".
@@ -229,18 +224,19 @@ void WindowsFilesTest::nameDifferingOnlyInCaseIsAnExistingFile()
 #ifndef Q_OS_WIN
     QSKIP("file names are case-sensitive here");
 #endif
-    const QString out = folder->filePath(QStringLiteral("out"));
+    MainWindowFixture fixture;
+    const QString out = fixture.folder.filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(out));
     QVERIFY(writeFile(out + QStringLiteral("/REPORT.TXT"), "kept"));
 
     const QString target = out + QStringLiteral("/report.txt");
-    const QList<SeenModal> seen = exportTo(target);
+    const QList<SeenModal> seen = exportTo(fixture, target);
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen[1].text,
              QStringLiteral("选择导出文件到磁盘，但是磁盘上选择位置已经有同名文件< %1 >，不允许覆盖，请重新取明后再导出!").arg(target));
     QCOMPARE(entriesOf(out), QStringList{QStringLiteral("REPORT.TXT")});
     QCOMPARE(contentOf(out + QStringLiteral("/REPORT.TXT")), QByteArray("kept"));
-    QVERIFY(opened.isEmpty());
+    QVERIFY(fixture.openedFiles().isEmpty());
 }
 
 GUIJIQI_TEST_MAIN(WindowsFilesTest)

@@ -1,6 +1,6 @@
 # What Windows does differently with paths and file names; the Windows-only
 # cases skip elsewhere. `ctest -L windows`.
-guijiqi_test(tst_windowsfiles SOURCES tst_windowsfiles.cpp LIBS appshell detail LABELS "windows;reliability")
+guijiqi_test(tst_windowsfiles SOURCES tst_windowsfiles.cpp LIBS windowtestsupport appshell LABELS "windows;reliability")
 target_compile_definitions(tst_windowsfiles PRIVATE PROGRAM_DIR="${PROGRAM_DIR}")
 add_dependencies(tst_windowsfiles guijiqi)
 # The main window at the screen's scale. Under Wine at 96, 144 and 192 dpi
