@@ -5,6 +5,7 @@
 #include "tabfocus.h"
 
 #include <QDate>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QSqlQueryModel>
 
@@ -14,6 +15,9 @@ MainWindow::MainWindow(QWidget *parent)
     , resultModel(nullptr)
 {
     ui->setupUi(this);
+    // The pages are laid out for the 1024 x 600 window without a menu: the
+    // window grows by the menu bar, so that the pages keep all of their room.
+    resize(width(), height() + menuBar()->sizeHint().height());
     ui->tabWidget->setTabText(0, tr(" 已归集文档检索 "));
     ui->tabWidget->setTabText(1, tr(" 文档归集导入 "));
     ui->tabWidget->setTabText(2, tr(" 使用说明 "));

@@ -8,37 +8,14 @@
 #include "damageprompt.h"
 #include "filedialogs.h"
 #include "messageprompts.h"
+#include "progressprompt.h"
 #include "storebackup.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QProgressDialog>
 
 namespace {
-
-// Long work shows its progress after half a second and can be cancelled.
-class Progress
-{
-public:
-    Progress(const QString &label, QWidget *window)
-        : dialog(label, MainWindow::tr("取消"), 0, 1000, window)
-    {
-        dialog.setWindowModality(Qt::WindowModal);
-        dialog.setMinimumDuration(500);
-        dialog.setAutoReset(false);
-        dialog.setValue(0);
-    }
-    // The callback for the store: false once the user cancelled.
-    bool operator()(qint64 done, qint64 total)
-    {
-        dialog.setValue(total > 0 ? int(qBound<qint64>(0, done * 1000 / total, 1000)) : 0);
-        return !dialog.wasCanceled();
-    }
-
-private:
-    QProgressDialog dialog;
-};
 
 // A new folder in parent named after the program folder and the moment.
 QString backupFolderIn(const QString &parent, const QString &programDir)
@@ -85,7 +62,7 @@ void MainWindow::on_action_BeiFen_triggered()
     QString error;
     BackupResult result;
     {
-        Progress progress(tr("正在备份程序文件夹..."), this);
+        ProgressPrompt progress(tr("正在备份程序文件夹..."), this);
         result = backupProgramFolder(storePath, target, std::ref(progress), &error);
     }
     switch (result) {
@@ -105,7 +82,7 @@ void MainWindow::on_action_JianCha_triggered()
 {
     AttachmentCheckReport report;
     {
-        Progress progress(tr("正在逐个核对附件的字节..."), this);
+        ProgressPrompt progress(tr("正在逐个核对附件的字节..."), this);
         report = checkAllAttachments(std::ref(progress));
     }
     if (!report.complete) {

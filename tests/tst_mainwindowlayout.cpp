@@ -140,7 +140,7 @@ const QVector<WidgetRow> &widgetRows()
         {"textEdit", "QTextEdit", "tab", {}, {{"readOnly", true}}},
         {"widget_4", "QWidget", "tab", {},
          {{"sizePolicy", policy(QSizePolicy::Preferred, QSizePolicy::Fixed)},
-          {"minimumHeight", 120}, {"maximumHeight", 120}}},
+          {"minimumHeight", 121}, {"maximumHeight", 121}}},
         {"label_2", "QLabel", "widget_4", {370, 10, 111, 111},
          {{"text", QString()}, {"scaledContents", true}, {"pixmapSize", QSize(430, 430)}}},
         {"label_YiZhu_22", "QLabel", "widget_4", {180, 50, 181, 32}, text("微信扫码联系作者")},
@@ -457,9 +457,12 @@ void MainWindowLayoutTest::richTexts()
 void MainWindowLayoutTest::openingState()
 {
     QCOMPARE(window()->windowTitle(), QStringLiteral("澄岚电子文档归集器V3"));
-    QCOMPARE(window()->size(), QSize(1024, 600));
+    // 1024 x 600 for the pages, and the menu bar's height on top.
+    const QSize opening(1024, 600 + window()->menuBar()->sizeHint().height());
+    QCOMPARE(window()->size(), opening);
     QVERIFY(showWindow());
-    QCOMPARE(window()->size(), QSize(1024, 600));
+    QCOMPARE(window()->size(), opening);
+    QCOMPARE(window()->centralWidget()->height(), 600 - window()->statusBar()->height());
 
     auto tabs = find<QTabWidget>("tabWidget");
     QVERIFY(tabs);

@@ -1,23 +1,28 @@
-// The main window at the screen's scale factor: whole and unclipped at 100,
-// 150 and 200 % (under Wine the test prefix's screen resolution is set per
-// run; see tests/windows.cmake), laid out in the same logical pixels as at
-// 100 %.
+// Every page and dialog at the screen's scale factor: whole and unclipped at
+// 100, 150 and 200 % (under Wine the test prefix's screen resolution is set
+// per run, elsewhere Qt's scale factor; see tests/windows.cmake), laid out in
+// the same logical pixels as at 100 %. A widget must lie whole inside each
+// of its ancestors, not only inside the window.
 
+#include "damageprompt.h"
 #include "mainwindow.h"
+#include "mainwindowfixture.h"
+#include "messageprompts.h"
+#include "progressprompt.h"
+#include "qshujumingxidlg.h"
+#include "sqlverify.h"
 #include "startup.h"
-#include "testfolder.h"
-#include "tinicfgdatamodule.h"
+#include "tgloinputdlg.h"
+#include "valueinput.h"
+#include "wholewidgets.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QDateEdit>
-#include <QLabel>
-#include <QLineEdit>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 class WindowScaleTest : public QObject
@@ -29,35 +34,40 @@ private slots:
     void fontsKeepTheirSizeInLogicalPixels();
     void everyTabIsWholeAndUnclipped_data();
     void everyTabIsWholeAndUnclipped();
+    void everyDialogIsWholeAndUnclipped_data();
+    void everyDialogIsWholeAndUnclipped();
+    void detailDialogIsWholeAndUnclipped();
+    void progressIsWholeAndUnclipped();
 
 private:
-    std::unique_ptr<TestFolder> folder;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MainWindowFixture> fixture;
 };
 
 void WindowScaleTest::initTestCase()
 {
     applyStyleSheet(*qApp);
     applyApplicationFont();
-    folder = std::make_unique<TestFolder>();
-    QVERIFY(openTestStore(folder->dbPath()));
-    window = std::make_unique<MainWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    qInfo("screen %d dpi, scale factor %.2f", qRound(window->screen()->physicalDotsPerInch()),
-          window->devicePixelRatioF());
+    fixture = std::make_unique<MainWindowFixture>();
+    VERIFY_SQL(*fixture, addDocument(7, QStringLiteral("二〇二四年第一季度会议纪要"), QStringLiteral("会议+纪要"),
+                                     QStringLiteral("2024-03-01")));
+    VERIFY_SQL(*fixture, addAttachment(7, QStringLiteral("扫描件-第一季度-会议记录-完整版本.jpg"),
+                                       QByteArray(2048, 'x'), 2048));
+    VERIFY_SQL(*fixture, addAttachment(7, QStringLiteral("附录.txt"), QByteArray(10, 'y'), 10));
+    QVERIFY(fixture->showWindow());
+    qInfo("screen %d dpi, scale factor %.2f", qRound(fixture->window->screen()->physicalDotsPerInch()),
+          fixture->window->devicePixelRatioF());
 }
 
 void WindowScaleTest::cleanupTestCase()
 {
-    window.reset();
-    closeTestStore();
+    fixture.reset();
 }
 
 // Scaling the whole window keeps 96 logical dots per inch: the point-sized
 // fonts and the pixel-sized layout grow together.
 void WindowScaleTest::fontsKeepTheirSizeInLogicalPixels()
 {
+    QWidget *window = fixture->window.get();
 #ifdef Q_OS_WIN
     QCOMPARE(window->logicalDpiY(), 96);   // Windows' 100 %, at every scale
 #endif
@@ -79,41 +89,82 @@ void WindowScaleTest::everyTabIsWholeAndUnclipped_data()
 void WindowScaleTest::everyTabIsWholeAndUnclipped()
 {
     QFETCH(int, tab);
-    auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
-    tabs->setCurrentIndex(tab);
+    MainWindow *window = fixture->window.get();
+    fixture->widget<QTabWidget>("tabWidget")->setCurrentIndex(tab);
     QApplication::processEvents();
 
 #ifdef Q_OS_WIN
     // The offscreen screen elsewhere is smaller than the window.
     QVERIFY(window->screen()->availableGeometry().contains(window->frameGeometry()));
 #endif
-    QStringList clipped;
-    const auto check = [&](QWidget *w, const QString &text) {
-        if (!w->isVisible() || text.isEmpty())
-            return;
-        const QRect inWindow(w->mapTo(window.get(), QPoint(0, 0)), w->size());
-        if (!window->rect().contains(inWindow))
-            clipped << QStringLiteral("%1 \"%2\" outside the window").arg(w->objectName(), text);
-        const QSize need = w->minimumSizeHint().expandedTo(QSize(0, 0));
-        if (w->width() < need.width() || w->height() < need.height())
-            clipped << QStringLiteral("%1 \"%2\" %3x%4 < %5x%6").arg(w->objectName(), text)
-                           .arg(w->width()).arg(w->height()).arg(need.width()).arg(need.height());
-    };
-    for (QLabel *label : window->findChildren<QLabel *>())
-        check(label, label->text());
-    for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
-        check(button, button->text());
-    // A date edit's hint leaves room for its widest date; the date shown must fit.
-    for (QDateEdit *edit : window->findChildren<QDateEdit *>()) {
-        QLineEdit *line = edit->findChild<QLineEdit *>();
-        if (edit->isVisible() && line->width() < line->fontMetrics().horizontalAdvance(edit->text()))
-            clipped << QStringLiteral("%1 \"%2\" %3 wide").arg(edit->objectName(), edit->text()).arg(line->width());
-    }
-    QTabBar *bar = tabs->findChild<QTabBar *>();
-    for (int i = 0; i < bar->count(); ++i)
-        if (bar->tabRect(i).width() < bar->fontMetrics().horizontalAdvance(bar->tabText(i)))
-            clipped << QStringLiteral("tab \"%1\"").arg(bar->tabText(i));
-    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+    const QStringList cut = cutWidgets(window);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+using Opener = std::function<void(QWidget *window)>;
+Q_DECLARE_METATYPE(Opener)
+
+void WindowScaleTest::everyDialogIsWholeAndUnclipped_data()
+{
+    QTest::addColumn<Opener>("open");
+    const QString longText = QStringLiteral("选择导出文件到磁盘，但是磁盘上选择位置已经有同名文件< %1 >，不允许覆盖，请重新取明后再导出!")
+                                 .arg(QStringLiteral("C:\\users\\用户\\Desktop\\导出 结果\\扫描件-第一季度-会议记录-完整版本.jpg"));
+    QTest::newRow("confirm") << Opener([](QWidget *w) { confirmPrompt(QStringLiteral("确认导入数据吗?"), w); });
+    QTest::newRow("info") << Opener([](QWidget *w) { infoPrompt(QStringLiteral("导入完毕!"), w); });
+    QTest::newRow("error, long") << Opener([longText](QWidget *w) { errorPrompt(longText, w); });
+    QTest::newRow("damage") << Opener([](QWidget *w) { damagedStorePrompt(QStringLiteral("database disk image is malformed"), w); });
+    QTest::newRow("text input") << Opener([](QWidget *w) {
+        InputOptions options;
+        inputValue(TextValue, QStringLiteral("二〇二四年第一季度会议纪要"), QVariant(), QStringLiteral("请输入新的标题"),
+                   &options, w);
+    });
+    QTest::newRow("multi-line input") << Opener([](QWidget *w) {
+        InputOptions options;
+        inputMultiLineText(QStringLiteral("会议+纪要"), QStringLiteral("请输入新的摘要"), &options, w);
+    });
+    QTest::newRow("date") << Opener([](QWidget *w) {
+        InputOptions options;
+        inputValue(DateValue, QDate(2024, 3, 1), QVariant(), QStringLiteral("请输入新的形成日期"), &options, w);
+    });
+    QTest::newRow("date and time") << Opener([](QWidget *w) {
+        QVariant value;
+        TGloInputDlg dialog(DateTimeValue, QDateTime(QDate(2024, 3, 1), QTime(9, 30)), QStringLiteral("时间"),
+                            &value, w);
+        dialog.exec();
+    });
+}
+
+// Each dialog is checked while it is open, then closed.
+void WindowScaleTest::everyDialogIsWholeAndUnclipped()
+{
+    QFETCH(Opener, open);
+    QStringList cut;
+    ModalDriver driver;
+    driver.then(ModalDriver::inspect([&cut](QWidget *w) { cut = cutWidgets(w); }, ModalDriver::rejectDialog()));
+    open(fixture->window.get());
+    VERIFY_MODALS(driver);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+void WindowScaleTest::detailDialogIsWholeAndUnclipped()
+{
+    QShuJuMingXiDlg *detail = fixture->openDetail(7);
+    QVERIFY(QTest::qWaitForWindowExposed(detail));
+    fixture->widget<QTableView>("tableView_MingXi")->selectRow(0);
+    QApplication::processEvents();
+    const QStringList cut = cutWidgets(detail);
+    fixture->detail.reset();
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+void WindowScaleTest::progressIsWholeAndUnclipped()
+{
+    ProgressPrompt progress(QStringLiteral("正在逐个核对附件的字节..."), fixture->window.get());
+    progress(300, 1000);
+    progress.dialog().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&progress.dialog()));
+    const QStringList cut = cutWidgets(&progress.dialog());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }
 
 int main(int argc, char *argv[])

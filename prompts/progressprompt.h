@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QProgressDialog>
+#include <QtGlobal>
+
+// Long work shows its progress after half a second, over window, and can be
+// cancelled.
+class ProgressPrompt
+{
+public:
+    ProgressPrompt(const QString &label, QWidget *window);
+    // The callback for the store: false once the user cancelled.
+    bool operator()(qint64 done, qint64 total);
+    QProgressDialog &dialog() { return box; }
+
+private:
+    QProgressDialog box;
+};
