@@ -8,6 +8,8 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <QFile>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -50,6 +52,41 @@ bool syncToDisk(QFileDevice &file)
     return true;
 #else
     return ::fsync(file.handle()) == 0;
+#endif
+}
+
+#ifndef Q_OS_WIN
+// The process's umask. Linux shows it in /proc; elsewhere it can only be had
+// by setting it, for a moment in which another thread's new file would get
+// the wrong mode.
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask);
+            }
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+#endif
+
+// A temporary file is its owner's alone (0600); the export is to get the
+// mode of any new file the user makes.
+bool giveNewFileMode(QFileDevice &file)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(file)
+    return true;
+#else
+    return ::fchmod(file.handle(), 0666 & ~currentUmask()) == 0;
 #endif
 }
 
@@ -99,7 +136,7 @@ bool writeNewFileWhole(const QString &path, const QByteArray &bytes)
     if (target.fileName().isEmpty())
         return false;
     QTemporaryFile file(QDir(target.absolutePath()).filePath(QStringLiteral(".导出中-XXXXXX")));
-    if (!file.open())
+    if (!file.open() || !giveNewFileMode(file))
         return false;
     // A short write (full disk, size limit) must not pass for a complete file.
     if (file.write(bytes) != bytes.size() || !file.flush() || !syncToDisk(file))

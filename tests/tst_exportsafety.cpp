@@ -23,6 +23,7 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 namespace {
@@ -94,6 +95,8 @@ private slots:
     void killedExportLeavesNoPartialFile();
     void writeNeverReplacesAFile_data();
     void writeNeverReplacesAFile();
+    void exportGetsTheModeOfANewFile_data();
+    void exportGetsTheModeOfANewFile();
 
 private:
     std::unique_ptr<MainWindowFixture> fixture;
@@ -244,6 +247,37 @@ void ExportSafetyTest::writeNeverReplacesAFile()
         QCOMPARE(contentOf(path), QByteArray("already here"));
     QCOMPARE(QFileInfo(path).isDir(), existing == QLatin1String("folder"));
     QCOMPARE(QDir(desktopPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+void ExportSafetyTest::exportGetsTheModeOfANewFile_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::newRow("022") << 022;
+    QTest::newRow("002") << 002;
+    QTest::newRow("077") << 077;
+    QTest::newRow("027") << 027;
+}
+
+// The temporary file the bytes go to first is its owner's alone; the
+// exported file is as readable as any file the user makes.
+void ExportSafetyTest::exportGetsTheModeOfANewFile()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(int, umask);
+    const mode_t saved = ::umask(mode_t(umask));
+    const QString exported = QDir(desktopPath()).filePath(QStringLiteral("导出.txt"));
+    const QString plain = QDir(desktopPath()).filePath(QStringLiteral("新文件.txt"));
+    const bool written = writeNewFileWhole(exported, "bytes") && writeFile(plain, "bytes");
+    ::umask(saved);
+    QVERIFY(written);
+    struct stat exportedStat {}, plainStat {};
+    QCOMPARE(::stat(QFile::encodeName(exported).constData(), &exportedStat), 0);
+    QCOMPARE(::stat(QFile::encodeName(plain).constData(), &plainStat), 0);
+    QCOMPARE(exportedStat.st_mode & 07777, mode_t(0666 & ~umask));
+    QCOMPARE(exportedStat.st_mode & 07777, plainStat.st_mode & 07777);
+#else
+    QSKIP("Windows gives files no mode bits");
+#endif
 }
 
 int main(int argc, char *argv[])
