@@ -108,7 +108,7 @@ void QShuJuMingXiDlg::on_pushButton_DaoChu_clicked()
     // Whatever the file dialog asked, an existing file is never replaced.
     if (QFileInfo(target).isFile()) {
         errorPrompt(QStringLiteral("选择导出文件到磁盘，但是磁盘上选择位置已经有同名文件< %1 >，不允许覆盖，请重新取明后再导出!")
-                        .arg(target),
+                        .arg(QDir::toNativeSeparators(target)),
                     nullptr);
         return;
     }

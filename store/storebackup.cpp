@@ -52,7 +52,7 @@ BackupResult backupStoreFile(const QString &storePath, const QString &target, co
     bool reading = false;
 
     if (QFileInfo::exists(target)) {
-        why = QStringLiteral("%1 exists already").arg(target);
+        why = QStringLiteral("%1 exists already").arg(QDir::toNativeSeparators(target));
     } else if (sqlite3_open_v2(storePath.toUtf8().constData(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         why = messageOf(source);
     } else {

@@ -338,7 +338,8 @@ void DetailTest::existingFileIsRefusedAndKept()
     QCOMPARE(driver.seen.size(), 3);
     QCOMPARE(driver.seen[2].title, QStringLiteral("错误"));
     QCOMPARE(driver.seen[2].text,
-             QStringLiteral("选择导出文件到磁盘，但是磁盘上选择位置已经有同名文件< %1 >，不允许覆盖，请重新取明后再导出!").arg(target));
+             QStringLiteral("选择导出文件到磁盘，但是磁盘上选择位置已经有同名文件< %1 >，不允许覆盖，请重新取明后再导出!")
+                 .arg(QDir::toNativeSeparators(target)));
     QCOMPARE(contentOf(target), QByteArray("already here"));
     QVERIFY(fixture->openedFiles().isEmpty());
 }

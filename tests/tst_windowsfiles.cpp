@@ -233,7 +233,11 @@ void WindowsFilesTest::nameDifferingOnlyInCaseIsAnExistingFile()
     const QList<SeenModal> seen = exportTo(fixture, target);
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen[1].text,
-             QStringLiteral("选择导出文件到磁盘，但是磁盘上选择位置已经有同名文件< %1 >，不允许覆盖，请重新取明后再导出!").arg(target));
+             QStringLiteral("选择导出文件到磁盘，但是磁盘上选择位置已经有同名文件< %1 >，不允许覆盖，请重新取明后再导出!")
+                 .arg(QDir::toNativeSeparators(target)));
+    // The path as Windows writes it, with backslashes only.
+    QVERIFY2(seen[1].text.contains(QStringLiteral("\\out\\report.txt >")) && !seen[1].text.contains(QLatin1Char('/')),
+             qPrintable(seen[1].text));
     QCOMPARE(entriesOf(out), QStringList{QStringLiteral("REPORT.TXT")});
     QCOMPARE(contentOf(out + QStringLiteral("/REPORT.TXT")), QByteArray("kept"));
     QVERIFY(fixture.openedFiles().isEmpty());
