@@ -1,5 +1,7 @@
 #include "filedialogs.h"
 
+#include "dialogtraces.h"
+
 #include <QDir>
 #include <QFileDialog>
 
@@ -17,6 +19,7 @@ QString firstSelected(QFileDialog &dialog)
 
 QString chooseOpenFile(QWidget *parent, const QString &nameFilter, const QString &caption)
 {
+    const FileDialogTraces traces;   // outlives the dialog
     QFileDialog dialog(parent, caption);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -28,6 +31,7 @@ QString chooseOpenFile(QWidget *parent, const QString &nameFilter, const QString
 
 QString chooseFolder(QWidget *parent, const QString &caption)
 {
+    const FileDialogTraces traces;   // outlives the dialog
     QFileDialog dialog(parent, caption);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
@@ -37,6 +41,7 @@ QString chooseFolder(QWidget *parent, const QString &caption)
 QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &folder,
                        const QString &proposedName)
 {
+    const FileDialogTraces traces;   // outlives the dialog
     QFileDialog dialog(parent, caption, QString(), QString());
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.selectFile(proposedName);

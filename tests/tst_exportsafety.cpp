@@ -35,12 +35,8 @@ QStringList filesAround()
     QStringList files;
     QDirIterator it(QDir::homePath() + QStringLiteral("/.."), QDir::Files | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = QFileInfo(it.next()).canonicalFilePath();
-        // The save dialog keeps its own settings.
-        if (!path.endsWith(QLatin1String("/QtProject.conf")))
-            files << path;
-    }
+    while (it.hasNext())
+        files << QFileInfo(it.next()).canonicalFilePath();
     files.sort();
     return files;
 }
