@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFont>
 #include <QMessageBox>
+#include <QTranslator>
 
 void setPluginPaths(const QString &programDir)
 {
@@ -27,6 +28,15 @@ void applyStyleSheet(QApplication &app)
         app.setStyleSheet(QString::fromLatin1(end < 0 ? bytes : bytes.left(end)));
     }
     sheet.close();
+}
+
+void installQtTranslation(QApplication &app)
+{
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QStringLiteral(":/translations/qtbase_zh_CN.qm")))
+        app.installTranslator(translator);
+    else
+        delete translator;
 }
 
 void enableHighDpiScaling()
@@ -63,6 +73,7 @@ void startStoreWatch(QWidget *window, const QString &storePath)
 int runProgram(QApplication &app, const QString &programDir)
 {
     setPluginPaths(programDir);
+    installQtTranslation(app);
 
     clearStaleSegment(instanceGuardKey());
     QSharedMemory guard(instanceGuardKey());

@@ -13,6 +13,9 @@ void enableHighDpiScaling();
 
 // Installs the application style sheet from the resources, if present.
 void applyStyleSheet(QApplication &app);
+// Installs Qt's own Simplified Chinese texts (standard buttons, file
+// dialog); the program's texts are written in Chinese already.
+void installQtTranslation(QApplication &app);
 // Installs the application font.
 void applyApplicationFont();
 

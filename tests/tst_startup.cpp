@@ -2,6 +2,8 @@
 // the plug-in paths, the exit code and a missing style sheet.
 
 #include "instanceguard.h"
+#include "messageprompts.h"
+#include "valueinput.h"
 #include "testmain.h"
 #include "modaldriver.h"
 #include "startup.h"
@@ -9,6 +11,8 @@
 #include "tinicfgdatamodule.h"
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
@@ -91,6 +95,8 @@ private slots:
     void staleGuardOfAKilledInstanceIsCleared();
     void pluginPathsAreExactlyTheProgramFolders();
     void missingStyleSheetGivesTheDefaultLook();
+    void qtButtonsReadChineseAndKeepTheirAnswers_data();
+    void qtButtonsReadChineseAndKeepTheirAnswers();
 
 private:
     QStringList pluginPaths;
@@ -214,6 +220,56 @@ void StartupTest::missingStyleSheetGivesTheDefaultLook()
 
 // With --hold-guard the program holds the guard like a running instance
 // until it is killed.
+void StartupTest::qtButtonsReadChineseAndKeepTheirAnswers_data()
+{
+    QTest::addColumn<QString>("ask");       // "confirm" or "input"
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<bool>("answer");
+    const QStringList yesNo{QStringLiteral("是(&Y)"), QStringLiteral("否(&N)")};
+    const QStringList okCancel{QStringLiteral("确定"), QStringLiteral("取消")};
+    QTest::newRow("Yes") << "confirm" << yesNo << QStringLiteral("是(&Y)") << true;
+    QTest::newRow("No") << "confirm" << yesNo << QStringLiteral("否(&N)") << false;
+    QTest::newRow("OK") << "input" << okCancel << QStringLiteral("确定") << true;
+    QTest::newRow("Cancel") << "input" << okCancel << QStringLiteral("取消") << false;
+}
+
+// Qt's standard buttons show Qt's own Chinese texts, and the button of a
+// text still gives the answer of its role: the box's 是 is its Yes.
+void StartupTest::qtButtonsReadChineseAndKeepTheirAnswers()
+{
+    QFETCH(QString, ask);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, press);
+    QFETCH(bool, answer);
+    installQtTranslation(*qApp);
+
+    QStringList shown;
+    ModalDriver driver;
+    driver.then([&shown, press](QWidget *w) {
+        QAbstractButton *pressed = nullptr;
+        for (QAbstractButton *button : w->findChild<QDialogButtonBox *>()->buttons()) {
+            shown << button->text();
+            if (button->text() == press)
+                pressed = button;
+        }
+        if (pressed)
+            pressed->click();
+        else
+            static_cast<QDialog *>(w)->reject();
+    });
+    InputOptions options;
+    const bool answered = ask == QLatin1String("confirm")
+                              ? confirmPrompt(QStringLiteral("确认导入数据吗?"))
+                              : inputValue(TextValue, QStringLiteral("标题"), QVariant(), QStringLiteral("请输入"),
+                                           &options, nullptr);
+    VERIFY_MODALS(driver);
+    shown.sort();
+    buttons.sort();
+    QCOMPARE(shown, buttons);
+    QCOMPARE(answered, answer);
+}
+
 int main(int argc, char *argv[])
 {
     if (argc == 2 && qstrcmp(argv[1], "--hold-guard") == 0) {

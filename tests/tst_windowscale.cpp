@@ -47,6 +47,7 @@ void WindowScaleTest::initTestCase()
 {
     applyStyleSheet(*qApp);
     applyApplicationFont();
+    installQtTranslation(*qApp);   // the buttons' Chinese texts as shown
     fixture = std::make_unique<MainWindowFixture>();
     VERIFY_SQL(*fixture, addDocument(7, QStringLiteral("二〇二四年第一季度会议纪要"), QStringLiteral("会议+纪要"),
                                      QStringLiteral("2024-03-01")));

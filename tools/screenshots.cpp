@@ -157,6 +157,7 @@ int main(int argc, char *argv[])
 
     applyStyleSheet(app);
     applyApplicationFont();
+    installQtTranslation(app);
 
     int failures = 0;
     for (const Picture &picture : pictures()) {
