@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTranslator>
 
@@ -37,6 +38,16 @@ void installQtTranslation(QApplication &app)
         app.installTranslator(translator);
     else
         delete translator;
+}
+
+void setProgramIcon(QApplication &app)
+{
+    // The frames of the Windows executable's icon; each is read when a
+    // size is first asked for.
+    QIcon icon;
+    for (const int size : {16, 20, 24, 32, 40, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/ICON/ICON/guijiqi-%1.png").arg(size), QSize(size, size));
+    app.setWindowIcon(icon);
 }
 
 void enableHighDpiScaling()
@@ -74,6 +85,7 @@ int runProgram(QApplication &app, const QString &programDir)
 {
     setPluginPaths(programDir);
     installQtTranslation(app);
+    setProgramIcon(app);
 
     clearStaleSegment(instanceGuardKey());
     QSharedMemory guard(instanceGuardKey());

@@ -16,6 +16,8 @@ void applyStyleSheet(QApplication &app);
 // Installs Qt's own Simplified Chinese texts (standard buttons, file
 // dialog); the program's texts are written in Chinese already.
 void installQtTranslation(QApplication &app);
+// The program's picture as every window's icon.
+void setProgramIcon(QApplication &app);
 // Installs the application font.
 void applyApplicationFont();
 

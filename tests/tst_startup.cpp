@@ -50,6 +50,7 @@ struct CloseWhenShown
 {
     bool storeGoneBeforeWindow = false;
     bool sawWindow = false;
+    QList<QSize> iconSizes;   // the window's icon
     void arm()
     {
         auto poll = new QTimer;
@@ -59,6 +60,7 @@ struct CloseWhenShown
                 return;
             poll->deleteLater();
             sawWindow = true;
+            iconSizes = window->windowIcon().availableSizes();
             QPointer<TIniCfgDataModule> module = storeModule();
             QObject::connect(window, &QObject::destroyed, [this, module] { storeGoneBeforeWindow = module.isNull(); });
             window->close();
@@ -170,6 +172,10 @@ void StartupTest::closingTheWindowEndsWithZero()
     QCOMPARE(startAndClose(folder, closer), 0);
     QVERIFY(closer.sawWindow);
     QVERIFY(closer.storeGoneBeforeWindow);
+    // The program's picture as the window's icon, from the smallest frame
+    // to the largest, as in the executable's icon on Windows.
+    QVERIFY2(closer.iconSizes.contains(QSize(16, 16)) && closer.iconSizes.contains(QSize(256, 256)),
+             qPrintable(QString::number(closer.iconSizes.size())));
     // The store was opened through the program folder's own driver.
     SecondConnection db(folder.dbPath());
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM AA10A1")).toInt(), 1);
