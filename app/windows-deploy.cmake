@@ -2,7 +2,14 @@
 # executable: Qt's DLLs, MinGW's runtime DLLs, and the windowing and style
 # plug-ins, which Qt looks for in the executable's folder before the program
 # sets its own plug-in folder (on Linux the system provides all of these).
-set(qt_dlls Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Sql)
+#
+# Every binary in the program folder is stripped: the debugging sections
+# are most of their size (libstdc++ alone carries 22 MB). The same binaries
+# with them stay in build-windows/unstripped/, in the same layout, for a
+# debugger.
+set(unstripped_dir "${CMAKE_BINARY_DIR}/unstripped")
+set_target_properties(guijiqi PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${unstripped_dir}")
+
 set(runtime_dlls)
 foreach(dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
@@ -13,17 +20,52 @@ foreach(dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
     list(APPEND runtime_dlls "${path}")
 endforeach()
 
-set(copy_dlls)
-foreach(t ${qt_dlls})
-    list(APPEND copy_dlls "$<TARGET_FILE:${t}>")
+# Pairs of a binary and its folder in the program folder ("." for the top).
+set(shipped "$<TARGET_FILE:guijiqi>" .)
+foreach(t Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Sql)
+    list(APPEND shipped "$<TARGET_FILE:${t}>" .)
 endforeach()
-add_custom_command(TARGET guijiqi POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E make_directory "${PROGRAM_DIR}/platforms" "${PROGRAM_DIR}/styles"
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${copy_dlls} ${runtime_dlls} "${PROGRAM_DIR}/"
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:Qt5::QWindowsIntegrationPlugin>" "${PROGRAM_DIR}/platforms/"
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:Qt5::QWindowsVistaStylePlugin>" "${PROGRAM_DIR}/styles/"
-    VERBATIM)
+foreach(dll ${runtime_dlls})
+    list(APPEND shipped "${dll}" .)
+endforeach()
+list(APPEND shipped
+    "$<TARGET_FILE:Qt5::QWindowsIntegrationPlugin>" platforms
+    "$<TARGET_FILE:Qt5::QWindowsVistaStylePlugin>" styles
+    "${sqlite_plugin}" plugins4qt/sqldrivers
+    "${jpeg_plugin}" plugins4qt/imageformats)
 
-install(FILES ${copy_dlls} ${runtime_dlls} DESTINATION .)
-install(FILES "$<TARGET_FILE:Qt5::QWindowsIntegrationPlugin>" DESTINATION platforms)
-install(FILES "$<TARGET_FILE:Qt5::QWindowsVistaStylePlugin>" DESTINATION styles)
+set(ship_commands)
+set(install_files)
+list(LENGTH shipped count)
+math(EXPR last "${count} - 1")
+foreach(i RANGE 0 ${last} 2)
+    math(EXPR j "${i} + 1")
+    list(GET shipped ${i} file)
+    list(GET shipped ${j} folder)
+    if(file MATCHES "^\\$<TARGET_FILE:(.+)>$")
+        set(name "$<TARGET_FILE_NAME:${CMAKE_MATCH_1}>")
+    else()
+        get_filename_component(name "${file}" NAME)
+    endif()
+    if(i GREATER 0)   # the executable is built there
+        list(APPEND ship_commands
+            COMMAND ${CMAKE_COMMAND} -E make_directory "${unstripped_dir}/${folder}"
+            COMMAND ${CMAKE_COMMAND} -E copy_if_different "${file}" "${unstripped_dir}/${folder}/")
+    endif()
+    list(APPEND ship_commands
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${PROGRAM_DIR}/${folder}"
+        COMMAND ${CMAKE_STRIP} --strip-unneeded -o "${PROGRAM_DIR}/${folder}/${name}" "${file}")
+    if(i GREATER 0 AND NOT folder MATCHES "^plugins4qt")   # installed in app/CMakeLists.txt
+        install(FILES "${file}" DESTINATION "${folder}")
+    endif()
+endforeach()
+# After the plug-in copies of app/CMakeLists.txt, which this replaces by stripped ones.
+add_custom_command(TARGET guijiqi POST_BUILD ${ship_commands} VERBATIM)
+
+# The licences of what the folder ships, and of the program itself.
+add_custom_command(TARGET guijiqi POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_SOURCE_DIR}/LICENSES" "${PROGRAM_DIR}/LICENSES"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/LICENSE" "${PROGRAM_DIR}/LICENSES/guijiqi-GPL-3.0-or-later.txt"
+    VERBATIM)
+install(DIRECTORY "${CMAKE_SOURCE_DIR}/LICENSES/" DESTINATION LICENSES)
+install(FILES "${CMAKE_SOURCE_DIR}/LICENSE" DESTINATION LICENSES RENAME guijiqi-GPL-3.0-or-later.txt)

@@ -7,6 +7,16 @@ build_dir=$(cd "$1" && pwd)
 program="$build_dir/program"
 
 expected="guijiqi.exe
+LICENSES/GPL-2.0.txt
+LICENSES/GPL-3.0.txt
+LICENSES/guijiqi-GPL-3.0-or-later.txt
+LICENSES/LGPL-3.0.txt
+LICENSES/MinGW-w64-GCC-runtime-copyright.txt
+LICENSES/MinGW-w64-winpthreads-copyright.txt
+LICENSES/Qt-copyright.txt
+LICENSES/README.txt
+LICENSES/SQLite-copyright.txt
+LICENSES/xxHash-copyright.txt
 libgcc_s_seh-1.dll
 libstdc++-6.dll
 libwinpthread-1.dll
@@ -26,6 +36,24 @@ if [ "$actual" != "$(echo "$expected" | LC_ALL=C sort -f)" ]; then
     exit 1
 fi
 
+# Shipped stripped: no binary may carry debugging sections (the build keeps
+# the unstripped ones in unstripped/).
+while IFS= read -r binary; do
+    if x86_64-w64-mingw32-objdump -h "$binary" | grep -q ' \.debug_'; then
+        echo "$binary carries debugging sections" >&2
+        exit 1
+    fi
+done < <(find "$program" -name '*.exe' -o -name '*.dll')
+
+# The executable's resources: icon and its group (types 3 and 14), version
+# information (16), manifest (24).
+types=$(x86_64-w64-mingw32-objdump -p "$program/guijiqi.exe" \
+    | sed -n '/The .rsrc Resource Directory section/,$p' | grep -E '^0[0-9a-f]{2}   Entry: ID' | awk '{print $4}' | tr -d , | tr '\n' ' ')
+if [ "$types" != "0x000003 0x00000e 0x000010 0x000018 " ]; then
+    echo "guijiqi.exe lacks its icon, version information or manifest (resource types: $types)" >&2
+    exit 1
+fi
+
 zip_file="$build_dir/guijiqi-win64.zip"
 stage=$(mktemp -d "$build_dir/zip.XXXXXX")
 cp -a "$program" "$stage/guijiqi"
@@ -33,4 +61,4 @@ rm -f "$zip_file"
 (cd "$stage" && zip -q -r -X "$zip_file" guijiqi)
 rm -rf "$stage"
 echo "Program folder: $program"
-echo "Zip: $zip_file ($(du -h "$zip_file" | cut -f1))"
+echo "Zip: $zip_file ($(stat -c %s "$zip_file") bytes)"
