@@ -30,8 +30,6 @@
 
 namespace {
 
-const QSize mainWindowSize(1024, 600);
-
 // Shows the window, lets it lay itself out and paint, and grabs it.
 QPixmap grabShown(QWidget &window)
 {
@@ -44,8 +42,7 @@ QPixmap grabShown(QWidget &window)
 
 QPixmap mainWindowTab(int index)
 {
-    MainWindow window;
-    window.resize(mainWindowSize);
+    MainWindow window;   // in the size it opens in
     window.findChild<QTabWidget *>(QStringLiteral("tabWidget"))->setCurrentIndex(index);
     return grabShown(window);
 }
