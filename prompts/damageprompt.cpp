@@ -9,9 +9,10 @@
 namespace {
 
 // What of SQLite's reason the box shows, so that it fits any screen: a
-// quick_check may give dozens of lines, even in one row, or one very long line.
+// quick_check may give dozens of lines, even in one row, or one very long
+// line, which the box cannot wrap where it has no blank.
 constexpr int shownReasonLines = 6;
-constexpr int shownLineLength = 120;
+constexpr int shownLineLength = 64;
 
 } // namespace
 
