@@ -50,12 +50,6 @@ bool fileTwoDocuments()
     return ok;
 }
 
-// Overwrites length bytes at offset of the file, as a bad copy or disk would.
-bool overwrite(const QString &path, qint64 offset, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadWrite) && file.seek(offset) && file.write(bytes) == bytes.size();
-}
 
 // Flips 16 bytes in the middle of the stored photo; its size stays.
 bool changePhotoInPlace(const QString &dbPath)
@@ -67,18 +61,6 @@ bool changePhotoInPlace(const QString &dbPath)
     for (char &c : flipped)
         c = char(~c);
     return overwrite(dbPath, at, flipped);
-}
-
-// Overwrites the whole page that holds the root of the named table or index.
-bool overwriteRootPage(const QString &dbPath, const QString &name)
-{
-    qint64 page = 0, pageSize = 0;
-    {
-        SecondConnection db(dbPath);
-        page = db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), {name}).toLongLong();
-        pageSize = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
-    }
-    return page > 1 && overwrite(dbPath, (page - 1) * pageSize, randomBytes(int(pageSize), 77));
 }
 
 // The leaf pages of the named table's b-tree, in key order, read from the
