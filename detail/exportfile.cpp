@@ -98,7 +98,8 @@ bool isCreatableFileName(const QString &fileName)
 bool fitsFileNameLimit(const QString &fileName)
 {
 #ifdef Q_OS_WIN
-    return fileName.size() <= 255;
+    // Also the bytes: a Linux file system may lie beneath (Wine, a network share).
+    return fileName.size() <= 255 && fileName.toUtf8().size() <= 255;
 #else
     return fileName.toUtf8().size() <= 255;
 #endif

@@ -22,7 +22,8 @@ bool isCreatableFileName(const QString &fileName);
 bool writeNewFileWhole(const QString &path, const QByteArray &bytes);
 
 // The longest file name the file system takes: 255 bytes of UTF-8 on Linux,
-// 255 UTF-16 units on Windows.
+// 255 UTF-16 units on Windows (and 255 bytes there too, for a Linux file
+// system beneath, as under Wine or on a network share).
 bool fitsFileNameLimit(const QString &fileName);
 
 // "名称(已损坏).扩展名" for the name of damaged bytes, with the name cut

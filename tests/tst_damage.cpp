@@ -283,6 +283,8 @@ void DamageTest::damageFoundByAnActionIsReported_data()
     QTest::newRow("import, no key") << "T1" << "pushButton_DaoRuShuJu";
     // The key is taken, the attachment row cannot be written.
     QTest::newRow("import, attachment") << "T2" << "pushButton_DaoRuShuJu";
+    QTest::newRow("delete") << "T2" << "pushButton_ShanChu";
+    QTest::newRow("change") << "T1" << "pushButton_XiuGaiBiaoTi";
 }
 
 void DamageTest::damageFoundByAnActionIsReported()
@@ -297,6 +299,12 @@ void DamageTest::damageFoundByAnActionIsReported()
     QSignalSpy finished(check, &StoreCheck::finished);
     QVERIFY(finished.wait(20000));
     QVERIFY(finished.first().at(0).toBool());   // sound at start
+    const bool change = action == QLatin1String("pushButton_XiuGaiBiaoTi");
+    const bool remove = action == QLatin1String("pushButton_ShanChu");
+    if (change || remove) {   // listed while sound
+        fixture->search();
+        QVERIFY(fixture->selectRow(1));
+    }
 
     // Damaged while the program runs; the changed file change counter makes
     // SQLite read the pages again instead of trusting its cache.
@@ -320,18 +328,28 @@ void DamageTest::damageFoundByAnActionIsReported()
     }
     // One box: the damage, with what to do (after the import's question).
     ModalDriver driver;
-    if (import)
+    if (import || remove)
         driver.then(ModalDriver::press(QMessageBox::Yes));
+    if (change)
+        driver.then(ModalDriver::enterText(QStringLiteral("新标题")));
     driver.then(ModalDriver::press(QMessageBox::Ok));
     fixture->widget<QPushButton>(action.toLatin1().constData())->click();
     VERIFY_MODALS(driver);
     QTest::qWait(100);   // and no second one
     const SeenModal box = driver.seen.last();
-    QVERIFY2(driver.ok() && driver.seen.size() == (import ? 2 : 1), qPrintable(driver.report()));
+    QVERIFY2(driver.ok() && driver.seen.size() == (import || remove || change ? 2 : 1), qPrintable(driver.report()));
     QCOMPARE(box.title, QStringLiteral("错误"));
     QVERIFY(box.text.contains(damagedText));
     QVERIFY(box.text.contains(QStringLiteral("备份")));
     QVERIFY(storeHealth()->isDamaged());
+    // Every later write is refused as the damage, before anything is asked.
+    fixture->widget<QLineEdit>("lineEdit_LuRuBiaoTi")->setText(QStringLiteral("又一个"));
+    const int seenBefore = driver.seen.size();
+    driver.then(ModalDriver::press(QMessageBox::Ok));
+    fixture->widget<QPushButton>("pushButton_DaoRuShuJu")->click();
+    VERIFY_MODALS(driver);
+    QCOMPARE(driver.seen.size(), seenBefore + 1);
+    QVERIFY(driver.seen.last().text.contains(damagedText));
     // The failed import's key is not taken again from the damaged store.
     fixture->closeProgram();
     QCOMPARE(fixture->db.scalar(QStringLiteral("SELECT F1 FROM SEQ_KB02")), sequence);
@@ -688,11 +706,7 @@ void DamageTest::damagedLongNameStillSaved()
     const QString saved = written.first();
     QVERIFY2(saved.endsWith(QStringLiteral("(已损坏).txt")), qPrintable(saved));
     QVERIFY(name.startsWith(saved.left(saved.size() - int(qstrlen("(已损坏).txt")) + 2)));
-#ifdef Q_OS_WIN
-    QVERIFY(saved.size() <= 255);
-#else
-    QVERIFY(saved.toUtf8().size() <= 255);
-#endif
+    QVERIFY(saved.toUtf8().size() <= 255 && saved.size() <= 255);
     QCOMPARE(contentOf(QDir(desktop).filePath(saved)), changed);
     QVERIFY(fixture->openedFiles().isEmpty());
 }

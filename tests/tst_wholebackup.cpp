@@ -16,11 +16,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QLockFile>
-#include <QSysInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
+
+#include <cstdlib>
 
 #ifdef Q_OS_UNIX
 #include <signal.h>
@@ -411,18 +412,26 @@ void WholeBackupTest::leftoversOfEarlierAttemptsRemoved()
     QTemporaryDir backups;
     QVERIFY(backups.isValid());
     const QDir target(backups.path());
-    // As older versions named them, and as this one does (its process gone).
+    // A backup killed while it copies the store leaves a folder whose name
+    // is no backup's.
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--backup-and-die"), program.dbPath(),
+                 target.filePath(QStringLiteral("prog-备份-20261231-110000"))});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitCode(), 7);
+    const QStringList killed = target.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QCOMPARE(killed.size(), 1);
+    QVERIFY2(killed.first().startsWith(QStringLiteral(".未完成的备份-请勿使用-")), qPrintable(killed.first()));
+    QVERIFY(QFileInfo::exists(target.filePath(killed.first() + QStringLiteral("/shuju.db3"))));
+    // As older versions named theirs; one a backup still works on; the user's own.
     const QString older = QStringLiteral("prog-备份-20261230-101010.incomplete-Ab12Cd");
-    const QString killed = QStringLiteral(".未完成的备份-请勿使用-Xy34Zw");
     const QString live = QStringLiteral(".未完成的备份-请勿使用-Li56Ve");
-    for (const QString &name : {older, killed, live, QStringLiteral("我的备份")}) {
+    for (const QString &name : {older, live, QStringLiteral("我的备份")}) {
         QVERIFY(target.mkpath(name + QStringLiteral("/plugins4qt")));
         QVERIFY(writeFile(target.filePath(name + QStringLiteral("/shuju.db3")), "partial"));
     }
-    // The lock of a process that is gone, and one of a backup still at work.
-    QVERIFY(writeFile(target.filePath(killed + QStringLiteral("/.未完成.lock")),
-                      "999999\n" + QCoreApplication::applicationName().toUtf8() + "\n"
-                          + QSysInfo::machineHostName().toUtf8() + "\n"));
     QLockFile working(target.filePath(live + QStringLiteral("/.未完成.lock")));
     QVERIFY(working.tryLock(0));
 
@@ -457,6 +466,18 @@ int main(int argc, char *argv[])
         // arguments(), not argv: on Windows argv is in the ANSI code page.
         const QStringList args = QCoreApplication::arguments();
         return fileDocumentsChild(args.at(2), args.at(3).toInt());
+    }
+    if (argc == 4 && qstrcmp(argv[1], "--backup-and-die") == 0) {
+        QCoreApplication app(argc, argv);
+        const QStringList args = QCoreApplication::arguments();
+        // Ends the process without a word, as a kill does, once half the store is copied.
+        return int(backupProgramFolder(args.at(2), args.at(3),
+                                       [](qint64 done, qint64 total) {
+                                           if (done > total / 2)
+                                               std::_Exit(7);
+                                           return true;
+                                       },
+                                       nullptr));
     }
     QApplication app(argc, argv);
     WholeBackupTest tc;
