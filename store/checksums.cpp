@@ -248,8 +248,8 @@ ChecksumVerdict verifyAttachment(qint64 key, const QString &fileName, const QByt
     QSqlQuery query(storeConnection());
     // A store without the table (filed before checksums, or by another tool)
     // simply has nothing recorded.
-    if (!query.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'ATTACHMENT_CHECKSUM'"))
-        || !query.next())
+    bool exists = false;
+    if (!tableExists(query, QStringLiteral("ATTACHMENT_CHECKSUM"), &exists, nullptr) || !exists)
         return ChecksumVerdict::NotRecorded;
     const qint64 checksum = stored(attachmentChecksum(bytes));
     bool any = false;

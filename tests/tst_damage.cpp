@@ -544,6 +544,8 @@ void DamageTest::checkMeetingDamageWritesNothing_data()
     QTest::newRow("first leaf of the checksums") << "ATTACHMENT_CHECKSUM" << false;
     QTest::newRow("middle leaf of the documents") << "T1" << true;
     QTest::newRow("middle leaf of the attachments") << "T2" << true;
+    // The lists read well; the photo's own bytes do not.
+    QTest::newRow("a page of an attachment's bytes") << "" << false;
 }
 
 // Damaged after the start-up check, so that 检查 is the first to meet it:
@@ -558,9 +560,16 @@ void DamageTest::checkMeetingDamageWritesNothing()
     // Documents filed by an older copy have no checksum yet: the check would record one.
     VERIFY_SQL(fixture->db, exec(QStringLiteral("DELETE FROM ATTACHMENT_CHECKSUM WHERE KB02 = 2")));
     fixture->closeProgram();
-    const QList<qint64> leaves = leafPages(db, table);
-    QVERIFY2(leaves.size() >= 2, qPrintable(QString::number(leaves.size())));
-    QVERIFY(overwritePage(db, middle ? leaves.at(leaves.size() / 2) : leaves.first()));
+    if (table.isEmpty()) {   // its chain now names a next page past the file's end
+        const qint64 pageSize = fixture->db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+        const qint64 at = contentOf(db).indexOf(photo.mid(150 * 1024, 64));
+        QVERIFY(at > 0);
+        QVERIFY(overwrite(db, at / pageSize * pageSize, QByteArray::fromHex("7fffff00")));
+    } else {
+        const QList<qint64> leaves = leafPages(db, table);
+        QVERIFY2(leaves.size() >= 2, qPrintable(QString::number(leaves.size())));
+        QVERIFY(overwritePage(db, middle ? leaves.at(leaves.size() / 2) : leaves.first()));
+    }
     QVERIFY(quickCheckOf(db) != QLatin1String("ok"));
     const QByteArray before = contentOf(db);
 
@@ -576,6 +585,8 @@ void DamageTest::checkMeetingDamageWritesNothing()
         QVERIFY2(driver.seen[0].text.contains(damagedText), qPrintable(driver.seen[0].text));
         QVERIFY(!driver.seen[0].text.contains(QStringLiteral("一致")));
         QVERIFY(!driver.seen[0].text.contains(QStringLiteral("现已记录")));
+        if (table.isEmpty())   // what could not be read is listed
+            QVERIFY2(driver.seen[0].text.contains(QStringLiteral("附件 photo.jpg 无法读出")), qPrintable(driver.seen[0].text));
     }
     QVERIFY(storeHealth()->isDamaged());
 
