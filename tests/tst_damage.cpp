@@ -542,6 +542,7 @@ void DamageTest::checkMeetingDamageWritesNothing_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<bool>("middle");   // else the first leaf
     QTest::newRow("first leaf of the checksums") << "ATTACHMENT_CHECKSUM" << false;
+    QTest::newRow("middle leaf of the checksums") << "ATTACHMENT_CHECKSUM" << true;
     QTest::newRow("middle leaf of the documents") << "T1" << true;
     QTest::newRow("middle leaf of the attachments") << "T2" << true;
     // The lists read well; the photo's own bytes do not.
@@ -567,7 +568,7 @@ void DamageTest::checkMeetingDamageWritesNothing()
         QVERIFY(overwrite(db, at / pageSize * pageSize, QByteArray::fromHex("7fffff00")));
     } else {
         const QList<qint64> leaves = leafPages(db, table);
-        QVERIFY2(leaves.size() >= 2, qPrintable(QString::number(leaves.size())));
+        QVERIFY2(leaves.size() >= 3, qPrintable(QString::number(leaves.size())));
         QVERIFY(overwritePage(db, middle ? leaves.at(leaves.size() / 2) : leaves.first()));
     }
     QVERIFY(quickCheckOf(db) != QLatin1String("ok"));
