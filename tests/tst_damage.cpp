@@ -143,6 +143,19 @@ QString integrityOf(const QString &dbPath)
 
 const QString damagedText = QStringLiteral("已损坏");
 
+// Empty when the import of a new document is refused, before anything is
+// asked, by the one damage box; else what happened instead.
+QString importRefusal(MainWindowFixture &fixture)
+{
+    fixture.widget<QLineEdit>("lineEdit_LuRuBiaoTi")->setText(QStringLiteral("新文档"));
+    ModalDriver driver;
+    driver.then(ModalDriver::press(QMessageBox::Ok));
+    fixture.widget<QPushButton>("pushButton_DaoRuShuJu")->click();
+    if (!driver.waitDone() || !driver.ok())
+        return driver.report();
+    return driver.seen.size() == 1 && driver.seen[0].text.contains(damagedText) ? QString() : driver.report();
+}
+
 } // namespace
 
 class DamageTest : public QObject
@@ -231,15 +244,8 @@ void DamageTest::reportedAtStartAndBlocksWrites()
     }
 
     // Filing is refused before anything is asked or written, even a key.
-    fixture->widget<QLineEdit>("lineEdit_LuRuBiaoTi")->setText(QStringLiteral("新文档"));
-    {
-        ModalDriver importDriver;
-        importDriver.then(ModalDriver::press(QMessageBox::Ok));
-        fixture->widget<QPushButton>("pushButton_DaoRuShuJu")->click();
-        VERIFY_MODALS(importDriver);
-        QCOMPARE(importDriver.seen.size(), 1);
-        QVERIFY(importDriver.seen[0].text.contains(damagedText));
-    }
+    const QString refusal = importRefusal(*fixture);
+    QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
 
     // Deleting too, where the search still lists the documents; where it
     // cannot, it says so.
@@ -592,15 +598,8 @@ void DamageTest::checkMeetingDamageWritesNothing()
     QVERIFY(storeHealth()->isDamaged());
 
     // The next import is refused as the damage.
-    fixture->widget<QLineEdit>("lineEdit_LuRuBiaoTi")->setText(QStringLiteral("新文档"));
-    {
-        ModalDriver driver;
-        driver.then(ModalDriver::press(QMessageBox::Ok));
-        fixture->widget<QPushButton>("pushButton_DaoRuShuJu")->click();
-        VERIFY_MODALS(driver);
-        QCOMPARE(driver.seen.size(), 1);
-        QVERIFY(driver.seen[0].text.contains(damagedText));
-    }
+    const QString refusal = importRefusal(*fixture);
+    QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
     fixture->closeProgram();
     QVERIFY(contentOf(db) == before);   // not a byte written
 }
