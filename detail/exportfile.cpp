@@ -1,5 +1,7 @@
 #include "exportfile.h"
 
+#include "displaytext.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -100,10 +102,10 @@ QString exportFileName(const QString &storedName)
     int start = end;
     while (start > 0 && !isSeparator(storedName.at(start - 1)))
         --start;
-    QString name = storedName.mid(start, end - start);
-    for (QChar &c : name) {
-        if (isUnsafeChar(c))
-            c = QLatin1Char('_');
+    QString name;
+    for (const QChar c : storedName.mid(start, end - start)) {
+        if (!isBidiControl(c))
+            name += isUnsafeChar(c) ? QChar(QLatin1Char('_')) : c;
     }
     // Windows drops trailing dots and blanks, which would make "..." the folder itself.
     while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
@@ -128,6 +130,62 @@ bool isCreatableFileName(const QString &fileName)
     }
 #endif
     return true;
+}
+
+bool fitsFileNameLimit(const QString &fileName)
+{
+#ifdef Q_OS_WIN
+    // Also the bytes: a Linux file system may lie beneath (Wine, a network share).
+    return fileName.size() <= 255 && fileName.toUtf8().size() <= 255;
+#else
+    return fileName.toUtf8().size() <= 255;
+#endif
+}
+
+QString damagedFileName(const QString &fileName)
+{
+    const QString mark = QStringLiteral("(已损坏)");
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    QString base = dot > 0 ? fileName.left(dot) : fileName;
+    QString extension = dot > 0 ? fileName.mid(dot) : QString();
+    // An extension too long to keep whole is no real one.
+    if (!fitsFileNameLimit(mark + extension)) {
+        base = fileName;
+        extension.clear();
+    }
+    // Whole characters only: a surrogate pair is never split.
+    while (!base.isEmpty() && !fitsFileNameLimit(base + mark + extension))
+        base.chop(base.size() > 1 && base.at(base.size() - 1).isLowSurrogate() ? 2 : 1);
+    return base + mark + extension;
+}
+
+bool runsWhenOpened(const QString &path, const QByteArray &bytes)
+{
+    // Windows runs these by their extension; on Linux an opener may run a
+    // launcher, a script or a Windows program (through Wine) likewise.
+    static const QStringList running = {
+        QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("bat"), QStringLiteral("cmd"),
+        QStringLiteral("scr"), QStringLiteral("pif"), QStringLiteral("msi"), QStringLiteral("msp"),
+        QStringLiteral("ps1"), QStringLiteral("psm1"), QStringLiteral("vbs"), QStringLiteral("vbe"),
+        QStringLiteral("js"), QStringLiteral("jse"), QStringLiteral("wsf"), QStringLiteral("wsh"),
+        QStringLiteral("hta"), QStringLiteral("lnk"), QStringLiteral("reg"), QStringLiteral("cpl"),
+        QStringLiteral("url"), QStringLiteral("scf"), QStringLiteral("inf"), QStringLiteral("msc"),
+        QStringLiteral("jar"), QStringLiteral("application"), QStringLiteral("appref-ms"), QStringLiteral("gadget"),
+        QStringLiteral("desktop"), QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("csh"),
+        QStringLiteral("ksh"), QStringLiteral("zsh"), QStringLiteral("run"), QStringLiteral("bin"),
+        QStringLiteral("appimage"), QStringLiteral("py"), QStringLiteral("pl"), QStringLiteral("rb"),
+        QStringLiteral("elf"), QStringLiteral("out")};
+    const QFileInfo file(path);
+    if (running.contains(file.suffix(), Qt::CaseInsensitive))
+        return true;
+    if (bytes.startsWith("MZ") || bytes.startsWith("#!") || bytes.startsWith("\x7f" "ELF"))
+        return true;
+#ifndef Q_OS_WIN
+    // A file that may be executed is run, not shown, by some openers.
+    if (file.permissions() & (QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther))
+        return true;
+#endif
+    return false;
 }
 
 bool writeNewFileWhole(const QString &path, const QByteArray &bytes)

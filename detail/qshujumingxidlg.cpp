@@ -3,6 +3,7 @@
 
 #include "checksums.h"
 #include "damageprompt.h"
+#include "displaytext.h"
 #include "documentstore.h"
 #include "exportfile.h"
 #include "filedialogs.h"
@@ -100,9 +101,7 @@ void QShuJuMingXiDlg::on_pushButton_DaoChu_clicked()
                          && verifyAttachment(documentKey, fileName, bytes) == ChecksumVerdict::Differs;
     if (damaged) {
         const QFileInfo chosen(target);
-        const QString suffix = chosen.suffix();
-        target = chosen.dir().filePath(chosen.completeBaseName() + QStringLiteral("(已损坏)")
-                                       + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+        target = chosen.dir().filePath(damagedFileName(chosen.fileName()));
     }
 
     // Whatever the file dialog asked, an existing file is never replaced.
@@ -125,11 +124,20 @@ void QShuJuMingXiDlg::on_pushButton_DaoChu_clicked()
         errorPrompt(QStringLiteral("导出失败!"), nullptr);
         return;
     }
+    const QString written = QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath());
     if (damaged) {
         errorPrompt(tr("附件 %1 的字节与归集时记录的校验值不符，已经损坏。\n"
                        "残存的内容已导出为(没有打开):\n%2\n\n请从最近的备份恢复这个文档。")
-                        .arg(fileName, QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath())),
+                        .arg(visibleBidiControls(fileName), written),
                     nullptr);
+        return;
+    }
+    // Opening a program or a script would run it, whatever its name shows.
+    if (runsWhenOpened(target, bytes)) {
+        infoPrompt(tr("附件 %1 是程序或脚本，打开就会运行它，所以没有打开。它已经导出到:\n%2\n\n"
+                      "只有确知它来源可靠时，才去运行它。")
+                       .arg(visibleBidiControls(fileName), written),
+                   nullptr);
         return;
     }
 

@@ -1,4 +1,5 @@
 #include "resultgrid.h"
+#include "displaytext.h"
 #include "tbiaogeliedaili.h"
 
 #include <QAbstractItemView>
@@ -50,9 +51,10 @@ public:
     QString displayText(const QVariant &value, const QLocale &locale) const override
     {
         if (value.type() == QVariant::String) {
-            const QString text = value.toString();
+            const QString text = visibleBidiControls(value.toString());
             if (text.size() > shownTextLength)
                 return QStyledItemDelegate::displayText(text.left(shownTextLength), locale);
+            return QStyledItemDelegate::displayText(text, locale);
         }
         return QStyledItemDelegate::displayText(value, locale);
     }

@@ -10,6 +10,7 @@
 #include "messageprompts.h"
 #include "progressprompt.h"
 #include "storebackup.h"
+#include "storehealth.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -45,6 +46,20 @@ QString problemText(const AttachmentProblem &problem)
     return QString();
 }
 
+// The box lists the first problems; the count names them all.
+QStringList problemLines(const QList<AttachmentProblem> &problems)
+{
+    constexpr int shown = 20;
+    QStringList lines;
+    for (int i = 0; i < problems.size() && i < shown; ++i) {
+        const AttachmentProblem &p = problems.at(i);
+        lines << MainWindow::tr("文档 %1《%2》: %3").arg(QString::number(p.key), p.title, problemText(p));
+    }
+    if (problems.size() > shown)
+        lines << MainWindow::tr("……另有 %1 项").arg(problems.size() - shown);
+    return lines;
+}
+
 } // namespace
 
 void MainWindow::on_action_BeiFen_triggered()
@@ -69,6 +84,13 @@ void MainWindow::on_action_BeiFen_triggered()
     case BackupResult::Done:
         infoPrompt(tr("备份完毕，完整的副本在:\n%1").arg(QDir::toNativeSeparators(target)), this);
         break;
+    case BackupResult::Damaged:
+        errorPrompt(tr("数据库文件 shuju.db3 已损坏，副本也带着同样的损坏，不是完整的备份，不能用来恢复。\n"
+                       "它只为抢救其中还能读出的文档而保留，文件夹名标有“(已损坏)”:\n%1\n\n"
+                       "SQLite 报告: %2\n\n请用此前完整的备份恢复。")
+                        .arg(QDir::toNativeSeparators(damagedBackupPath(target)), briefReason(error)),
+                    this);
+        break;
     case BackupResult::Cancelled:
         infoPrompt(tr("备份已取消，没有留下不完整的副本。"), this);
         break;
@@ -85,27 +107,43 @@ void MainWindow::on_action_JianCha_triggered()
         ProgressPrompt progress(tr("正在逐个核对附件的字节..."), this);
         report = checkAllAttachments(std::ref(progress));
     }
+    if (!report.missingTables.isEmpty()) {
+        errorPrompt(tr("检查未能进行: 数据库文件 shuju.db3 中没有文档表 %1，它不是归集器的数据库"
+                       "(可能已被截断、清空或替换)。检查没有向其中写入任何内容。\n\n"
+                       "请关闭程序，用最近一次备份(菜单“数据”→“备份...”)中的 shuju.db3 替换程序文件夹中的这个文件。")
+                        .arg(report.missingTables.join(QStringLiteral("、"))),
+                    this);
+        return;
+    }
     if (!report.complete) {
         if (!report.error.isEmpty())
-            storeFailurePrompt(tr("检查未能完成，数据库报告:\n%1").arg(report.error), this);
+            storeFailurePrompt(tr("检查未能完成，数据库报告:\n%1").arg(briefReason(report.error)), this);
+        else if (report.damaged)
+            storeFailurePrompt(QString(), this);
         return;   // cancelled
     }
     const QString recorded = report.newlyRecorded > 0
                                  ? tr("\n其中 %1 个附件此前没有校验值，现已记录。").arg(report.newlyRecorded)
                                  : QString();
+    if (report.damaged) {
+        // This box says what the damage box would, with what could be read.
+        storeHealth()->markReported();
+        QStringList lines = problemLines(report.problems);
+        errorPrompt(tr("数据库文件 shuju.db3 已损坏，检查只读出了一部分，结果并不完整。为免损坏扩大，检查没有向其中写入任何内容。\n\n"
+                       "SQLite 报告: %1\n\n"
+                       "请关闭程序，用最近一次备份(菜单“数据”→“备份...”)中的 shuju.db3 替换程序文件夹中的这个文件。")
+                            .arg(briefReason(storeHealth()->reason()))
+                        + (lines.isEmpty() ? QString()
+                                           : tr("\n\n读出的 %1 个附件中发现 %2 项问题:\n").arg(report.attachments).arg(report.problems.size())
+                                                 + lines.join(QLatin1Char('\n'))),
+                    this);
+        return;
+    }
     if (report.problems.isEmpty()) {
         infoPrompt(tr("检查完毕: %1 个附件的字节都与归集时一致。").arg(report.attachments) + recorded, this);
         return;
     }
-    // The box lists the first problems; the count names them all.
-    constexpr int shown = 20;
-    QStringList lines;
-    for (int i = 0; i < report.problems.size() && i < shown; ++i) {
-        const AttachmentProblem &p = report.problems.at(i);
-        lines << tr("文档 %1《%2》: %3").arg(QString::number(p.key), p.title, problemText(p));
-    }
-    if (report.problems.size() > shown)
-        lines << tr("……另有 %1 项").arg(report.problems.size() - shown);
+    const QStringList lines = problemLines(report.problems);
     errorPrompt(tr("检查完毕: 核对了 %1 个附件，发现 %2 项问题，请从最近的备份恢复这些文档:\n\n")
                         .arg(report.attachments)
                         .arg(report.problems.size())

@@ -4,6 +4,9 @@
 
 class QWidget;
 
+// SQLite's reason cut to a few short lines, for a box that must fit the screen.
+QString briefReason(const QString &reason);
+
 // The error box for a damaged store: what SQLite found and what to do.
 void damagedStorePrompt(const QString &reason, QWidget *parent = nullptr);
 

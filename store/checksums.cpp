@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
+#include <memory>
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -65,17 +66,154 @@ struct Row
     qint64 length;
 };
 
-// Marks the first unused checksum filed under fileName as accounted for;
-// false when there is none.
-bool takeByName(QList<Recorded> &filed, const QString &fileName)
+struct NewChecksum
 {
-    for (Recorded &r : filed) {
-        if (!r.used && r.fileName == fileName) {
-            r.used = true;
-            return true;
+    qint64 key;
+    QString fileName;
+    qint64 size;
+    qint64 checksum;
+};
+
+// Runs a query and hands each row to take. A step that fails part way is a
+// failed read, never the end of the rows.
+template<typename Take>
+bool readRows(QSqlQuery &query, const QString &sql, const QVariantList &binds, QString *error, Take take)
+{
+    if (!run(query, sql, binds, error))
+        return false;
+    while (query.next())
+        take(query);
+    if (query.lastError().isValid()) {
+        noteStoreError(query.lastError());
+        if (error)
+            *error = errorReason(query.lastError());
+        return false;
+    }
+    return true;
+}
+
+// The findings about one document's attachments, row by row.
+class DocumentCheck
+{
+public:
+    DocumentCheck(qint64 key, bool hasDocument, const QString &title, QList<Recorded> filed)
+        : key(key), hasDocument(hasDocument), title(title), filed(std::move(filed))
+    {
+    }
+
+    // bytes is null when the row could not be read.
+    void row(const QString &fileName, qint64 declaredSize, const QByteArray *bytes)
+    {
+        anyRows = true;
+        if (!bytes) {
+            problem(fileName, AttachmentProblem::Unreadable);
+            takeByName(fileName);
+            return;
+        }
+        if (!hasDocument)
+            return;   // reported once per document in finish()
+        const qint64 checksum = stored(attachmentChecksum(*bytes));
+        bool matched = false;
+        for (Recorded &r : filed) {
+            if (!r.used && r.fileName == fileName && r.size == bytes->size() && r.checksum == checksum) {
+                r.used = matched = true;
+                break;
+            }
+        }
+        const bool sizeDiffers = bytes->size() != declaredSize;
+        if (matched) {
+            if (sizeDiffers)
+                problem(fileName, AttachmentProblem::SizeDiffers);
+        } else if (takeByName(fileName)) {
+            problem(fileName, AttachmentProblem::BytesDiffer);
+        } else if (sizeDiffers) {
+            problem(fileName, AttachmentProblem::SizeDiffers);
+        } else {
+            fresh << NewChecksum{key, fileName, bytes->size(), checksum};
         }
     }
-    return false;
+
+    // Attachment rows without their document; filed attachments whose rows
+    // are gone. A document wholly gone leaves only stale checksums.
+    void finish()
+    {
+        if (!hasDocument) {
+            if (anyRows)
+                problem(QString(), AttachmentProblem::DocumentMissing);
+            else
+                stale = !filed.isEmpty();
+            return;
+        }
+        for (const Recorded &r : filed)
+            if (!r.used)
+                problem(r.fileName, AttachmentProblem::AttachmentMissing);
+    }
+
+    QList<AttachmentProblem> problems;
+    QList<NewChecksum> fresh;
+    bool stale = false;
+
+private:
+    void problem(const QString &fileName, AttachmentProblem::Kind kind)
+    {
+        problems << AttachmentProblem{key, title, fileName, kind};
+    }
+    // Marks the first unused checksum filed under fileName as accounted for.
+    bool takeByName(const QString &fileName)
+    {
+        for (Recorded &r : filed) {
+            if (!r.used && r.fileName == fileName) {
+                r.used = true;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    qint64 key;
+    bool hasDocument;
+    QString title;
+    QList<Recorded> filed;
+    bool anyRows = false;
+};
+
+const QString contentSql = QStringLiteral("SELECT KB02, WENJIANMING, SHUJU FROM T2 WHERE rowid = ?");
+
+// Reads the bytes of the listed row. Gone, or now another document's row
+// (its row id reused), gives false with *moved set; a failed read gives
+// false with *moved clear.
+bool readContent(QSqlQuery &content, const Row &row, QByteArray *bytes, bool *moved, bool *readFailed)
+{
+    *moved = false;
+    if (!run(content, contentSql, {row.rowid}, nullptr)) {
+        *readFailed = true;
+        return false;
+    }
+    if (!content.next()) {
+        if (content.lastError().isValid()) {
+            noteStoreError(content.lastError());
+            *readFailed = true;
+        } else {
+            *moved = true;
+        }
+        content.finish();
+        return false;
+    }
+    if (content.value(0).toLongLong() != row.key || content.value(1).toString() != row.fileName) {
+        *moved = true;
+        content.finish();
+        return false;
+    }
+    *bytes = content.value(2).toByteArray();
+    content.finish();
+    return true;
+}
+
+bool tableExists(QSqlQuery &query, const QString &name, bool *exists, QString *error)
+{
+    *exists = false;
+    return readRows(query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {name},
+                    error, [&](QSqlQuery &) { *exists = true; });
 }
 
 } // namespace
@@ -110,21 +248,65 @@ ChecksumVerdict verifyAttachment(qint64 key, const QString &fileName, const QByt
     QSqlQuery query(storeConnection());
     // A store without the table (filed before checksums, or by another tool)
     // simply has nothing recorded.
-    if (!query.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'ATTACHMENT_CHECKSUM'"))
-        || !query.next())
-        return ChecksumVerdict::NotRecorded;
-    if (!run(query, QStringLiteral("SELECT BYTESIZE, XXH3 FROM ATTACHMENT_CHECKSUM WHERE KB02 = ? AND WENJIANMING IS ?"),
-             {key, fileName}, nullptr))
+    bool exists = false;
+    if (!tableExists(query, QStringLiteral("ATTACHMENT_CHECKSUM"), &exists, nullptr) || !exists)
         return ChecksumVerdict::NotRecorded;
     const qint64 checksum = stored(attachmentChecksum(bytes));
     bool any = false;
-    while (query.next()) {
-        any = true;
-        if (query.value(0).toLongLong() == bytes.size() && query.value(1).toLongLong() == checksum)
-            return ChecksumVerdict::Matches;
-    }
-    return any ? ChecksumVerdict::Differs : ChecksumVerdict::NotRecorded;
+    bool matches = false;
+    // A failed read is noted as the damage it may be; nothing is recorded then.
+    if (!readRows(query, QStringLiteral("SELECT BYTESIZE, XXH3 FROM ATTACHMENT_CHECKSUM WHERE KB02 = ? AND WENJIANMING IS ?"),
+                  {key, fileName}, nullptr, [&](QSqlQuery &q) {
+                      any = true;
+                      matches = matches || (q.value(0).toLongLong() == bytes.size() && q.value(1).toLongLong() == checksum);
+                  }))
+        return ChecksumVerdict::NotRecorded;
+    return matches ? ChecksumVerdict::Matches : any ? ChecksumVerdict::Differs : ChecksumVerdict::NotRecorded;
 }
+
+namespace {
+
+// One document read again, whole, inside the caller's read transaction.
+bool recheckDocument(QSqlQuery &query, qint64 key, bool *readFailed, std::unique_ptr<DocumentCheck> *result,
+                     QString *error)
+{
+    bool hasDocument = false;
+    QString title;
+    QList<Row> rows;
+    QList<Recorded> filed;
+    bool hasChecksums = false;
+    if (!readRows(query, QStringLiteral("SELECT BIAOTI FROM T1 WHERE KB02 = ?"), {key}, error,
+                  [&](QSqlQuery &q) {
+                      hasDocument = true;
+                      title = q.value(0).toString();
+                  })
+        || !readRows(query, QStringLiteral("SELECT rowid, WENJIANMING, BYTESIZE FROM T2 WHERE KB02 = ? ORDER BY rowid"),
+                     {key}, error,
+                     [&](QSqlQuery &q) {
+                         rows << Row{q.value(0).toLongLong(), key, q.value(1).toString(), q.value(2).toLongLong(), 0};
+                     })
+        || !tableExists(query, QStringLiteral("ATTACHMENT_CHECKSUM"), &hasChecksums, error)
+        || (hasChecksums
+            && !readRows(query, QStringLiteral("SELECT WENJIANMING, BYTESIZE, XXH3 FROM ATTACHMENT_CHECKSUM WHERE KB02 = ?"),
+                         {key}, error, [&](QSqlQuery &q) {
+                             filed << Recorded{q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toLongLong()};
+                         })))
+        return false;
+    auto check = std::make_unique<DocumentCheck>(key, hasDocument, title, filed);
+    QSqlQuery content(storeConnection());
+    content.setForwardOnly(true);
+    for (const Row &row : rows) {
+        QByteArray bytes;
+        bool moved = false;
+        const bool read = readContent(content, row, &bytes, &moved, readFailed);
+        check->row(row.fileName, row.declaredSize, read ? &bytes : nullptr);
+    }
+    check->finish();
+    *result = std::move(check);
+    return true;
+}
+
+} // namespace
 
 AttachmentCheckReport checkAllAttachments(const std::function<bool(qint64, qint64)> &progress)
 {
@@ -132,137 +314,161 @@ AttachmentCheckReport checkAllAttachments(const std::function<bool(qint64, qint6
     QSqlDatabase db = storeConnection();
     QSqlQuery query(db);
     query.setForwardOnly(true);
-
-    // A damaged store is only read: nothing is recorded into it.
-    const bool record = !storeHealth()->isDamaged();
-    if (record && !ensureChecksumTable(query, &report.error))
+    bool readFailed = false;
+    const auto failed = [&] {
+        report.damaged = storeHealth()->isDamaged();
         return report;
+    };
 
+    // The lists in one read transaction, so that they agree with each other.
     QHash<qint64, QString> titles;
-    if (!run(query, QStringLiteral("SELECT KB02, BIAOTI FROM T1"), {}, &report.error))
-        return report;
-    while (query.next())
-        titles.insert(query.value(0).toLongLong(), query.value(1).toString());
-
     QList<Row> rows;
-    qint64 total = 0;
-    if (!run(query, QStringLiteral("SELECT rowid, KB02, WENJIANMING, BYTESIZE, length(SHUJU) FROM T2 ORDER BY KB02, rowid"),
-             {}, &report.error))
-        return report;
-    while (query.next()) {
-        rows << Row{query.value(0).toLongLong(), query.value(1).toLongLong(), query.value(2).toString(),
-                    query.value(3).toLongLong(), query.value(4).toLongLong()};
-        total += rows.last().length;
-    }
-
-    // What was filed, per document. A store that never had the table (and is
-    // damaged, so it gets none) has nothing recorded.
     QHash<qint64, QList<Recorded>> recorded;
-    if (run(query, QStringLiteral("SELECT KB02, WENJIANMING, BYTESIZE, XXH3 FROM ATTACHMENT_CHECKSUM"), {}, nullptr)) {
-        while (query.next())
-            recorded[query.value(0).toLongLong()] << Recorded{query.value(1).toString(), query.value(2).toLongLong(),
-                                                              query.value(3).toLongLong()};
-    }
-    query.finish();
-
-    const auto problem = [&](qint64 key, const QString &fileName, AttachmentProblem::Kind kind) {
-        report.problems << AttachmentProblem{key, titles.value(key), fileName, kind};
-    };
-
-    struct NewChecksum
+    qint64 total = 0;
+    bool hasChecksums = false;
     {
-        qint64 key;
-        QString fileName;
-        qint64 size;
-        qint64 checksum;
-    };
+        if (!db.transaction()) {
+            report.error = errorReason(db.lastError());
+            noteStoreError(db.lastError());
+            return failed();
+        }
+        bool ok = true;
+        // A file without the document tables is no store: it gets none of ours.
+        for (const QString &table : {QStringLiteral("T1"), QStringLiteral("T2")}) {
+            bool exists = false;
+            ok = ok && tableExists(query, table, &exists, &report.error);
+            if (ok && !exists)
+                report.missingTables << table;
+        }
+        ok = ok && report.missingTables.isEmpty()
+             && readRows(query, QStringLiteral("SELECT KB02, BIAOTI FROM T1"), {}, &report.error,
+                         [&](QSqlQuery &q) { titles.insert(q.value(0).toLongLong(), q.value(1).toString()); })
+             && readRows(query,
+                         QStringLiteral("SELECT rowid, KB02, WENJIANMING, BYTESIZE, length(SHUJU) FROM T2 ORDER BY KB02, rowid"),
+                         {}, &report.error,
+                         [&](QSqlQuery &q) {
+                             rows << Row{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString(),
+                                         q.value(3).toLongLong(), q.value(4).toLongLong()};
+                             total += rows.last().length;
+                         })
+             && tableExists(query, QStringLiteral("ATTACHMENT_CHECKSUM"), &hasChecksums, &report.error)
+             && (!hasChecksums
+                 || readRows(query, QStringLiteral("SELECT KB02, WENJIANMING, BYTESIZE, XXH3 FROM ATTACHMENT_CHECKSUM"), {},
+                             &report.error, [&](QSqlQuery &q) {
+                                 recorded[q.value(0).toLongLong()]
+                                     << Recorded{q.value(1).toString(), q.value(2).toLongLong(), q.value(3).toLongLong()};
+                             }));
+        query.finish();
+        db.commit();
+        if (!ok)
+            return failed();
+    }
+
+    // Every attachment, one at a time and outside any transaction, so that
+    // a long check never holds up another program's writes.
+    QList<qint64> keys;   // in the order of the rows, then those with checksums only
+    QHash<qint64, QList<const Row *>> rowsOf;
+    for (const Row &row : rows) {
+        if (!rowsOf.contains(row.key))
+            keys << row.key;
+        rowsOf[row.key] << &row;
+    }
+    for (auto it = recorded.cbegin(); it != recorded.cend(); ++it)
+        if (!rowsOf.contains(it.key()))
+            keys << it.key();
+
     QList<NewChecksum> fresh;
-    QHash<qint64, bool> keysWithRows;
+    QList<qint64> stale;
+    QList<qint64> doubtful;   // keys whose findings must hold again
     qint64 done = 0;
     QSqlQuery content(db);
     content.setForwardOnly(true);
-    for (const Row &row : rows) {
-        if (progress && !progress(done, total))
-            return report;
-        keysWithRows.insert(row.key, true);
-        ++report.attachments;
-        // One row at a time: a damaged row is reported and the rest go on.
-        if (!run(content, QStringLiteral("SELECT SHUJU FROM T2 WHERE rowid = ?"), {row.rowid}, nullptr)
-            || !content.next()) {
-            problem(row.key, row.fileName, AttachmentProblem::Unreadable);
-            takeByName(recorded[row.key], row.fileName);
-            done += row.length;
-            continue;
+    for (qint64 key : keys) {
+        DocumentCheck check(key, titles.contains(key), titles.value(key), recorded.value(key));
+        bool moved = false;
+        for (const Row *row : rowsOf.value(key)) {
+            if (progress && !progress(done, total))
+                return report;
+            ++report.attachments;
+            QByteArray bytes;
+            bool rowMoved = false;
+            const bool read = readContent(content, *row, &bytes, &rowMoved, &readFailed);
+            moved = moved || rowMoved;
+            check.row(row->fileName, row->declaredSize, read ? &bytes : nullptr);
+            done += row->length;
         }
-        const QByteArray bytes = content.value(0).toByteArray();
-        content.finish();
-        done += row.length;
-        if (!titles.contains(row.key))
-            continue;   // reported once per document below
-        const qint64 checksum = stored(attachmentChecksum(bytes));
-        QList<Recorded> &filed = recorded[row.key];
-        bool matched = false;
-        for (Recorded &r : filed) {
-            if (!r.used && r.fileName == row.fileName && r.size == bytes.size() && r.checksum == checksum) {
-                r.used = matched = true;
-                break;
-            }
-        }
-        const bool sizeDiffers = bytes.size() != row.declaredSize;
-        if (matched) {
-            if (sizeDiffers)
-                problem(row.key, row.fileName, AttachmentProblem::SizeDiffers);
-            continue;
-        }
-        if (takeByName(filed, row.fileName))
-            problem(row.key, row.fileName, AttachmentProblem::BytesDiffer);
-        else if (sizeDiffers)
-            problem(row.key, row.fileName, AttachmentProblem::SizeDiffers);
+        check.finish();
+        if (moved || !check.problems.isEmpty())
+            doubtful << key;
+        else if (check.stale)
+            stale << key;
         else
-            fresh << NewChecksum{row.key, row.fileName, bytes.size(), checksum};
+            fresh << check.fresh;
     }
     if (progress)
         progress(total, total);
 
-    // Attachment rows whose document is gone, once per document.
-    QList<qint64> stale;
-    for (auto it = keysWithRows.cbegin(); it != keysWithRows.cend(); ++it)
-        if (!titles.contains(it.key()))
-            problem(it.key(), QString(), AttachmentProblem::DocumentMissing);
-    // Filed attachments whose rows are gone; checksums of documents that are
-    // wholly gone were left by an older copy's deletion.
-    for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
-        if (!titles.contains(it.key())) {
-            if (!keysWithRows.contains(it.key()))
-                stale << it.key();
-            continue;
-        }
-        for (const Recorded &r : it.value())
-            if (!r.used)
-                problem(it.key(), r.fileName, AttachmentProblem::AttachmentMissing);
-    }
-
-    if (record && (!fresh.isEmpty() || !stale.isEmpty())) {
-        CheckPause pause;
+    // Findings are listed only when they hold again in one consistent read:
+    // another program may have deleted a document or reused its row ids.
+    if (!doubtful.isEmpty()) {
         if (!db.transaction()) {
-            report.error = db.lastError().text();
-            return report;
+            report.error = errorReason(db.lastError());
+            noteStoreError(db.lastError());
+            return failed();
         }
-        bool ok = true;
-        for (const NewChecksum &c : fresh)
-            ok = ok && insertChecksum(query, c.key, c.fileName, c.size, c.checksum, &report.error);
-        for (qint64 key : stale)
-            ok = ok && deleteChecksums(query, key, &report.error);
-        if (!ok || !db.commit()) {
-            if (ok)
-                report.error = db.lastError().text();
-            db.rollback();
-            return report;
+        for (qint64 key : doubtful) {
+            std::unique_ptr<DocumentCheck> again;
+            if (!recheckDocument(query, key, &readFailed, &again, &report.error)) {
+                query.finish();
+                db.rollback();
+                return failed();
+            }
+            report.problems << again->problems;
+            if (again->problems.isEmpty()) {
+                if (again->stale)
+                    stale << key;
+                else
+                    fresh << again->fresh;
+            }
         }
-        report.newlyRecorded = fresh.size();
+        query.finish();
+        db.commit();
     }
     std::stable_sort(report.problems.begin(), report.problems.end(),
                      [](const AttachmentProblem &a, const AttachmentProblem &b) { return a.key < b.key; });
+
+    // Nothing is written once damage is known or met, nor after any failed read.
+    report.damaged = storeHealth()->isDamaged();
+    if (!report.damaged && !readFailed && (!fresh.isEmpty() || !stale.isEmpty())) {
+        CheckPause pause;
+        if (!db.transaction()) {
+            report.error = errorReason(db.lastError());
+            noteStoreError(db.lastError());
+            return failed();
+        }
+        bool ok = ensureChecksumTable(query, &report.error);
+        // Only for rows and documents as they are now: another program may
+        // have deleted them since they were read.
+        for (const NewChecksum &c : fresh)
+            ok = ok && run(query, QStringLiteral("INSERT INTO ATTACHMENT_CHECKSUM (KB02, WENJIANMING, BYTESIZE, XXH3)"
+                                                 " SELECT ?, ?, ?, ? WHERE EXISTS"
+                                                 " (SELECT 1 FROM T2 WHERE KB02 = ? AND WENJIANMING IS ?)"),
+                           {c.key, c.fileName, c.size, c.checksum, c.key, c.fileName}, &report.error);
+        for (qint64 key : stale)
+            ok = ok && run(query, QStringLiteral("DELETE FROM ATTACHMENT_CHECKSUM WHERE KB02 = ?"
+                                                 " AND NOT EXISTS (SELECT 1 FROM T1 WHERE KB02 = ?)"
+                                                 " AND NOT EXISTS (SELECT 1 FROM T2 WHERE KB02 = ?)"),
+                           {key, key, key}, &report.error);
+        if (!ok || !db.commit()) {
+            if (ok) {
+                report.error = errorReason(db.lastError());
+                noteStoreError(db.lastError());
+            }
+            db.rollback();
+            return failed();
+        }
+        report.newlyRecorded = fresh.size();
+    }
     report.complete = true;
     return report;
 }

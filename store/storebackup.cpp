@@ -1,5 +1,6 @@
 #include "storebackup.h"
 
+#include "storehealth.h"
 #include "tinicfgdatamodule.h"
 
 #include <QDir>
@@ -7,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QLockFile>
 #include <QPair>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QThread>
@@ -37,6 +40,93 @@ bool isStoreFile(const QString &name, const QString &storeName)
 {
     return name == storeName || name == storeName + QLatin1String("-journal")
            || name == storeName + QLatin1String("-wal") || name == storeName + QLatin1String("-shm");
+}
+
+// The first column of each row of sql on db; false with the reason on failure.
+bool column(sqlite3 *db, const char *sql, QStringList *values, int *code, QString *error)
+{
+    sqlite3_stmt *statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            *values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    }
+    *code = rc;
+    if (rc != SQLITE_DONE)
+        *error = messageOf(db);
+    sqlite3_finalize(statement);
+    return rc == SQLITE_DONE;
+}
+
+bool isDamageCode(int rc)
+{
+    return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
+}
+
+// The number of documents and of attachments, where the tables exist.
+bool countRows(sqlite3 *db, QStringList *counts, int *code, QString *error)
+{
+    QStringList tables;
+    if (!column(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name IN ('T1', 'T2') ORDER BY name",
+                &tables, code, error))
+        return false;
+    *counts = tables;
+    for (const QString &table : tables) {
+        QStringList count;
+        if (!column(db, QStringLiteral("SELECT count(*) FROM %1").arg(table).toUtf8().constData(), &count, code, error))
+            return false;
+        *counts << count;
+    }
+    return true;
+}
+
+// A copy is whole when SQLite finds it sound and it holds what the store
+// held under the same read lock.
+BackupResult verifyCopy(sqlite3 *source, sqlite3 *copy, QString *why)
+{
+    QStringList sourceCounts, copyCounts, check;
+    int code = SQLITE_OK;
+    if (!countRows(source, &sourceCounts, &code, why))
+        return isDamageCode(code) ? BackupResult::Damaged : BackupResult::Failed;
+    if (!column(copy, "PRAGMA quick_check", &check, &code, why))
+        return isDamageCode(code) ? BackupResult::Damaged : BackupResult::Failed;
+    if (check != QStringList{QStringLiteral("ok")}) {
+        *why = check.mid(0, 10).join(QLatin1Char('\n'));
+        return BackupResult::Damaged;
+    }
+    if (!countRows(copy, &copyCounts, &code, why))
+        return BackupResult::Failed;
+    if (copyCounts != sourceCounts) {
+        *why = QStringLiteral("the copy holds other rows than the store (%1 against %2)")
+                   .arg(copyCounts.join(QLatin1Char(' ')), sourceCounts.join(QLatin1Char(' ')));
+        return BackupResult::Failed;
+    }
+    return BackupResult::Done;
+}
+
+// A folder under construction: its name says it is none, and its lock file
+// tells the next backup whether the process that made it is still at work.
+const QString buildingPrefix = QStringLiteral(".未完成的备份-请勿使用-");
+const QString buildingLock = QStringLiteral(".未完成.lock");
+
+// What earlier attempts that were killed left in parent (also the names
+// older versions gave them), unless a live backup is still building it.
+void removeLeftovers(const QString &parent)
+{
+    static const QRegularExpression olderName(QStringLiteral("-备份-.*\\.incomplete-[A-Za-z0-9]{6}$"));
+    const QFileInfoList entries =
+        QDir(parent).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        if (!name.startsWith(buildingPrefix) && !olderName.match(name).hasMatch())
+            continue;
+        QLockFile lock(QDir(entry.absoluteFilePath()).filePath(buildingLock));
+        lock.setStaleLockTime(0);   // only a lock whose process is gone is stale
+        if (lock.tryLock(0)) {
+            lock.unlock();
+            QDir(entry.absoluteFilePath()).removeRecursively();
+        }
+    }
 }
 
 } // namespace
@@ -104,6 +194,8 @@ BackupResult backupStoreFile(const QString &storePath, const QString &target, co
             why = messageOf(copy);
             result = BackupResult::Failed;
         }
+        if (result == BackupResult::Done)
+            result = verifyCopy(source, copy, &why);
     }
     if (reading)
         sqlite3_exec(source, "COMMIT", nullptr, nullptr, nullptr);
@@ -112,11 +204,11 @@ BackupResult backupStoreFile(const QString &storePath, const QString &target, co
         why = QStringLiteral("cannot close the copy");
         result = BackupResult::Failed;
     }
-    if (result != BackupResult::Done && copy) {
+    if (result != BackupResult::Done && result != BackupResult::Damaged && copy) {
         QFile::remove(target);
         QFile::remove(target + QLatin1String("-journal"));
     }
-    if (result == BackupResult::Failed && error)
+    if ((result == BackupResult::Failed || result == BackupResult::Damaged) && error)
         *error = why;
     return result;
 }
@@ -167,10 +259,14 @@ BackupResult backupProgramFolder(const QString &storePath, const QString &target
         }
     }
 
-    QTemporaryDir building(finalPath + QStringLiteral(".incomplete-XXXXXX"));
+    removeLeftovers(parent);
+    QTemporaryDir building(QDir(parent).filePath(buildingPrefix + QStringLiteral("XXXXXX")));
     if (!building.isValid())
         return fail(QStringLiteral("cannot create a folder in %1").arg(QDir::toNativeSeparators(parent)));
     const QDir copyDir(building.path());
+    QLockFile lock(copyDir.filePath(buildingLock));
+    if (!lock.tryLock(0))
+        return fail(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(copyDir.filePath(buildingLock))));
     for (const QString &folder : folders)
         if (!copyDir.mkpath(folder))
             return fail(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(copyDir.filePath(folder))));
@@ -185,21 +281,38 @@ BackupResult backupProgramFolder(const QString &storePath, const QString &target
     }
 
     const qint64 before = done;
-    const BackupResult result = backupStoreFile(
+    BackupResult result = backupStoreFile(
         storePath, copyDir.filePath(store.fileName()),
         [&](qint64 storeDone, qint64 storeTotal) {
             // The store's own page count replaces its size on disk of a moment ago.
             return !progress || progress(before + storeDone, before + storeTotal);
         },
         error);
-    if (result != BackupResult::Done)
+    if (result != BackupResult::Done && result != BackupResult::Damaged)
         return result;
+    // What the program found wrong with the store may lie where the copy's
+    // check does not look: such a copy is no backup either.
+    if (result == BackupResult::Done && storeHealth()->isDamaged()
+        && QFileInfo(storePath) == QFileInfo(currentStorePath())) {
+        result = BackupResult::Damaged;
+        if (error)
+            *error = storeHealth()->reason();
+    }
 
-    if (!QDir().rename(building.path(), finalPath))
+    const QString madePath = result == BackupResult::Damaged ? damagedBackupPath(finalPath) : finalPath;
+    if (QFileInfo::exists(madePath))
+        return fail(QStringLiteral("%1 exists already").arg(QDir::toNativeSeparators(madePath)));
+    lock.unlock();
+    if (!QDir().rename(building.path(), madePath))
         return fail(QStringLiteral("cannot rename %1 to %2")
-                        .arg(QDir::toNativeSeparators(building.path()), QDir::toNativeSeparators(finalPath)));
+                        .arg(QDir::toNativeSeparators(building.path()), QDir::toNativeSeparators(madePath)));
     building.setAutoRemove(false);
-    return BackupResult::Done;
+    return result;
+}
+
+QString damagedBackupPath(const QString &target)
+{
+    return target + QStringLiteral("(已损坏)");
 }
 
 QString currentStorePath()

@@ -48,7 +48,12 @@ bool isDamageError(const QSqlError &error)
 {
     bool number = false;
     const int code = error.nativeErrorCode().toInt(&number);
-    return number && isDamageCode(code);
+    if (number)
+        return isDamageCode(code);
+    // The driver gives a failed BEGIN or COMMIT no code, only SQLite's words.
+    const QString text = error.databaseText();
+    return !text.isEmpty()
+           && (text == QLatin1String(sqlite3_errstr(SQLITE_CORRUPT)) || text == QLatin1String(sqlite3_errstr(SQLITE_NOTADB)));
 }
 
 QString errorReason(const QSqlError &error)

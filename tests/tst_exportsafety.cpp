@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QtTest>
 
@@ -93,6 +94,8 @@ private slots:
     void writeNeverReplacesAFile();
     void exportGetsTheModeOfANewFile_data();
     void exportGetsTheModeOfANewFile();
+    void programsAreWrittenButNotOpened_data();
+    void programsAreWrittenButNotOpened();
 
 private:
     std::unique_ptr<MainWindowFixture> fixture;
@@ -165,10 +168,14 @@ void ExportSafetyTest::storedNameNeverLeavesTheChosenFolder()
                 shownFolder = files->directory().absolutePath();
         },
         ModalDriver::acceptDialog()));
+    // A launcher is written, but not opened: that would run it.
+    const bool runs = proposed.endsWith(QLatin1String(".desktop"));
+    if (runs)
+        driver.then(ModalDriver::press(QMessageBox::Ok));
     fixture->widget<QPushButton>("pushButton_DaoChu")->click();
     VERIFY_MODALS(driver);
 
-    QCOMPARE(driver.seen.size(), 1);   // the save dialog, no message
+    QCOMPARE(driver.seen.size(), runs ? 2 : 1);   // the save dialog, no message but the launcher's
     QCOMPARE(shownName, proposed);
     QCOMPARE(shownFolder, desktopPath());
     const QString written = QDir(desktopPath()).filePath(proposed);
@@ -177,7 +184,7 @@ void ExportSafetyTest::storedNameNeverLeavesTheChosenFolder()
     expected << QFileInfo(written).canonicalFilePath();
     expected.sort();
     QCOMPARE(filesAround(), expected);
-    QCOMPARE(fixture->openedFiles(), QList<QUrl>{QUrl::fromLocalFile(written)});
+    QCOMPARE(fixture->openedFiles(), runs ? QList<QUrl>() : QList<QUrl>{QUrl::fromLocalFile(written)});
 }
 
 void ExportSafetyTest::killedExportLeavesNoPartialFile_data()
@@ -274,6 +281,83 @@ void ExportSafetyTest::exportGetsTheModeOfANewFile()
 #else
     QSKIP("Windows gives files no mode bits");
 #endif
+}
+
+void ExportSafetyTest::programsAreWrittenButNotOpened_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<QString>("shown");   // in the grid
+    QTest::addColumn<bool>("runs");
+    const QByteArray program = QByteArray("MZ\x90\0") + randomBytes(3000, 3);
+    const QByteArray text = "hello\n";
+    // Shown as "发票2024exe.pdf" by the override.
+    QTest::newRow("right-to-left override hides .exe")
+        << QStringLiteral("发票2024\u202Efdp.exe") << program << QStringLiteral("发票2024fdp.exe")
+        << QStringLiteral("发票2024⟨U+202E⟩fdp.exe") << true;
+    QTest::newRow("isolates and marks")
+        << QStringLiteral("\u2066a\u2069\u200Eb\u200F.txt") << text << QStringLiteral("ab.txt")
+        << QStringLiteral("⟨U+2066⟩a⟨U+2069⟩⟨U+200E⟩b⟨U+200F⟩.txt") << false;
+    QTest::newRow("program bytes under .pdf") << QStringLiteral("r.pdf") << program << QStringLiteral("r.pdf")
+                                              << QStringLiteral("r.pdf") << true;
+    for (const char *name : {"a.EXE", "a.bat", "a.cmd", "a.scr", "a.msi", "a.ps1", "a.vbs", "a.js", "a.hta",
+                             "a.lnk", "a.reg", "a.cpl", "a.desktop", "a.sh"})
+        QTest::newRow(name) << QString::fromLatin1(name) << text << QString::fromLatin1(name)
+                            << QString::fromLatin1(name) << true;
+    QTest::newRow("script bytes") << QStringLiteral("notes") << QByteArray("#!/bin/sh\nrm -rf ~\n")
+                                  << QStringLiteral("notes") << QStringLiteral("notes") << true;
+    QTest::newRow("ELF bytes") << QStringLiteral("tool") << QByteArray("\x7f" "ELF\2\1\1") + randomBytes(500, 4)
+                               << QStringLiteral("tool") << QStringLiteral("tool") << true;
+    QTest::newRow("text is opened") << QStringLiteral("说明.txt") << text << QStringLiteral("说明.txt")
+                                    << QStringLiteral("说明.txt") << false;
+}
+
+// What the opener would run is exported, and the user told where it is,
+// but never opened; no name the grid shows or the dialog proposes hides
+// its real end behind a bidirectional control.
+void ExportSafetyTest::programsAreWrittenButNotOpened()
+{
+    QFETCH(QString, stored);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, proposed);
+    QFETCH(QString, shown);
+    QFETCH(bool, runs);
+    QVERIFY2(fileDocumentWith(*fixture, stored, bytes), qPrintable(fixture->lastError()));
+    fixture->openDetail(2);
+    auto *grid = fixture->widget<QTableView>("tableView_MingXi");
+    const QModelIndex cell = grid->model()->index(0, FileNameColumn);
+    QCOMPARE(cell.data().toString(), stored);   // the value is as stored
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(grid->itemDelegate(cell));
+    QVERIFY(delegate);
+    QCOMPARE(delegate->displayText(cell.data(), grid->locale()), shown);
+    grid->selectRow(0);
+
+    QString shownName;
+    ModalDriver driver;
+    driver.then(ModalDriver::inspect(
+        [&](QWidget *w) {
+            if (auto *edit = w->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                shownName = edit->text();
+        },
+        ModalDriver::acceptDialog()));
+    if (runs)
+        driver.then(ModalDriver::press(QMessageBox::Ok));
+    fixture->widget<QPushButton>("pushButton_DaoChu")->click();
+    VERIFY_MODALS(driver);
+    QCOMPARE(shownName, proposed);
+    const QString written = QDir(desktopPath()).filePath(proposed);
+    QCOMPARE(contentOf(written), bytes);
+    if (!runs) {
+        QCOMPARE(driver.seen.size(), 1);
+        QCOMPARE(fixture->openedFiles(), QList<QUrl>{QUrl::fromLocalFile(written)});
+        return;
+    }
+    QCOMPARE(driver.seen.size(), 2);
+    QCOMPARE(driver.seen[1].title, QStringLiteral("提示"));
+    QVERIFY2(driver.seen[1].text.contains(QStringLiteral("没有打开")), qPrintable(driver.seen[1].text));
+    QVERIFY2(driver.seen[1].text.contains(QDir::toNativeSeparators(written)), qPrintable(driver.seen[1].text));
+    QVERIFY(fixture->openedFiles().isEmpty());
 }
 
 int main(int argc, char *argv[])

@@ -7,6 +7,7 @@
 #include "mainwindowfixture.h"
 #include "qshujumingxidlg.h"
 #include "storebackup.h"
+#include "storehealth.h"
 #include "testmain.h"
 #include "tinicfgdatamodule.h"
 
@@ -14,10 +15,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
+
+#include <cstdlib>
 
 #ifdef Q_OS_UNIX
 #include <signal.h>
@@ -148,6 +152,9 @@ private slots:
     void unfinishedBackupLeavesNothing_data();
     void unfinishedBackupLeavesNothing();
     void fullDiskLeavesNothing();
+    void damagedStoreIsNoBackup_data();
+    void damagedStoreIsNoBackup();
+    void leftoversOfEarlierAttemptsRemoved();
 };
 
 void WholeBackupTest::wholeWhileAnotherProcessFilesAndDeletes()
@@ -347,6 +354,111 @@ void WholeBackupTest::fullDiskLeavesNothing()
     QCOMPARE(original.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
+void WholeBackupTest::damagedStoreIsNoBackup_data()
+{
+    QTest::addColumn<bool>("known");   // to the program already, else found by the copy's check
+    QTest::newRow("found in the copy") << false;
+    QTest::newRow("known to the program") << true;
+}
+
+// A copy of a damaged store is kept only under a name and with a message
+// that say it holds the damage: it is never announced as whole.
+void WholeBackupTest::damagedStoreIsNoBackup()
+{
+    QFETCH(bool, known);
+    MainWindowFixture fixture;
+    QVERIFY(writeProgramFiles(fixture.folder.path()));
+    QVERIFY(fixture.openStore());
+    QString error;
+    const QByteArray bytes = randomBytes(200 * 1024, 3);
+    QVERIFY(fileDocument(storeModule()->nextDocumentKey(),
+                         {QStringLiteral("合同"), QString(), QDate(2019, 5, 6),
+                          {NewAttachment{QStringLiteral("a.bin"), bytes, bytes.size()}}},
+                         &error));
+    fixture.closeProgram();
+    if (!known)
+        QVERIFY(overwriteRootPage(fixture.folder.dbPath(), QStringLiteral("T2_KB02")));
+    QVERIFY(fixture.showWindow());
+    if (known)
+        storeHealth()->markDamaged(QStringLiteral("database disk image is malformed"));
+    QTemporaryDir backups;
+    QVERIFY(backups.isValid());
+    ModalDriver driver;
+    driver.then(ModalDriver::chooseFile(backups.path())).then(ModalDriver::press(QMessageBox::Ok));
+    fixture.widget<QAction>("action_BeiFen")->trigger();
+    VERIFY_MODALS(driver);
+    QTest::qWait(100);
+    QVERIFY2(driver.ok() && driver.seen.size() == 2, qPrintable(driver.report()));
+    const SeenModal box = driver.seen[1];
+    QCOMPARE(box.title, QStringLiteral("错误"));
+    QVERIFY2(box.text.contains(QStringLiteral("已损坏")) && !box.text.contains(QStringLiteral("完整的副本")),
+             qPrintable(box.text));
+    fixture.closeProgram();
+    const QStringList made = QDir(backups.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QCOMPARE(made.size(), 1);
+    QVERIFY2(made.first().endsWith(QStringLiteral("(已损坏)")), qPrintable(made.first()));
+    QVERIFY(box.text.contains(QDir::toNativeSeparators(QDir(backups.path()).filePath(made.first()))));
+    // It holds what can be rescued: the document and its bytes.
+    SecondConnection copy(QDir(backups.path()).filePath(made.first() + QStringLiteral("/shuju.db3")));
+    QCOMPARE(copy.scalar(QStringLiteral("SELECT SHUJU FROM T2 WHERE rowid = 1")).toByteArray(), bytes);
+}
+
+// A backup killed part way left a folder; the next backup into the same
+// folder removes it, and while one is built its name is no backup's.
+void WholeBackupTest::leftoversOfEarlierAttemptsRemoved()
+{
+    TestFolder program;
+    QVERIFY(programWithLargeStore(program, 12, 4));
+    QTemporaryDir backups;
+    QVERIFY(backups.isValid());
+    const QDir target(backups.path());
+    // A backup killed while it copies the store leaves a folder whose name
+    // is no backup's.
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--backup-and-die"), program.dbPath(),
+                 target.filePath(QStringLiteral("prog-备份-20261231-110000"))});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitCode(), 7);
+    const QStringList killed = target.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QCOMPARE(killed.size(), 1);
+    QVERIFY2(killed.first().startsWith(QStringLiteral(".未完成的备份-请勿使用-")), qPrintable(killed.first()));
+    QVERIFY(QFileInfo::exists(target.filePath(killed.first() + QStringLiteral("/shuju.db3"))));
+    // As older versions named theirs; one a backup still works on; the user's own.
+    const QString older = QStringLiteral("prog-备份-20261230-101010.incomplete-Ab12Cd");
+    const QString live = QStringLiteral(".未完成的备份-请勿使用-Li56Ve");
+    for (const QString &name : {older, live, QStringLiteral("我的备份")}) {
+        QVERIFY(target.mkpath(name + QStringLiteral("/plugins4qt")));
+        QVERIFY(writeFile(target.filePath(name + QStringLiteral("/shuju.db3")), "partial"));
+    }
+    QLockFile working(target.filePath(live + QStringLiteral("/.未完成.lock")));
+    QVERIFY(working.tryLock(0));
+
+    const QString copy = target.filePath(QStringLiteral("prog-备份-20261231-120000"));
+    QStringList seenWhileBuilding;
+    QString error;
+    const BackupResult result = backupProgramFolder(
+        program.dbPath(), copy,
+        [&](qint64, qint64) {
+            if (seenWhileBuilding.isEmpty())
+                seenWhileBuilding = target.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            return true;
+        },
+        &error);
+    QCOMPARE(result, BackupResult::Done);
+    const QStringList others{live, QStringLiteral("我的备份")};
+    QCOMPARE(seenWhileBuilding.size(), 3);
+    for (const QString &name : seenWhileBuilding)
+        QVERIFY2(others.contains(name) || name.startsWith(QStringLiteral(".未完成的备份-请勿使用-")), qPrintable(name));
+    QStringList left = target.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    left.sort();
+    QStringList expected = others + QStringList{QFileInfo(copy).fileName()};
+    expected.sort();
+    QCOMPARE(left, expected);
+    QVERIFY(!QFileInfo::exists(QDir(copy).filePath(QStringLiteral(".未完成.lock"))));
+}
+
 int main(int argc, char *argv[])
 {
     if (argc == 4 && qstrcmp(argv[1], "--file-documents") == 0) {
@@ -354,6 +466,18 @@ int main(int argc, char *argv[])
         // arguments(), not argv: on Windows argv is in the ANSI code page.
         const QStringList args = QCoreApplication::arguments();
         return fileDocumentsChild(args.at(2), args.at(3).toInt());
+    }
+    if (argc == 4 && qstrcmp(argv[1], "--backup-and-die") == 0) {
+        QCoreApplication app(argc, argv);
+        const QStringList args = QCoreApplication::arguments();
+        // Ends the process without a word, as a kill does, once half the store is copied.
+        return int(backupProgramFolder(args.at(2), args.at(3),
+                                       [](qint64 done, qint64 total) {
+                                           if (done > total / 2)
+                                               std::_Exit(7);
+                                           return true;
+                                       },
+                                       nullptr));
     }
     QApplication app(argc, argv);
     WholeBackupTest tc;

@@ -30,6 +30,25 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.write(bytes) == bytes.size() && file.flush();
 }
 
+// Overwrites length bytes at offset of the file, as a bad copy or disk would.
+bool overwrite(const QString &path, qint64 offset, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.seek(offset) && file.write(bytes) == bytes.size();
+}
+
+// Overwrites the whole page that holds the root of the named table or index.
+bool overwriteRootPage(const QString &dbPath, const QString &name)
+{
+    qint64 page = 0, pageSize = 0;
+    {
+        SecondConnection db(dbPath);
+        page = db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), {name}).toLongLong();
+        pageSize = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    }
+    return page > 1 && overwrite(dbPath, (page - 1) * pageSize, randomBytes(int(pageSize), 77));
+}
+
 bool copyTree(const QString &from, const QString &to)
 {
     if (!QDir().mkpath(to))

@@ -22,6 +22,10 @@ private:
 
 // Writes bytes to path; returns false on failure.
 bool writeFile(const QString &path, const QByteArray &bytes);
+// Overwrites bytes at offset of the file, as a bad copy or disk would.
+bool overwrite(const QString &path, qint64 offset, const QByteArray &bytes);
+// Overwrites the whole page that holds the root of the named table or index.
+bool overwriteRootPage(const QString &dbPath, const QString &name);
 // Copies the folder from, with everything in it and the files' permissions, to to.
 bool copyTree(const QString &from, const QString &to);
 // Makes a sparse file of size bytes (fast even for large sizes).
