@@ -2,7 +2,7 @@
 # executable: Qt's DLLs, MinGW's runtime DLLs, and the windowing and style
 # plug-ins, which Qt looks for in the executable's folder before the program
 # sets its own plug-in folder (on Linux the system provides all of these).
-set(qt_dlls Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Sql)
+set(qt_dlls Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Sql Qt5::Concurrent)
 set(runtime_dlls)
 foreach(dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}

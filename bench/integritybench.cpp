@@ -5,6 +5,7 @@
 
 #include "checksums.h"
 #include "documentstore.h"
+#include "storecheck.h"
 #include "storefile.h"
 #include "storehealth.h"
 #include "tinicfgdatamodule.h"
@@ -141,13 +142,13 @@ CheckTimes timedCheck(const QString &path)
         StoreCheck check;
         QEventLoop loop;
         bool sound = false;
-        QObject::connect(&check, &StoreCheck::finished, &loop, [&](bool ok) {
+        QObject::connect(&check, &StoreCheck::finished, &loop, [&](CheckKind, bool ok) {
             sound = ok;
             loop.quit();
         });
         QElapsedTimer clock;
         clock.start();
-        check.start(path);
+        check.start(path, CheckKind::WholeFile);
         starts << clock.nsecsElapsed() / 1e6;
         QTimer::singleShot(600000, &loop, &QEventLoop::quit);
         loop.exec();

@@ -14,11 +14,17 @@ void damagedStorePrompt(const QString &reason, QWidget *parent)
                 parent);
 }
 
+void showStoreDamage(QWidget *parent)
+{
+    storeHealth()->markReported();
+    damagedStorePrompt(storeHealth()->reason(), parent);
+}
+
 bool refusedAsDamaged(QWidget *parent)
 {
     if (!storeHealth()->isDamaged())
         return false;
-    damagedStorePrompt(storeHealth()->reason(), parent);
+    showStoreDamage(parent);
     return true;
 }
 
@@ -28,6 +34,5 @@ void storeFailurePrompt(const QString &text, QWidget *parent)
         errorPrompt(text, parent);
         return;
     }
-    storeHealth()->markReported();
-    damagedStorePrompt(storeHealth()->reason(), parent);
+    showStoreDamage(parent);
 }

@@ -243,7 +243,7 @@ AttachmentCheckReport checkAllAttachments(const std::function<bool(qint64, qint6
     }
 
     if (record && (!fresh.isEmpty() || !stale.isEmpty())) {
-        CheckPause pause;
+        const CheckPause pause = storeModule()->pauseCheck();
         if (!db.transaction()) {
             report.error = db.lastError().text();
             return report;
