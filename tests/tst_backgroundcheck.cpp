@@ -20,6 +20,10 @@
 #include <QtTest>
 #include <thread>
 
+#ifndef Q_OS_WIN
+#include <QSqlDriver>
+#include <sqlite3.h>
+#endif
 #ifdef Q_OS_LINUX
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -114,6 +118,28 @@ bool breakAttachmentChain(const QString &dbPath, const QByteArray &marker)
            && file.write(QByteArray::fromHex("7fffff00")) == 4;
 }
 
+#ifndef Q_OS_WIN
+// Counts the writing statements that the program's connection starts while
+// a background check runs. (On Windows the driver has a copy of SQLite of
+// its own, whose connection this program's copy cannot reach.)
+int writesDuringACheck = 0;
+int writes = 0;
+
+void watchWrites()
+{
+    const QVariant handle = storeConnection().driver()->handle();
+    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.data());
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, [](unsigned, void *, void *, void *sql) {
+        const QByteArray text = QByteArray(static_cast<const char *>(sql)).trimmed().toUpper();
+        if (text.startsWith("CREATE") || text.startsWith("INSERT") || text.startsWith("UPDATE") || text.startsWith("DELETE")) {
+            ++writes;
+            writesDuringACheck += storeModule()->check()->isRunning() ? 1 : 0;
+        }
+        return 0;
+    }, nullptr);
+}
+#endif
+
 } // namespace
 
 class BackgroundCheckTest : public QObject
@@ -163,6 +189,9 @@ void BackgroundCheckTest::checkAndWritesNeverMeetTheWholeCheck()
     // 检查 at once while the whole-file check reads: the check stops before
     // 检查 creates the table (a reader would hold the writer off until its
     // busy timeout), and runs again after it.
+#ifndef Q_OS_WIN
+    watchWrites();
+#endif
     storeModule()->startWholeCheck();
     QVERIFY(storeModule()->check()->isRunning());
     {
@@ -184,6 +213,10 @@ void BackgroundCheckTest::checkAndWritesNeverMeetTheWholeCheck()
                              &key, &error),
              qPrintable(error));
     QCOMPARE(key, 41);
+#ifndef Q_OS_WIN
+    QVERIFY(writes > 0);
+    QCOMPARE(writesDuringACheck, 0);
+#endif
     finished.clear();
     QVERIFY(finished.wait(120000));
     QCOMPARE(finished.first().at(0).value<CheckKind>(), CheckKind::WholeFile);
