@@ -72,21 +72,6 @@ int startAndCount(QApplication &app, const QString &folder)
     return runProgram(app, folder);
 }
 
-// A program folder: the build's plug-ins and an empty store.
-bool prepareFolder(const TestFolder &folder)
-{
-    for (const QString &kind : {QStringLiteral("sqldrivers"), QStringLiteral("imageformats")}) {
-        const QDir from(QStringLiteral(PROGRAM_DIR "/plugins4qt/") + kind);
-        const QString to = folder.filePath(QStringLiteral("plugins4qt/") + kind);
-        if (!QDir().mkpath(to))
-            return false;
-        for (const QString &name : from.entryList(QDir::Files))
-            if (!QFile::copy(from.filePath(name), to + QLatin1Char('/') + name))
-                return false;
-    }
-    return true;
-}
-
 // Starts the program in folder in a child process; what it read by the end
 // of the start-up check, or -1.
 qint64 readByStart(const TestFolder &folder)
@@ -159,7 +144,7 @@ void BackgroundCheckTest::startReadsAFixedAmount()
 #else
     // The same documents, once with 1 KB attachments and once with 300 MB.
     TestFolder small, large;
-    QVERIFY(prepareFolder(small) && prepareFolder(large));
+    QVERIFY(copyPlugins(QStringLiteral(PROGRAM_DIR), small) && copyPlugins(QStringLiteral(PROGRAM_DIR), large));
     {
         SecondConnection smallDb(small.dbPath()), largeDb(large.dbPath());
         QVERIFY(fillStore(smallDb, 40, 1024));

@@ -30,6 +30,20 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.write(bytes) == bytes.size() && file.flush();
 }
 
+bool copyPlugins(const QString &programDir, const TestFolder &folder)
+{
+    for (const QString &kind : {QStringLiteral("sqldrivers"), QStringLiteral("imageformats")}) {
+        const QDir from(programDir + QStringLiteral("/plugins4qt/") + kind);
+        const QString to = folder.filePath(QStringLiteral("plugins4qt/") + kind);
+        if (!QDir().mkpath(to))
+            return false;
+        for (const QString &name : from.entryList(QDir::Files))
+            if (!QFile::copy(from.filePath(name), to + QLatin1Char('/') + name))
+                return false;
+    }
+    return true;
+}
+
 bool copyTree(const QString &from, const QString &to)
 {
     if (!QDir().mkpath(to))
