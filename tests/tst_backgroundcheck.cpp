@@ -252,22 +252,28 @@ void BackgroundCheckTest::wholeCheckFindsWhatTheStartLeaves()
 
 void BackgroundCheckTest::wholeCheckReadsAtIdlePriority()
 {
-#ifndef Q_OS_LINUX
-    QSKIP("the thread's I/O class is read through Linux's ioprio_get");
-#else
+    bool lowered = false;
+#ifdef Q_OS_LINUX
     const auto ioPriority = [] { return int(syscall(SYS_ioprio_get, 1, 0)); };
     int before = -1, during = -1, after = -1;
-    bool lowered = false;
+#endif
     std::thread([&] {
+#ifdef Q_OS_LINUX
         before = ioPriority();
+#endif
         {
             LowIoPriority low;
             lowered = low.isLowered();
+#ifdef Q_OS_LINUX
             during = ioPriority();
+#endif
         }
+#ifdef Q_OS_LINUX
         after = ioPriority();
+#endif
     }).join();
-    QVERIFY(lowered);
+    QVERIFY(lowered);   // Windows: the thread's background mode
+#ifdef Q_OS_LINUX
     QCOMPARE(during >> 13, 3);   // the idle class
     QCOMPARE(after, before);     // the pool thread gets its priority back
 #endif
