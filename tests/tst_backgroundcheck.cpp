@@ -272,7 +272,11 @@ void BackgroundCheckTest::wholeCheckReadsAtIdlePriority()
         after = ioPriority();
 #endif
     }).join();
-    QVERIFY(lowered);   // Windows: the thread's background mode
+#ifdef Q_OS_WIN
+    if (!lowered)
+        QSKIP("the system refused the thread's background mode (Wine has none)");
+#endif
+    QVERIFY(lowered);
 #ifdef Q_OS_LINUX
     QCOMPARE(during >> 13, 3);   // the idle class
     QCOMPARE(after, before);     // the pool thread gets its priority back
