@@ -25,3 +25,10 @@ build-bench/bench/guijiqi-bench run \
 
 # What the attachment checksums add to an import, and the start-up check.
 build-bench/bench/guijiqi-bench-integrity docs/benchmarks-integrity.md build-bench/bench-work/integrity
+
+# Opt-in, as it writes a store of 2 GB: a start with the store evicted from
+# the page cache, the bytes read and the time to the idle window.
+if [ "${BENCH_COLDSTART:-0}" = 1 ]; then
+    build-bench/bench/guijiqi-bench-coldstart docs/benchmarks-coldstart.md build-bench/bench-work/coldstart \
+        this=build-bench
+fi

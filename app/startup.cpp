@@ -73,12 +73,15 @@ void applyApplicationFont()
     QApplication::setFont(QFont(QStringLiteral("Tahoma"), 14));
 }
 
-void startStoreWatch(QWidget *window, const QString &storePath)
+void startStoreWatch(QWidget *window)
 {
-    QObject::connect(storeHealth(), &StoreHealth::damageFound, window,
-                     [window](const QString &reason) { damagedStorePrompt(reason, window); });
-    auto check = new StoreCheck(window);
-    check->start(storePath);
+    // Damage that no action has shown yet (the check's, a statement's that
+    // its action did not report) gets the box once, over the window.
+    QObject::connect(storeHealth(), &StoreHealth::damageFound, window, [window] {
+        if (storeHealth()->needsReport())
+            showStoreDamage(window);
+    });
+    storeModule()->startCheck();
 }
 
 int runProgram(QApplication &app, const QString &programDir)
@@ -103,7 +106,7 @@ int runProgram(QApplication &app, const QString &programDir)
         MainWindow window;
         window.show();
         // The check runs while the window is already in use.
-        startStoreWatch(&window, QDir(programDir).filePath(QStringLiteral("shuju.db3")));
+        startStoreWatch(&window);
         result = app.exec();
 
         deleteStoreModule();

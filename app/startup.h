@@ -22,8 +22,8 @@ void setProgramIcon(QApplication &app);
 void applyApplicationFont();
 
 // Reports damage of the store in an error box over window, and starts the
-// background check of the store file; the check lives as long as window.
-void startStoreWatch(QWidget *window, const QString &storePath);
+// background checks of the open store (the store module owns them).
+void startStoreWatch(QWidget *window);
 
 // Everything after the application object exists: the plug-in path, the
 // single-instance guard, the store, the look, the main window and the event

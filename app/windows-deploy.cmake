@@ -22,7 +22,7 @@ endforeach()
 
 # Pairs of a binary and its folder in the program folder ("." for the top).
 set(shipped "$<TARGET_FILE:guijiqi>" .)
-foreach(t Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Sql)
+foreach(t Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Sql Qt5::Concurrent)
     list(APPEND shipped "$<TARGET_FILE:${t}>" .)
 endforeach()
 foreach(dll ${runtime_dlls})

@@ -11,6 +11,7 @@
 #include "progressprompt.h"
 #include "storebackup.h"
 #include "storehealth.h"
+#include "tinicfgdatamodule.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -77,6 +78,8 @@ void MainWindow::on_action_BeiFen_triggered()
     QString error;
     BackupResult result;
     {
+        // The background check would compete with the copy for the disk.
+        const CheckPause pause = storeModule()->pauseCheck();
         ProgressPrompt progress(tr("正在备份程序文件夹..."), this);
         result = backupProgramFolder(storePath, target, std::ref(progress), &error);
     }
@@ -104,6 +107,9 @@ void MainWindow::on_action_JianCha_triggered()
 {
     AttachmentCheckReport report;
     {
+        // 检查 reads everything and may create the checksum table: the
+        // background check stops first, so that it never holds the file.
+        const CheckPause pause = storeModule()->pauseCheck();
         ProgressPrompt progress(tr("正在逐个核对附件的字节..."), this);
         report = checkAllAttachments(std::ref(progress));
     }

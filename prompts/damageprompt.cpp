@@ -38,11 +38,17 @@ void damagedStorePrompt(const QString &reason, QWidget *parent)
                 parent);
 }
 
+void showStoreDamage(QWidget *parent)
+{
+    storeHealth()->markReported();
+    damagedStorePrompt(storeHealth()->reason(), parent);
+}
+
 bool refusedAsDamaged(QWidget *parent)
 {
     if (!storeHealth()->isDamaged())
         return false;
-    damagedStorePrompt(storeHealth()->reason(), parent);
+    showStoreDamage(parent);
     return true;
 }
 
@@ -52,6 +58,5 @@ void storeFailurePrompt(const QString &text, QWidget *parent)
         errorPrompt(text, parent);
         return;
     }
-    storeHealth()->markReported();
-    damagedStorePrompt(storeHealth()->reason(), parent);
+    showStoreDamage(parent);
 }

@@ -440,7 +440,7 @@ AttachmentCheckReport checkAllAttachments(const std::function<bool(qint64, qint6
     // Nothing is written once damage is known or met, nor after any failed read.
     report.damaged = storeHealth()->isDamaged();
     if (!report.damaged && !readFailed && (!fresh.isEmpty() || !stale.isEmpty())) {
-        CheckPause pause;
+        const CheckPause pause = storeModule()->pauseCheck();
         if (!db.transaction()) {
             report.error = errorReason(db.lastError());
             noteStoreError(db.lastError());

@@ -53,7 +53,7 @@ void bindRange(QSqlQuery &query, const SearchConditions &conditions, const QDate
 template<typename Work>
 bool inTransaction(QString *error, Work work)
 {
-    CheckPause pause;
+    const CheckPause pause = storeModule()->pauseCheck();
     QSqlDatabase db = storeConnection();
     if (!db.transaction()) {
         setError(error, db.lastError());

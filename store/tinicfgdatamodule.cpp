@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -25,6 +26,10 @@ TIniCfgDataModule::TIniCfgDataModule(QObject *parent)
     , driverName(QStringLiteral("QSQLITE"))
     , connectionName(QStringLiteral("__qztconnection_sqlite_ini___"))
 {
+    wholeCheckTimer.setSingleShot(true);
+    connect(&wholeCheckTimer, &QTimer::timeout, this, &TIniCfgDataModule::startWholeCheck);
+    connect(&storeCheck, &StoreCheck::finished, this,
+            [this](CheckKind kind, bool ok, const QString &, const QDateTime &last) { checkFinished(kind, ok, last); });
 }
 
 TIniCfgDataModule::~TIniCfgDataModule()
@@ -34,7 +39,10 @@ TIniCfgDataModule::~TIniCfgDataModule()
 
 bool TIniCfgDataModule::openDatabase(const QString &path)
 {
+    storeCheck.abandon();
+    wholeCheckTimer.stop();
     storeHealth()->reset();
+    storePath = path;
     {
         QSqlDatabase old = QSqlDatabase::database(connectionName, true);
         if (old.isOpen()) {
@@ -79,6 +87,8 @@ bool TIniCfgDataModule::openDatabase(const QString &path)
 
 void TIniCfgDataModule::closeDatabase()
 {
+    storeCheck.abandon();
+    wholeCheckTimer.stop();
     // A connection whose open failed is still registered: unregister it too.
     if (!QSqlDatabase::contains(connectionName))
         return;
@@ -98,7 +108,7 @@ qint64 TIniCfgDataModule::nextDocumentKey()
 {
     if (!QSqlDatabase::database(connectionName, true).isOpen() || !moduleQuery)
         return -1;
-    CheckPause pause;
+    const CheckPause pause = pauseCheck();
     // The largest integer key in use; a crafted file may hold other values too.
     const QString largestKey = QStringLiteral(
         "coalesce((SELECT max(KB02) FROM T1 WHERE typeof(KB02) = 'integer'), 0)");
@@ -131,6 +141,59 @@ qint64 TIniCfgDataModule::nextDocumentKey()
         documentKeyFrom(moduleQuery->value(QStringLiteral("F1")), &key);   // stays -1 unless an integer
     moduleQuery->clear();
     return key;
+}
+
+void TIniCfgDataModule::startCheck()
+{
+    if (!storePath.isEmpty())
+        storeCheck.start(storePath, CheckKind::Structure);
+}
+
+void TIniCfgDataModule::startWholeCheck()
+{
+    if (!storePath.isEmpty() && !storeHealth()->isDamaged())
+        storeCheck.start(storePath, CheckKind::WholeFile);
+}
+
+void TIniCfgDataModule::checkFinished(CheckKind kind, bool ok, const QDateTime &lastWholeCheck)
+{
+    if (!ok)
+        return;
+    if (kind == CheckKind::WholeFile) {
+        recordWholeCheck();
+        return;
+    }
+    // A store that cannot be written could not record the check, which would
+    // then read it whole at every start: 检查 reads it whole on request.
+    const QFileInfo file(storePath);
+    if (!file.isWritable() || !QFileInfo(file.absolutePath()).isWritable())
+        return;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const bool due = !lastWholeCheck.isValid() || lastWholeCheck > now
+                     || lastWholeCheck.secsTo(now) >= wholeCheckIntervalSecs;
+    if (due)
+        wholeCheckTimer.start(wholeCheckDelayMs);
+}
+
+void TIniCfgDataModule::recordWholeCheck()
+{
+    if (!moduleQuery || storeHealth()->isDamaged())
+        return;
+    // One row: the last time the whole file was found sound. A store that
+    // cannot take it (read-only, locked) simply keeps the old row.
+    QSqlDatabase db = QSqlDatabase::database(connectionName, true);
+    if (!db.transaction())
+        return;
+    const bool recorded =
+        moduleQuery->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS STORE_CHECK (CHECKED_AT TEXT NOT NULL, RESULT TEXT NOT NULL)"))
+        && moduleQuery->exec(QStringLiteral("DELETE FROM STORE_CHECK"))
+        && moduleQuery->exec(QStringLiteral("INSERT INTO STORE_CHECK (CHECKED_AT, RESULT)"
+                                            " VALUES (strftime('%Y-%m-%dT%H:%M:%SZ', 'now'), 'ok')"));
+    if (!recorded || !db.commit()) {
+        noteStoreError(moduleQuery->lastError());
+        db.rollback();
+    }
+    moduleQuery->clear();
 }
 
 TIniCfgDataModule *storeModule()

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "storecheck.h"
+
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class QSqlDatabase;
 class QSqlQuery;
 
 // TIniCfgDataModule ("data module"): owns the one named connection to the
-// document store and hands out document keys.
+// document store, hands out document keys, and owns the background checks
+// of the store file and their pause.
 class TIniCfgDataModule : public QObject
 {
     Q_OBJECT
@@ -21,11 +25,33 @@ public:
     // when there is none to give. Inside an open transaction it is part of it.
     qint64 nextDocumentKey();
 
+    // The structure check of the open store, in the background. When it
+    // finds the store sound, a whole-file check follows wholeCheckDelayMs
+    // later if none found it sound in the last wholeCheckIntervalSecs and
+    // the store can be written (the check's time is recorded in the store,
+    // table STORE_CHECK).
+    void startCheck();
+    // The whole-file check at once (the schedule's own step).
+    void startWholeCheck();
+    StoreCheck *check() { return &storeCheck; }
+    // Held by every write and by the actions that read the store whole: the
+    // running check stops for the pause's lifetime and runs again after.
+    CheckPause pauseCheck() { return CheckPause(&storeCheck); }
+
+    static constexpr qint64 wholeCheckIntervalSecs = 24 * 3600;
+    static constexpr int wholeCheckDelayMs = 10 * 60 * 1000;
+
     const QString driverName;
     const QString connectionName;
 
 private:
+    void checkFinished(CheckKind kind, bool ok, const QDateTime &lastWholeCheck);
+    void recordWholeCheck();
+
     QSqlQuery *moduleQuery = nullptr;
+    QString storePath;
+    StoreCheck storeCheck;
+    QTimer wholeCheckTimer;
 };
 
 // The program-wide store module, created on first use with the application

@@ -9,6 +9,7 @@
 #include "qshujumingxidlg.h"
 #include "sqlverify.h"
 #include "startup.h"
+#include "storecheck.h"
 #include "storehealth.h"
 #include "testmain.h"
 #include "tinicfgdatamodule.h"
@@ -225,13 +226,11 @@ void DamageTest::reportedAtStartAndBlocksWrites()
         ModalDriver driver(20000);
         if (!damage.isEmpty())
             driver.then(ModalDriver::press(QMessageBox::Ok));
-        startStoreWatch(fixture->window.get(), db);
-        auto check = fixture->window->findChild<StoreCheck *>();
-        QVERIFY(check);
-        QSignalSpy finished(check, &StoreCheck::finished);
+        QSignalSpy finished(storeModule()->check(), &StoreCheck::finished);
+        startStoreWatch(fixture->window.get());
         QVERIFY(finished.wait(20000));
         VERIFY_MODALS(driver);
-        QCOMPARE(finished.first().at(0).toBool(), damage.isEmpty());
+        QCOMPARE(finished.first().at(1).toBool(), damage.isEmpty());
         if (damage.isEmpty()) {
             QTest::qWait(100);   // no box follows
             QVERIFY2(driver.ok() && driver.seen.isEmpty(), qPrintable(driver.report()));
@@ -299,12 +298,10 @@ void DamageTest::damageFoundByAnActionIsReported()
     QFETCH(QString, action);
     const QString db = fixture->folder.dbPath();
     QVERIFY(fixture->showWindow());
-    startStoreWatch(fixture->window.get(), db);
-    auto check = fixture->window->findChild<StoreCheck *>();
-    QVERIFY(check);
-    QSignalSpy finished(check, &StoreCheck::finished);
+    QSignalSpy finished(storeModule()->check(), &StoreCheck::finished);
+    startStoreWatch(fixture->window.get());
     QVERIFY(finished.wait(20000));
-    QVERIFY(finished.first().at(0).toBool());   // sound at start
+    QVERIFY(finished.first().at(1).toBool());   // sound at start
     const bool change = action == QLatin1String("pushButton_XiuGaiBiaoTi");
     const bool remove = action == QLatin1String("pushButton_ShanChu");
     if (change || remove) {   // listed while sound

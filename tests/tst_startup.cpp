@@ -23,18 +23,7 @@
 // A program folder for an in-process start: a store and the copied plug-ins.
 static bool preparePrograms(const TestFolder &folder)
 {
-    const QString source = QStringLiteral(PROGRAM_DIR "/plugins4qt");
-    const QStringList kinds{QStringLiteral("sqldrivers"), QStringLiteral("imageformats")};
-    for (const QString &kind : kinds) {
-        const QDir from(source + QLatin1Char('/') + kind);
-        const QString to = folder.filePath(QStringLiteral("plugins4qt/") + kind);
-        if (!QDir().mkpath(to))
-            return false;
-        for (const QString &name : from.entryList(QDir::Files))
-            if (!QFile::copy(from.filePath(name), to + QLatin1Char('/') + name))
-                return false;
-    }
-    return true;
+    return copyPlugins(QStringLiteral(PROGRAM_DIR), folder);
 }
 
 static QMainWindow *shownMainWindow()

@@ -23,6 +23,7 @@ libwinpthread-1.dll
 platforms/qwindows.dll
 plugins4qt/imageformats/qjpeg.dll
 plugins4qt/sqldrivers/qsqlite.dll
+Qt5Concurrent.dll
 Qt5Core.dll
 Qt5Gui.dll
 Qt5Sql.dll

@@ -49,6 +49,20 @@ bool overwriteRootPage(const QString &dbPath, const QString &name)
     return page > 1 && overwrite(dbPath, (page - 1) * pageSize, randomBytes(int(pageSize), 77));
 }
 
+bool copyPlugins(const QString &programDir, const TestFolder &folder)
+{
+    for (const QString &kind : {QStringLiteral("sqldrivers"), QStringLiteral("imageformats")}) {
+        const QDir from(programDir + QStringLiteral("/plugins4qt/") + kind);
+        const QString to = folder.filePath(QStringLiteral("plugins4qt/") + kind);
+        if (!QDir().mkpath(to))
+            return false;
+        for (const QString &name : from.entryList(QDir::Files))
+            if (!QFile::copy(from.filePath(name), to + QLatin1Char('/') + name))
+                return false;
+    }
+    return true;
+}
+
 bool copyTree(const QString &from, const QString &to)
 {
     if (!QDir().mkpath(to))

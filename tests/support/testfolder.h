@@ -28,6 +28,9 @@ bool overwrite(const QString &path, qint64 offset, const QByteArray &bytes);
 bool overwriteRootPage(const QString &dbPath, const QString &name);
 // Copies the folder from, with everything in it and the files' permissions, to to.
 bool copyTree(const QString &from, const QString &to);
+// Copies the SQL driver and image plug-ins of the program folder programDir
+// into folder, for a start of the program there.
+bool copyPlugins(const QString &programDir, const TestFolder &folder);
 // Makes a sparse file of size bytes (fast even for large sizes).
 bool makeSparseFile(const QString &path, qint64 size);
 // The whole content of a file, or "<unreadable>".

@@ -1,0 +1,39 @@
+#include "lowiopriority.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#elif defined(__linux__)
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+#if defined(__linux__)
+namespace {
+// The kernel's ioprio interface (no libc wrapper): who = the calling thread.
+constexpr int ioprioWhoProcess = 1;
+constexpr int ioprioClassShift = 13;
+constexpr int ioprioClassIdle = 3;
+} // namespace
+#endif
+
+LowIoPriority::LowIoPriority()
+{
+#if defined(_WIN32)
+    lowered = SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_BEGIN) != 0;
+#elif defined(__linux__)
+    previous = int(syscall(SYS_ioprio_get, ioprioWhoProcess, 0));
+    lowered = previous >= 0
+              && syscall(SYS_ioprio_set, ioprioWhoProcess, 0, ioprioClassIdle << ioprioClassShift) == 0;
+#endif
+}
+
+LowIoPriority::~LowIoPriority()
+{
+    if (!lowered)
+        return;
+#if defined(_WIN32)
+    SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_END);
+#elif defined(__linux__)
+    syscall(SYS_ioprio_set, ioprioWhoProcess, 0, previous);
+#endif
+}

@@ -1,0 +1,224 @@
+#include "storecheck.h"
+
+#include "lowiopriority.h"
+#include "storehealth.h"
+
+#include <QStringList>
+#include <QThread>
+#include <QtConcurrent>
+
+#include <sqlite3.h>
+
+namespace {
+
+// The table whose bytes the structure check leaves to the whole-file check.
+const char attachmentTable[] = "T2";
+
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// One statement's outcome: the rows of its first column, or the reason it failed.
+struct Answer
+{
+    int rc = SQLITE_OK;
+    QStringList rows;
+    QString message;
+};
+
+Answer ask(sqlite3 *db, const QString &sql)
+{
+    Answer answer;
+    sqlite3_stmt *statement = nullptr;
+    answer.rc = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
+    if (answer.rc == SQLITE_OK) {
+        while ((answer.rc = sqlite3_step(statement)) == SQLITE_ROW)
+            answer.rows << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    }
+    if (answer.rc != SQLITE_DONE)
+        answer.message = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(statement);
+    return answer;
+}
+
+bool isDamageCode(int rc)
+{
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Adds a statement's findings to result; false when the check cannot go on.
+bool take(const Answer &answer, CheckResult *result, QStringList *problems, bool quickCheck)
+{
+    if (isDamageCode(answer.rc)) {
+        result->outcome = CheckResult::Damaged;
+        *problems << answer.message;
+        return false;
+    }
+    if (answer.rc != SQLITE_DONE) {
+        result->outcome = CheckResult::NotChecked;   // stopped, busy
+        return false;
+    }
+    if (quickCheck && answer.rows != QStringList{QStringLiteral("ok")}) {
+        result->outcome = CheckResult::Damaged;
+        *problems << answer.rows;
+    }
+    return true;
+}
+
+// What the structure needs: every table but the attachments with its indexes,
+// the schema, and the attachments' indexes (small: a key and a row id each).
+QStringList structureStatements(sqlite3 *db, CheckResult *result, QStringList *problems)
+{
+    const Answer tables = ask(db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND rootpage > 0"
+                                                 " AND name <> '%1'").arg(QLatin1String(attachmentTable)));
+    if (!take(tables, result, problems, false))
+        return {};
+    const Answer indexes = ask(db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = '%1'")
+                                       .arg(QLatin1String(attachmentTable)));
+    if (!take(indexes, result, problems, false))
+        return {};
+    QStringList statements{QStringLiteral("PRAGMA quick_check(sqlite_schema)")};
+    for (const QString &table : tables.rows)
+        statements << QStringLiteral("PRAGMA quick_check(%1)").arg(quoted(table));
+    // Counting through an index reads each of its pages, which SQLite checks
+    // (with cell_size_check, each cell too) as it reads them.
+    for (const QString &index : indexes.rows)
+        statements << QStringLiteral("SELECT count(*) FROM %1 INDEXED BY %2").arg(QLatin1String(attachmentTable), quoted(index));
+    return statements;
+}
+
+QDateTime lastWholeCheckIn(sqlite3 *db)
+{
+    const Answer exists = ask(db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name = 'STORE_CHECK'"));
+    if (exists.rows.isEmpty())
+        return QDateTime();
+    const Answer when = ask(db, QStringLiteral("SELECT CHECKED_AT FROM STORE_CHECK WHERE RESULT = 'ok'"));
+    return when.rows.isEmpty() ? QDateTime() : QDateTime::fromString(when.rows.first(), Qt::ISODate);
+}
+
+CheckResult runCheck(sqlite3 *db, CheckKind kind, const std::shared_ptr<std::atomic_bool> &cancelled)
+{
+    CheckResult result;
+    if (*cancelled)
+        return result;
+    std::optional<LowIoPriority> low;
+    if (kind == CheckKind::WholeFile)
+        low.emplace();
+    // Stops between statements and within one; sqlite3_interrupt() stops
+    // the long quick_check step itself.
+    sqlite3_progress_handler(db, 100, [](void *flag) { return int(static_cast<std::atomic_bool *>(flag)->load()); },
+                             cancelled.get());
+    QStringList problems;
+    result.outcome = CheckResult::Sound;
+    if (!take(ask(db, QStringLiteral("PRAGMA cell_size_check = ON")), &result, &problems, false))
+        return result;
+    const QStringList statements = kind == CheckKind::WholeFile ? QStringList{QStringLiteral("PRAGMA quick_check")}
+                                                                : structureStatements(db, &result, &problems);
+    for (const QString &sql : statements) {
+        if (*cancelled || !take(ask(db, sql), &result, &problems, sql.startsWith(QLatin1String("PRAGMA quick_check"))))
+            break;
+    }
+    if (*cancelled && result.outcome == CheckResult::Sound)
+        result.outcome = CheckResult::NotChecked;
+    if (result.outcome == CheckResult::Sound && kind == CheckKind::Structure)
+        result.lastWholeCheck = lastWholeCheckIn(db);
+    result.problems = problems.mid(0, 10).join(QLatin1Char('\n'));
+    return result;
+}
+
+} // namespace
+
+StoreCheck::StoreCheck(QObject *parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<CheckKind>();
+    connect(&watcher, &QFutureWatcher<CheckResult>::finished, this, &StoreCheck::collect);
+}
+
+StoreCheck::~StoreCheck()
+{
+    stop();
+}
+
+void StoreCheck::start(const QString &path, CheckKind kind)
+{
+    stop();
+    checkedPath = path;
+    if (pauses > 0) {
+        pending = kind;
+        return;
+    }
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        db = nullptr;
+        return;   // no file: nothing to check
+    }
+    // A writer elsewhere holds the file only briefly; a long lock means
+    // another program works on it, and the check is skipped.
+    sqlite3_busy_timeout(db, 500);
+    runningKind = kind;
+    cancelled = std::make_shared<std::atomic_bool>(false);
+    // The connection is opened and closed here; the pool thread only uses it.
+    sqlite3 *connection = db;
+    std::shared_ptr<std::atomic_bool> flag = cancelled;
+    watcher.setFuture(QtConcurrent::run([connection, kind, flag] { return runCheck(connection, kind, flag); }));
+}
+
+std::optional<CheckKind> StoreCheck::stop()
+{
+    if (!db)
+        return std::nullopt;
+    *cancelled = true;
+    // An interrupt before the statement starts is forgotten by SQLite: repeat
+    // it until the run has ended.
+    const QFuture<CheckResult> running = watcher.future();
+    while (!running.isFinished()) {
+        sqlite3_interrupt(db);
+        QThread::msleep(2);
+    }
+    // The stopped run's result, perhaps already queued, is dropped with it.
+    watcher.setFuture(QFuture<CheckResult>());
+    release();
+    return runningKind;
+}
+
+void StoreCheck::release()
+{
+    sqlite3_close(db);
+    db = nullptr;
+    cancelled.reset();
+}
+
+void StoreCheck::collect()
+{
+    if (!db || !watcher.future().isFinished())
+        return;
+    const CheckResult result = watcher.result();
+    release();
+    if (result.outcome == CheckResult::NotChecked)
+        return;
+    if (result.outcome == CheckResult::Damaged)
+        storeHealth()->markDamaged(result.problems);
+    emit finished(runningKind, result.outcome == CheckResult::Sound, result.problems, result.lastWholeCheck);
+}
+
+CheckPause::CheckPause(StoreCheck *check)
+    : check(check)
+{
+    if (!check)
+        return;
+    if (const std::optional<CheckKind> stopped = check->stop())
+        check->pending = stopped;
+    ++check->pauses;
+}
+
+CheckPause::~CheckPause()
+{
+    if (!check || --check->pauses > 0 || !check->pending)
+        return;
+    const CheckKind kind = *check->pending;
+    check->pending.reset();
+    check->start(check->path(), kind);
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+// The background checks of the store file, each on a connection of its own
+// in a pool thread (QtConcurrent), so that the window is never held up:
+//
+// - Structure, after every start: SQLite's quick_check of every table but
+//   the attachments' T2 (documents, key sequence, checksums, the schema) with
+//   their indexes, and a read of T2's indexes. It reads what the structure
+//   needs, never the attachments' bytes, so its cost does not grow with them.
+// - WholeFile: quick_check of the whole file, which follows every
+//   attachment's overflow chain, at the system's lowest I/O priority.
+//
+// A damaged result goes to storeHealth(); a check that could not run (no
+// file, a lock held elsewhere, stopped) reports nothing.
+
+#include <QDateTime>
+#include <QMetaType>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+
+enum class CheckKind { Structure, WholeFile };
+Q_DECLARE_METATYPE(CheckKind)
+
+struct CheckResult
+{
+    enum Outcome { NotChecked, Sound, Damaged };
+    Outcome outcome = NotChecked;
+    QString problems;
+    // Structure: when the last whole-file check found the store sound, if ever.
+    QDateTime lastWholeCheck;
+};
+
+class StoreCheck : public QObject
+{
+    Q_OBJECT
+public:
+    explicit StoreCheck(QObject *parent = nullptr);
+    ~StoreCheck() override;
+
+    // Starts a check of the file at path, replacing any running one; while
+    // a pause is held, when the last pause ends.
+    void start(const QString &path, CheckKind kind);
+    bool isRunning() const { return db != nullptr; }
+    // Stops a running check and waits until its connection has let go of the
+    // file; gives the kind that was stopped, so that it can run again.
+    std::optional<CheckKind> stop();
+    // Stops any check, and forgets one waiting for the pauses to end.
+    void abandon()
+    {
+        stop();
+        pending.reset();
+    }
+    QString path() const { return checkedPath; }
+
+signals:
+    // After every completed run; ok is false when the store is damaged.
+    void finished(CheckKind kind, bool ok, const QString &problems, const QDateTime &lastWholeCheck);
+
+private:
+    friend class CheckPause;
+    void collect();
+    void release();
+
+    int pauses = 0;
+    std::optional<CheckKind> pending;   // to start when the pauses end
+
+    QFutureWatcher<CheckResult> watcher;
+    // The running check's connection, reached from here only to interrupt it.
+    sqlite3 *db = nullptr;
+    std::shared_ptr<std::atomic_bool> cancelled;
+    CheckKind runningKind = CheckKind::Structure;
+    QString checkedPath;
+};
+
+// Held by every write on the store and by the actions that read it whole: a
+// running check would keep a writer waiting for its lock, and compete for
+// the disk, so it is stopped for their duration and run again after.
+class CheckPause
+{
+public:
+    explicit CheckPause(StoreCheck *check);
+    ~CheckPause();
+    CheckPause(const CheckPause &) = delete;
+    CheckPause &operator=(const CheckPause &) = delete;
+
+private:
+    QPointer<StoreCheck> check;
+};
