@@ -1,0 +1,47 @@
+#pragma once
+// The contract between the caller (ExtractionJob) and the helper program
+// guijiqi-extract: one attachment per run, its text as UTF-8 on standard
+// output, a one-line reason on standard error, and the outcome in the exit code.
+//
+//   guijiqi-extract FILE TYPE     FILE may be "-" for standard input;
+//                                 TYPE is the attachment's suffix ("pdf", ".docx")
+
+#include <QString>
+#include <QStringList>
+
+namespace extractprotocol {
+
+enum ExitCode {
+    ExitText = 0,        // the text is on standard output (it may be empty)
+    ExitUsage = 2,
+    // Clear of 1 and 3, which a failed assertion or abort() gives on Windows.
+    ExitUnsupported = 10, // a type that is not extracted
+    ExitUnreadable = 11,  // missing, damaged, encrypted or not of its type
+    ExitLimit = 12,       // a size, count, depth or memory limit was hit
+};
+
+enum class Kind { None, Pdf, Office, PlainText, Html };
+
+// The suffixes whose text is extracted, in the order the user is told them.
+inline QStringList extractedTypes()
+{
+    return {"pdf", "docx", "xlsx", "pptx", "odt", "ods", "odp", "txt", "csv", "md", "htm", "html"};
+}
+
+inline Kind kindOf(QString type)
+{
+    type = type.trimmed().toLower();
+    if (type.startsWith(QLatin1Char('.')))
+        type.remove(0, 1);
+    if (type == QLatin1String("pdf"))
+        return Kind::Pdf;
+    if (QStringList{"docx", "xlsx", "pptx", "odt", "ods", "odp"}.contains(type))
+        return Kind::Office;
+    if (QStringList{"txt", "text", "csv", "md", "markdown"}.contains(type))
+        return Kind::PlainText;
+    if (type == QLatin1String("htm") || type == QLatin1String("html"))
+        return Kind::Html;
+    return Kind::None;
+}
+
+} // namespace extractprotocol
