@@ -61,6 +61,7 @@ int run(const QStringList &arguments)
         std::fputs("usage: guijiqi-extract FILE|- TYPE\n", stderr);
         return ExitUsage;
     }
+    setBinaryStandardStreams();
     const QString path = arguments.at(1);
     const QString type = arguments.at(2);
     const Kind kind = kindOf(type);
@@ -74,7 +75,6 @@ int run(const QStringList &arguments)
         if (outcome.code == ExitText)
             outcome = extract(kind, type, bytes, sink);
         if (outcome.code == ExitText) {
-            setBinaryStandardOutput();
             const QByteArray &text = sink.utf8();
             if (std::fwrite(text.constData(), 1, size_t(text.size()), stdout) != size_t(text.size()) || std::fflush(stdout) != 0)
                 outcome = HelperOutcome::unreadable(QStringLiteral("standard output closed"));

@@ -78,7 +78,7 @@ bool LimitedProcess::releaseUnderLimits()
     return true;
 }
 
-void setBinaryStandardOutput()
+void setBinaryStandardStreams()
 {
 #ifdef Q_OS_WIN
     _setmode(_fileno(stdout), _O_BINARY);
@@ -91,7 +91,7 @@ QString popplerDataDir()
 #ifdef Q_OS_WIN
     // poppler lists its data folders with the ANSI file functions and opens
     // files by UTF-8 names: a relative, ASCII path works in a program
-    // folder of any name.
+    // folder of any name (with scripts/windows/poppler-relative-paths.patch).
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     return QStringLiteral("poppler-data");
 #else

@@ -29,8 +29,9 @@ private:
     void *processInformation = nullptr;
 };
 
-// Helper side: standard output takes bytes as they are (no CR before LF).
-void setBinaryStandardOutput();
+// Helper side: standard input and output carry bytes as they are (no CR
+// before LF, no end of file at Ctrl-Z).
+void setBinaryStandardStreams();
 // The poppler-data folder to hand to poppler, or empty for the one poppler
 // was built with (Linux: Debian's poppler-data). Called once the input has
 // been read: on Windows it makes the program folder the current folder.

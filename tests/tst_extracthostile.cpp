@@ -168,6 +168,8 @@ void ExtractHostileTest::memoryLimitStopsTheHelper()
 #ifdef GUIJIQI_SANITIZE
     QSKIP("the sanitizers reserve more address space than any memory limit allows: the job sets none there");
 #endif
+    if (runningUnderWine())
+        QSKIP("Wine accepts a job object's memory limit but does not enforce it");
     ExtractionJob::Limits limits = shortTime(60000);
     limits.memoryBytes = 256LL << 20;
     const ExtractionResult limited = extractFile(QStringLiteral("1024"), QStringLiteral("allocate"), limits,

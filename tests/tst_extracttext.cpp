@@ -103,6 +103,7 @@ private slots:
     void eachTypeYieldsItsOwnWord();
     void markupAndLayoutAreNotText();
     void standardInputIsReadAsAFile();
+    void helperInAFolderOfAnyName();
     void typesNotExtracted_data();
     void typesNotExtracted();
     void filesNotOfTheirType_data();
@@ -141,6 +142,9 @@ void ExtractTextTest::markupAndLayoutAreNotText()
         QString type;
         QStringList present;
         QStringList absent;
+        // Qt without ICU (the Windows build) decodes GB18030's four-byte
+        // sequences beyond the BMP as BMP characters (U+1F600 as U+F600).
+        bool wrongWithoutIcu = false;
     };
     const QList<Case> cases = {
         {"html", "html", {"a & b", "珊瑚"}, {"<p", "class", "color", "var s", "&amp;"}},
@@ -148,7 +152,8 @@ void ExtractTextTest::markupAndLayoutAreNotText()
         // The index of a shared string is no text; a number is.
         {"xlsx-inline-string", "xlsx", {"shared", "4711"}, {"\t0\t", "sst"}},
         {"odt", "odt", {"a b\tc"}, {"not text", "opendocument"}},
-        {"gb18030-txt", "txt", {"\u20ac\U0001F600"}, {}},
+        {"gb18030-txt", "txt", {"\u20ac"}, {}},
+        {"gb18030-txt", "txt", {"\U0001F600"}, {}, true},
         // (QString(const char *) would drop a leading mark itself.)
         {"utf16-bom-txt", "txt", {"前文"}, {QString(QChar(0xfeff))}},
         {"utf8-bom-md", "md", {"# 前文"}, {QString(QChar(0xfeff))}},
@@ -158,8 +163,13 @@ void ExtractTextTest::markupAndLayoutAreNotText()
         QVERIFY(makeSample(c.name, path));
         const ExtractionResult result = extractFile(path, c.type);
         QCOMPARE(outcomeName(result.outcome), "Text");
-        for (const QString &p : c.present)
+        for (const QString &p : c.present) {
+#ifdef Q_OS_WIN
+            if (c.wrongWithoutIcu)
+                QEXPECT_FAIL("", "Qt's own GB18030 codec (no ICU on Windows)", Continue);
+#endif
             QVERIFY2(result.text.contains(p), qPrintable(c.name + QStringLiteral(" lacks ") + p + QStringLiteral(": ") + result.text));
+        }
         for (const QString &a : c.absent)
             QVERIFY2(!result.text.contains(a), qPrintable(c.name + QStringLiteral(" holds ") + a + QStringLiteral(": ") + result.text));
     }
@@ -176,6 +186,20 @@ void ExtractTextTest::standardInputIsReadAsAFile()
     const ExtractionResult result = waitForResult(spy, 60000);
     QCOMPARE(outcomeName(result.outcome), "Text");
     QVERIFY2(result.text.contains(QStringLiteral("管道")), qPrintable(result.text));
+}
+
+void ExtractTextTest::helperInAFolderOfAnyName()
+{
+    // The program folder copied to a path of Chinese characters and spaces:
+    // the helper still finds the CMaps (on Windows in its own folder).
+    const QFileInfo helper(QStringLiteral(EXTRACT_HELPER));
+    const QString folder = QDir::temp().filePath(QStringLiteral("归集 程序"));
+    QVERIFY(copyTree(helper.absolutePath(), folder));
+    const QString path = QDir::temp().filePath(QStringLiteral("文件 名.pdf"));
+    QVERIFY(makeSample(QStringLiteral("pdf-without-tounicode"), path));
+    const ExtractionResult result = extractFile(path, QStringLiteral("pdf"), {}, QDir(folder).filePath(helper.fileName()));
+    QCOMPARE(outcomeName(result.outcome), "Text");
+    QVERIFY2(result.text.contains(wordOf("pdf-without-tounicode")), qPrintable(result.text));
 }
 
 void ExtractTextTest::typesNotExtracted_data()

@@ -16,10 +16,12 @@ as_root() {
 }
 
 # The cross compilers (posix thread model: Qt needs it), Wine to run the
-# results, Xvfb for a display, and what building Qt and SQLite from source takes.
+# results, Xvfb for a display, and what building Qt and SQLite from source takes;
+# MinGW's zlib and poppler-data for the text extractor.
 install_packages() {
     local packages=(cmake make g++ g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-        wine wine64 xvfb xauth dpkg-dev tcl zip python3 libxxhash-dev fonts-wqy-microhei fonts-wine)
+        wine wine64 xvfb xauth dpkg-dev tcl zip python3 libxxhash-dev fonts-wqy-microhei fonts-wine
+        libz-mingw-w64-dev poppler-data)
     local missing=() p
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -7,6 +7,12 @@ build_dir=$(cd "$1" && pwd)
 program="$build_dir/program"
 
 expected="guijiqi.exe
+guijiqi-extract.exe
+LICENSES/freetype.txt
+LICENSES/GPL-2.0.txt
+LICENSES/minizip.txt
+LICENSES/poppler-data.txt
+LICENSES/poppler.txt
 libgcc_s_seh-1.dll
 libstdc++-6.dll
 libwinpthread-1.dll
@@ -19,10 +25,22 @@ Qt5Sql.dll
 Qt5Widgets.dll
 shuju.db3
 styles/qwindowsvistastyle.dll"
-actual=$(cd "$program" && find . -type f | sed 's|^\./||' | LC_ALL=C sort -f)
+actual=$(cd "$program" && find . -type f -not -path './poppler-data/*' | sed 's|^\./||' | LC_ALL=C sort -f)
 if [ "$actual" != "$(echo "$expected" | LC_ALL=C sort -f)" ]; then
     echo "The program folder $program does not hold exactly what it should:" >&2
     diff <(echo "$expected" | LC_ALL=C sort -f) <(echo "$actual") >&2 || true
+    exit 1
+fi
+
+# The text extractor's CMaps and CID tables: Debian's poppler-data as installed.
+for part in cMap cidToUnicode; do
+    if ! diff -rq /usr/share/poppler/$part "$program/poppler-data/$part" >&2; then
+        echo "The program folder's poppler-data/$part differs from /usr/share/poppler/$part" >&2
+        exit 1
+    fi
+done
+if [ "$(LC_ALL=C ls "$program/poppler-data")" != "$(printf 'cMap\ncidToUnicode')" ]; then
+    echo "The program folder's poppler-data/ holds more than cMap/ and cidToUnicode/" >&2
     exit 1
 fi
 

@@ -7,6 +7,21 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+// Wine runs the Windows build's tests; some of Windows' limits it does not enforce.
+inline bool runningUnderWine()
+{
+#ifdef Q_OS_WIN
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+#else
+    return false;
+#endif
+}
+
 // The result a job reported to spy, waiting at most timeoutMs for it.
 inline ExtractionResult waitForResult(QSignalSpy &spy, int timeoutMs)
 {
