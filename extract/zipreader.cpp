@@ -95,9 +95,10 @@ HelperOutcome ZipReader::list(QStringList &names)
     while (status == UNZ_OK) {
         if (names.size() >= helperlimits::maxZipEntries)
             return HelperOutcome::limit(QStringLiteral("more than %1 parts in the archive").arg(helperlimits::maxZipEntries));
-        char name[1024];
+        // minizip leaves a name that fills the buffer unterminated.
+        char name[1024] = {};
         unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(file, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+        if (unzGetCurrentFileInfo64(file, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
             return HelperOutcome::unreadable(QStringLiteral("damaged zip directory"));
         names.append(QString::fromUtf8(name));
         status = unzGoToNextFile(file);

@@ -11,9 +11,12 @@ guijiqi_test(tst_extracttext SOURCES tst_extracttext.cpp LIBS extracttestsupport
 add_dependencies(tst_extracttext guijiqi-extract)
 
 add_executable(extractstub extractstub.cpp)
+add_executable(extractcaller extractcaller.cpp)
+target_link_libraries(extractcaller PRIVATE extract)
 guijiqi_test(tst_extracthostile SOURCES tst_extracthostile.cpp LIBS extracttestsupport LABELS "extract;reliability")
-target_compile_definitions(tst_extracthostile PRIVATE EXTRACT_STUB="$<TARGET_FILE:extractstub>")
+target_compile_definitions(tst_extracthostile PRIVATE
+    EXTRACT_STUB="$<TARGET_FILE:extractstub>" EXTRACT_CALLER="$<TARGET_FILE:extractcaller>")
 if(GUIJIQI_SANITIZE)
     target_compile_definitions(tst_extracthostile PRIVATE GUIJIQI_SANITIZE)
 endif()
-add_dependencies(tst_extracthostile guijiqi-extract extractstub)
+add_dependencies(tst_extracthostile guijiqi-extract extractstub extractcaller)

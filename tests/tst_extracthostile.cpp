@@ -37,6 +37,7 @@ private slots:
     void misbehavingHelpers();
     void memoryLimitStopsTheHelper();
     void cancelAndDestroyKillTheHelper();
+    void helperDiesWithItsCaller();
 };
 
 void ExtractHostileTest::hostileFilesEndAsReasons_data()
@@ -56,6 +57,7 @@ void ExtractHostileTest::hostileFilesEndAsReasons_data()
     QTest::newRow("deeply nested xml") << "docx" << QStringList{"Limit"};
     QTest::newRow("xml with entities") << "docx" << QStringList{"Unreadable"};
     QTest::newRow("damaged deflate stream") << "docx" << QStringList{"Unreadable"};
+    QTest::newRow("part names longer than minizip's buffer") << "docx" << QStringList{"Text"};
 }
 
 void ExtractHostileTest::hostileFilesEndAsReasons()
@@ -112,6 +114,11 @@ void ExtractHostileTest::hostileFilesEndAsReasons()
         for (int i = at; i < at + 20 && i < zip.size(); ++i)
             zip[i] = char(zip[i] ^ 0x5a);
         QVERIFY(writeFile(path, zip));
+    } else if (name == "part names longer than minizip's buffer") {
+        QList<QPair<QString, QByteArray>> parts{
+            {"word/" + QString(3000, QLatin1Char('x')) + ".xml", "<x/>"},
+            {"word/header" + QString(2000, QLatin1Char('1')) + ".xml", "<x/>"}};
+        QVERIFY(writeZip(path, parts + docxParts(QStringLiteral("长名"))));
     }
 
     QElapsedTimer clock;
@@ -210,6 +217,24 @@ void ExtractHostileTest::cancelAndDestroyKillTheHelper()
         QTest::qWait(500);
         QCOMPARE(QFileInfo(ticks).size(), size);
     }
+}
+
+void ExtractHostileTest::helperDiesWithItsCaller()
+{
+    // Linux: the parent's death signal; Windows: the job object, killed when
+    // the caller's handle to it closes.
+    const QString ticks = QDir::temp().filePath(QStringLiteral("orphan"));
+    QProcess caller;
+    caller.setProcessChannelMode(QProcess::ForwardedChannels);
+    caller.start(QStringLiteral(EXTRACT_CALLER), {QStringLiteral(EXTRACT_STUB), ticks, QStringLiteral("tick")});
+    QVERIFY(caller.waitForStarted(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(ticks).size() > 2, 20000);
+    caller.kill();
+    QVERIFY(caller.waitForFinished(20000));
+    QTest::qWait(500);
+    const qint64 size = QFileInfo(ticks).size();
+    QTest::qWait(500);
+    QCOMPARE(QFileInfo(ticks).size(), size);
 }
 
 QTEST_MAIN(ExtractHostileTest)
