@@ -6,6 +6,8 @@
 //   guijiqi-extract FILE TYPE     FILE may be "-" for standard input;
 //                                 TYPE is the attachment's suffix ("pdf", ".docx")
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -22,25 +24,37 @@ enum ExitCode {
 
 enum class Kind { None, Pdf, Office, PlainText, Html };
 
-// The suffixes whose text is extracted, in the order the user is told them.
-inline QStringList extractedTypes()
+// The suffixes whose text is extracted, by how, in the order the user is
+// told them.
+inline const QList<QPair<Kind, QStringList>> &typesByKind()
 {
-    return {"pdf", "docx", "xlsx", "pptx", "odt", "ods", "odp", "txt", "csv", "md", "htm", "html"};
+    static const QList<QPair<Kind, QStringList>> types = {
+        {Kind::Pdf, {"pdf"}},
+        {Kind::Office, {"docx", "xlsx", "pptx", "odt", "ods", "odp"}},
+        {Kind::PlainText, {"txt", "csv", "md", "text", "markdown"}},
+        {Kind::Html, {"htm", "html"}},
+    };
+    return types;
 }
 
+inline QStringList extractedTypes()
+{
+    QStringList all;
+    for (const auto &kind : typesByKind())
+        all += kind.second;
+    return all;
+}
+
+// The kind of a suffix, with or without its dot, in any case.
 inline Kind kindOf(QString type)
 {
     type = type.trimmed().toLower();
     if (type.startsWith(QLatin1Char('.')))
         type.remove(0, 1);
-    if (type == QLatin1String("pdf"))
-        return Kind::Pdf;
-    if (QStringList{"docx", "xlsx", "pptx", "odt", "ods", "odp"}.contains(type))
-        return Kind::Office;
-    if (QStringList{"txt", "text", "csv", "md", "markdown"}.contains(type))
-        return Kind::PlainText;
-    if (type == QLatin1String("htm") || type == QLatin1String("html"))
-        return Kind::Html;
+    for (const auto &kind : typesByKind()) {
+        if (kind.second.contains(type))
+            return kind.first;
+    }
     return Kind::None;
 }
 

@@ -4,6 +4,7 @@
 // that are not extracted, and files that are not what their type says.
 
 #include "extractfiles.h"
+#include "extractprotocol.h"
 #include "extractrun.h"
 #include "testfolder.h"
 
@@ -104,6 +105,7 @@ private slots:
     void markupAndLayoutAreNotText();
     void standardInputIsReadAsAFile();
     void helperInAFolderOfAnyName();
+    void everyListedTypeIsExtracted();
     void typesNotExtracted_data();
     void typesNotExtracted();
     void filesNotOfTheirType_data();
@@ -200,6 +202,18 @@ void ExtractTextTest::helperInAFolderOfAnyName()
     const ExtractionResult result = extractFile(path, QStringLiteral("pdf"), {}, QDir(folder).filePath(helper.fileName()));
     QCOMPARE(outcomeName(result.outcome), "Text");
     QVERIFY2(result.text.contains(wordOf("pdf-without-tounicode")), qPrintable(result.text));
+}
+
+void ExtractTextTest::everyListedTypeIsExtracted()
+{
+    // The list the user is told is the one the helper goes by.
+    for (const QString &type : extractprotocol::extractedTypes()) {
+        const QString path = QDir::temp().filePath(QStringLiteral("empty.") + type);
+        QVERIFY(writeFile(path, QByteArray()));
+        const ExtractionResult result = extractFile(path, type.toUpper());
+        QVERIFY2(result.outcome == ExtractionResult::Text || result.outcome == ExtractionResult::Unreadable,
+                 qPrintable(type + QStringLiteral(": ") + QString::fromLatin1(outcomeName(result.outcome))));
+    }
 }
 
 void ExtractTextTest::typesNotExtracted_data()
