@@ -6,8 +6,9 @@
 #   build-windows/program/        the folder a Windows user runs
 #   build-windows/guijiqi-win64.zip
 #
-# Qt is built once into ${GUIJIQI_CACHE_DIR:-~/.cache/guijiqi}, keyed by its
-# version and configure options; later runs reuse it.
+# Qt, and the text extractor's libraries, are built once into
+# ${GUIJIQI_CACHE_DIR:-~/.cache/guijiqi}, keyed by their versions and
+# options; later runs reuse them.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/windows/common.sh
@@ -23,11 +24,14 @@ done
 install_packages
 qt_prefix=$(scripts/windows/build-qt.sh)
 echo "Qt for Windows: $qt_prefix"
+extract_roots=$(scripts/windows/build-extract-libs.sh)
+echo "The extractor's libraries for Windows: $extract_roots"
 
 build_dir=build-windows
 cmake -S . -B "$build_dir" \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
     -DGUIJIQI_WIN_PREFIX="$qt_prefix" \
+    -DGUIJIQI_EXTRACT_ROOTS="$extract_roots" \
     -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build_dir" -j"$(jobs_at_most 6)"
 scripts/windows/make-program-folder.sh "$build_dir"

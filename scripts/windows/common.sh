@@ -17,11 +17,12 @@ as_root() {
 
 # The cross compilers (posix thread model: Qt needs it), Wine to run the
 # results, Xvfb for a display, what building Qt and SQLite from source takes,
-# and Qt's Chinese texts (qttranslations5-l10n), which the program embeds.
+# Qt's Chinese texts (qttranslations5-l10n), which the program embeds, and
+# MinGW's zlib and poppler-data for the text extractor.
 install_packages() {
     local packages=(cmake make g++ g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
         wine wine64 xvfb xauth dpkg-dev tcl zip python3 libxxhash-dev fonts-wqy-microhei fonts-wine
-        qttranslations5-l10n)
+        qttranslations5-l10n libz-mingw-w64-dev poppler-data)
     local missing=() p
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

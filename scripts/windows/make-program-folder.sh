@@ -9,14 +9,19 @@ program="$build_dir/program"
 expected="guijiqi.exe
 LICENSES/GPL-2.0.txt
 LICENSES/GPL-3.0.txt
-LICENSES/guijiqi-GPL-3.0-or-later.txt
 LICENSES/LGPL-3.0.txt
 LICENSES/MinGW-w64-GCC-runtime-copyright.txt
 LICENSES/MinGW-w64-winpthreads-copyright.txt
 LICENSES/Qt-copyright.txt
 LICENSES/README.txt
 LICENSES/SQLite-copyright.txt
+LICENSES/freetype.txt
+LICENSES/guijiqi-GPL-3.0-or-later.txt
+LICENSES/minizip.txt
+LICENSES/poppler-data.txt
+LICENSES/poppler.txt
 LICENSES/xxHash-copyright.txt
+guijiqi-extract.exe
 libgcc_s_seh-1.dll
 libstdc++-6.dll
 libwinpthread-1.dll
@@ -30,7 +35,7 @@ Qt5Sql.dll
 Qt5Widgets.dll
 shuju.db3
 styles/qwindowsvistastyle.dll"
-actual=$(cd "$program" && find . -type f | sed 's|^\./||' | LC_ALL=C sort -f)
+actual=$(cd "$program" && find . -type f -not -path './poppler-data/*' | sed 's|^\./||' | LC_ALL=C sort -f)
 if [ "$actual" != "$(echo "$expected" | LC_ALL=C sort -f)" ]; then
     echo "The program folder $program does not hold exactly what it should:" >&2
     diff <(echo "$expected" | LC_ALL=C sort -f) <(echo "$actual") >&2 || true
@@ -52,6 +57,18 @@ types=$(x86_64-w64-mingw32-objdump -p "$program/guijiqi.exe" \
     | sed -n '/The .rsrc Resource Directory section/,$p' | grep -E '^0[0-9a-f]{2}   Entry: ID' | awk '{print $4}' | tr -d , | tr '\n' ' ')
 if [ "$types" != "0x000003 0x00000e 0x000010 0x000018 " ]; then
     echo "guijiqi.exe lacks its icon, version information or manifest (resource types: $types)" >&2
+    exit 1
+fi
+
+# The text extractor's CMaps and CID tables: Debian's poppler-data as installed.
+for part in cMap cidToUnicode; do
+    if ! diff -rq /usr/share/poppler/$part "$program/poppler-data/$part" >&2; then
+        echo "The program folder's poppler-data/$part differs from /usr/share/poppler/$part" >&2
+        exit 1
+    fi
+done
+if [ "$(LC_ALL=C ls "$program/poppler-data")" != "$(printf 'cMap\ncidToUnicode')" ]; then
+    echo "The program folder's poppler-data/ holds more than cMap/ and cidToUnicode/" >&2
     exit 1
 fi
 

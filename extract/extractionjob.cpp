@@ -1,0 +1,170 @@
+#include "extractionjob.h"
+
+#include "extractprotocol.h"
+#include "helperlimits.h"
+#include "helperplatform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+constexpr int maxReasonBytes = 4096;
+
+// The helper's last line on standard error, or what the job saw.
+QString lastLine(const QByteArray &errors, const QString &otherwise)
+{
+    const QList<QByteArray> lines = errors.trimmed().split('\n');
+    const QString line = QString::fromUtf8(lines.isEmpty() ? QByteArray() : lines.last().trimmed());
+    return line.isEmpty() ? otherwise : line;
+}
+
+} // namespace
+
+ExtractionJob::ExtractionJob(QObject *parent) : QObject(parent), helper(helperPath())
+{
+    qRegisterMetaType<ExtractionResult>();
+    timeLimit.setSingleShot(true);
+    timeLimit.setTimerType(Qt::PreciseTimer);
+    connect(&timeLimit, &QTimer::timeout, this, [this] {
+        stopFor(ExtractionResult::Limit, QStringLiteral("took longer than %1 ms").arg(limits.timeMs));
+    });
+}
+
+ExtractionJob::~ExtractionJob()
+{
+    if (process) {
+        process->disconnect(this);
+        delete process; // kills the helper
+    }
+}
+
+QString ExtractionJob::helperPath()
+{
+#ifdef Q_OS_WIN
+    const QString name = QStringLiteral("guijiqi-extract.exe");
+#else
+    const QString name = QStringLiteral("guijiqi-extract");
+#endif
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
+
+void ExtractionJob::start(const QString &filePath, const QString &type)
+{
+    launch({QDir::toNativeSeparators(filePath), type}, nullptr);
+}
+
+void ExtractionJob::startWithBytes(const QByteArray &bytes, const QString &type)
+{
+    launch({QStringLiteral("-"), type}, &bytes);
+}
+
+void ExtractionJob::launch(const QStringList &arguments, const QByteArray *input)
+{
+    Q_ASSERT(!process);
+    output.clear();
+    errors.clear();
+    stoppedAs = ExtractionResult::Text;
+    stoppedBecause.clear();
+    process = new LimitedProcess(limits.memoryBytes, this);
+    connect(process, &QProcess::readyReadStandardOutput, this, &ExtractionJob::readOutput);
+    connect(process, &QProcess::readyReadStandardError, this, [this] {
+        const QByteArray more = process->readAllStandardError();
+        errors.append(more.left(qMax(0, maxReasonBytes - errors.size())));
+    });
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            &ExtractionJob::processFinished);
+    // Queued: a failed start is reported after start() has returned.
+    connect(process, &QProcess::errorOccurred, this, &ExtractionJob::processFailed, Qt::QueuedConnection);
+
+    process->start(helper, arguments);
+    if (process->state() == QProcess::NotRunning)
+        return; // processFailed follows
+    if (!process->releaseUnderLimits()) {
+        stopFor(ExtractionResult::NotStarted, QStringLiteral("the system refused the helper's limits"));
+        return;
+    }
+    if (input)
+        process->write(*input);
+    process->closeWriteChannel();
+    timeLimit.start(limits.timeMs);
+}
+
+void ExtractionJob::cancel()
+{
+    stopFor(ExtractionResult::Cancelled, QStringLiteral("cancelled"));
+}
+
+void ExtractionJob::stopFor(ExtractionResult::Outcome outcome, const QString &reason)
+{
+    if (!process || stoppedAs != ExtractionResult::Text)
+        return;
+    stoppedAs = outcome;
+    stoppedBecause = reason;
+    process->kill(); // processFinished or processFailed reports it
+}
+
+void ExtractionJob::readOutput()
+{
+    output.append(process->readAllStandardOutput());
+    // The helper stops at its own limit; one that goes on is stopped here.
+    if (output.size() > helperlimits::maxTextBytes)
+        stopFor(ExtractionResult::Limit, QStringLiteral("more than %1 bytes of text").arg(helperlimits::maxTextBytes));
+}
+
+void ExtractionJob::processFinished(int exitCode, QProcess::ExitStatus status)
+{
+    readOutput();
+    ExtractionResult result;
+    if (stoppedAs != ExtractionResult::Text) {
+        result.outcome = stoppedAs;
+        result.reason = stoppedBecause;
+    } else if (status == QProcess::CrashExit) {
+        result.outcome = ExtractionResult::Crashed;
+        result.reason = lastLine(errors, QStringLiteral("the helper crashed"));
+    } else {
+        switch (exitCode) {
+        case extractprotocol::ExitText:
+            result.outcome = ExtractionResult::Text;
+            result.text = QString::fromUtf8(output);
+            break;
+        case extractprotocol::ExitUnsupported:
+            result.outcome = ExtractionResult::Unsupported;
+            break;
+        case extractprotocol::ExitUnreadable:
+            result.outcome = ExtractionResult::Unreadable;
+            break;
+        case extractprotocol::ExitLimit:
+            result.outcome = ExtractionResult::Limit;
+            break;
+        default:
+            result.outcome = ExtractionResult::Crashed;
+            errors.append(QStringLiteral("\nthe helper ended with exit code %1").arg(exitCode).toUtf8());
+            break;
+        }
+        if (result.outcome != ExtractionResult::Text)
+            result.reason = lastLine(errors, QStringLiteral("exit code %1").arg(exitCode));
+    }
+    report(result);
+}
+
+void ExtractionJob::processFailed(QProcess::ProcessError error)
+{
+    // Only a helper that never ran ends here; every other error is
+    // followed by finished().
+    if (error != QProcess::FailedToStart || !process || process->state() != QProcess::NotRunning)
+        return;
+    ExtractionResult result;
+    result.outcome = stoppedAs == ExtractionResult::Text ? ExtractionResult::NotStarted : stoppedAs;
+    result.reason = stoppedAs == ExtractionResult::Text ? process->errorString() : stoppedBecause;
+    report(result);
+}
+
+void ExtractionJob::report(const ExtractionResult &result)
+{
+    timeLimit.stop();
+    process->disconnect(this);
+    process->deleteLater();
+    process = nullptr;
+    emit finished(result);
+}

@@ -1,0 +1,79 @@
+#pragma once
+// Runs the helper program guijiqi-extract on one attachment, under a time
+// limit and a memory limit, and reports its text or the reason there is
+// none. A crash, a hang or a hostile file ends in the helper, never in the
+// caller. Start it from a thread that outlives the run (the GUI thread): on
+// Linux the helper dies with the thread that started it.
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QTimer>
+
+class LimitedProcess;
+
+struct ExtractionResult
+{
+    enum Outcome {
+        Text,        // text holds the attachment's text (possibly empty)
+        Unsupported, // a type whose text is not extracted
+        Unreadable,  // damaged, encrypted, not of its type, or unreadable
+        Limit,       // a size, count, depth, memory, text or time limit
+        Crashed,     // the helper died or answered nonsense
+        Cancelled,   // cancel() or the job was destroyed
+        NotStarted,  // the helper program could not be started
+    };
+    Outcome outcome = NotStarted;
+    QString text;
+    QString reason; // for the record: the helper's or the job's own words
+};
+
+class ExtractionJob : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Limits
+    {
+        int timeMs = 60000;
+        qint64 memoryBytes = 1LL << 30;
+    };
+
+    explicit ExtractionJob(QObject *parent = nullptr);
+    ~ExtractionJob() override;
+
+    // The helper beside the running executable.
+    static QString helperPath();
+    void setHelperProgram(const QString &path) { helper = path; }
+    void setLimits(const Limits &l) { limits = l; }
+
+    // One run at a time; finished() follows exactly once per start.
+    void start(const QString &filePath, const QString &type);
+    void startWithBytes(const QByteArray &bytes, const QString &type);
+    // Kills the helper; finished() reports Cancelled.
+    void cancel();
+    bool isRunning() const { return process != nullptr; }
+
+signals:
+    void finished(const ExtractionResult &result);
+
+private:
+    void launch(const QStringList &arguments, const QByteArray *input);
+    void stopFor(ExtractionResult::Outcome outcome, const QString &reason);
+    void readOutput();
+    void processFinished(int exitCode, QProcess::ExitStatus status);
+    void processFailed(QProcess::ProcessError error);
+    void report(const ExtractionResult &result);
+
+    QString helper;
+    Limits limits;
+    LimitedProcess *process = nullptr;
+    QTimer timeLimit;
+    QByteArray output;
+    QByteArray errors;
+    // Set when the job itself stopped the helper, and why.
+    ExtractionResult::Outcome stoppedAs = ExtractionResult::Text;
+    QString stoppedBecause;
+};
+
+Q_DECLARE_METATYPE(ExtractionResult)

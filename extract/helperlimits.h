@@ -1,0 +1,18 @@
+#pragma once
+// What the helper itself refuses to go beyond, whatever the file claims. The
+// caller adds the operating system's memory limit and the time limit
+// (ExtractionJob).
+
+#include <QtGlobal>
+
+namespace helperlimits {
+
+constexpr qint64 maxInputBytes = 256LL << 20;   // the attachment as read
+constexpr qint64 maxTextBytes = 32LL << 20;     // the UTF-8 text written
+constexpr int maxPdfPages = 20000;
+constexpr int maxZipEntries = 20000;
+constexpr qint64 maxZipEntryBytes = 64LL << 20;  // uncompressed, per part read
+constexpr qint64 maxZipTotalBytes = 256LL << 20; // uncompressed, all parts read
+constexpr int maxXmlDepth = 256;
+
+} // namespace helperlimits

@@ -1,0 +1,99 @@
+// guijiqi-extract: writes the text of one attachment to standard output (see
+// extractprotocol.h). Runs in a process of its own, under the caller's
+// memory and time limits, so that no file can take the window down.
+
+#include "decodetext.h"
+#include "extractprotocol.h"
+#include "helperlimits.h"
+#include "helperoutcome.h"
+#include "helperplatform.h"
+#include "officetext.h"
+#include "pdftext.h"
+#include "textsink.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cstdio>
+#include <new>
+
+using namespace extractprotocol;
+
+namespace {
+
+HelperOutcome readInput(const QString &path, QByteArray &bytes)
+{
+    QFile file;
+    const bool opened = path == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
+                                                   : (file.setFileName(path), file.open(QIODevice::ReadOnly));
+    if (!opened)
+        return HelperOutcome::unreadable(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+    // Read one byte past the limit: the size of a pipe is not known before.
+    bytes = file.read(helperlimits::maxInputBytes + 1);
+    if (bytes.size() > helperlimits::maxInputBytes)
+        return HelperOutcome::limit(QStringLiteral("larger than %1 bytes").arg(helperlimits::maxInputBytes));
+    if (file.error() != QFileDevice::NoError)
+        return HelperOutcome::unreadable(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    return HelperOutcome::text();
+}
+
+HelperOutcome extract(Kind kind, const QString &type, const QByteArray &bytes, TextSink &sink)
+{
+    switch (kind) {
+    case Kind::Pdf:
+        return extractPdf(bytes, sink);
+    case Kind::Office:
+        return extractOffice(type, bytes, sink);
+    case Kind::PlainText:
+    case Kind::Html:
+        if (!sink.append(kind == Kind::Html ? htmlText(bytes) : decodeText(bytes)))
+            return HelperOutcome::limit(QStringLiteral("more than %1 bytes of text").arg(helperlimits::maxTextBytes));
+        return HelperOutcome::text();
+    case Kind::None:
+        break;
+    }
+    return {ExitUnsupported, QStringLiteral("type %1 is not extracted").arg(type)};
+}
+
+int run(const QStringList &arguments)
+{
+    if (arguments.size() != 3) {
+        std::fputs("usage: guijiqi-extract FILE|- TYPE\n", stderr);
+        return ExitUsage;
+    }
+    setBinaryStandardStreams();
+    const QString path = arguments.at(1);
+    const QString type = arguments.at(2);
+    const Kind kind = kindOf(type);
+    HelperOutcome outcome;
+    if (kind == Kind::None) {
+        outcome = {ExitUnsupported, QStringLiteral("type %1 is not extracted").arg(type)};
+    } else {
+        QByteArray bytes;
+        TextSink sink;
+        outcome = readInput(path, bytes);
+        if (outcome.code == ExitText)
+            outcome = extract(kind, type, bytes, sink);
+        if (outcome.code == ExitText) {
+            const QByteArray &text = sink.utf8();
+            if (std::fwrite(text.constData(), 1, size_t(text.size()), stdout) != size_t(text.size()) || std::fflush(stdout) != 0)
+                outcome = HelperOutcome::unreadable(QStringLiteral("standard output closed"));
+        }
+    }
+    if (outcome.code != ExitText)
+        std::fprintf(stderr, "%s\n", outcome.reason.toUtf8().constData());
+    return outcome.code;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    try {
+        QCoreApplication app(argc, argv);
+        return run(app.arguments());
+    } catch (const std::bad_alloc &) {
+        std::fputs("out of memory\n", stderr);
+        return ExitLimit;
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Collects the extracted text as UTF-8 and stops at the text limit.
+
+#include "helperlimits.h"
+
+#include <QByteArray>
+#include <QString>
+
+class TextSink
+{
+public:
+    // False once the text is over the limit; nothing more is taken.
+    bool append(const char *utf8, qint64 length)
+    {
+        if (full)
+            return false;
+        if (text.size() + length > helperlimits::maxTextBytes) {
+            full = true;
+            return false;
+        }
+        text.append(utf8, int(length));
+        return true;
+    }
+    bool append(const QString &part)
+    {
+        const QByteArray utf8 = part.toUtf8();
+        return append(utf8.constData(), utf8.size());
+    }
+    bool isFull() const { return full; }
+    const QByteArray &utf8() const { return text; }
+
+private:
+    QByteArray text;
+    bool full = false;
+};

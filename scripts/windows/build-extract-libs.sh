@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Builds the libraries of the text extractor (extract/) for Windows from
+# Debian's source packages with MinGW-w64, each once, into the cache beside
+# Qt: FreeType (which poppler requires; with MinGW's zlib), poppler's core (no rendering
+# front-ends, no utilities, no tests) and minizip. All three are static, so
+# guijiqi-extract.exe needs no DLL beyond Qt's and MinGW's. Prints the three
+# install prefixes, separated by ';' (a CMake list).
+#
+# Each prefix is named after the library's version and a hash of everything
+# that shapes it (source version, options, the recipe, and for poppler the
+# FreeType prefix); the marker file is written only after a complete
+# install, so a half-built prefix is never taken as done.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source scripts/windows/common.sh
+exec 3>&1 1>&2   # the prefixes go to stdout, everything else to stderr
+here=$PWD/scripts/windows
+
+newest_source_version() {
+    apt-cache showsrc "$1" | awk '/^Version:/ { print $2 }' | sort -V | tail -1
+}
+
+# Cross-compiling CMake projects: the MinGW sysroot and the given prefixes only.
+cross_cmake() {
+    local roots=$1
+    shift
+    cmake -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=x86_64 \
+        -DCMAKE_C_COMPILER=x86_64-w64-mingw32-gcc-posix \
+        -DCMAKE_CXX_COMPILER=x86_64-w64-mingw32-g++-posix \
+        -DCMAKE_RC_COMPILER=x86_64-w64-mingw32-windres \
+        -DCMAKE_FIND_ROOT_PATH="/usr/x86_64-w64-mingw32;$roots" \
+        -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY \
+        -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY \
+        -DCMAKE_RULE_MESSAGES=OFF "$@" >/dev/null
+}
+
+# cached_build NAME SOURCE_PACKAGE RECIPE KEY_PART...
+# Runs RECIPE PREFIX in a work folder holding the unpacked source (src/),
+# unless the prefix is complete already; sets built_prefix.
+cached_build() {
+    local name=$1 package=$2 recipe=$3
+    shift 3
+    local version upstream key prefix marker work started
+    version=$(newest_source_version "$package")
+    if [ -z "$version" ]; then
+        echo "apt-cache knows no $package source: run apt-get update" >&2
+        exit 1
+    fi
+    upstream=${version%%[-+]*}
+    upstream=${upstream#*:}
+    key=$(printf '%s\n' "$version" "$@" | sha256sum | cut -c1-10)
+    prefix="$cache_dir/$name-win64-$upstream-$key"
+    marker="$prefix/.complete"
+    built_prefix=$prefix
+    [ -f "$marker" ] && return 0
+
+    mkdir -p "$cache_dir"
+    # One build at a time per prefix: a second run waits for the first.
+    exec 8>"$cache_dir/.lock-$name-$key"
+    flock 8
+    if [ ! -f "$marker" ]; then
+        started=$SECONDS
+        work="$cache_dir/work-$name-$key"
+        rm -rf "$work" "$prefix"
+        mkdir -p "$work"
+        echo "Building $name $version for Windows into $prefix (once)"
+        (
+            cd "$work"
+            apt-get source -q --download-only "$package=$version"
+            dpkg-source -x "${package}"_*.dsc src >/dev/null
+            "$recipe" "$prefix"
+        )
+        rm -rf "$work"
+        echo "$name $version, built in $((SECONDS - started)) s" > "$marker"
+        echo "$name built in $((SECONDS - started)) s"
+    fi
+    exec 8>&-
+}
+
+# Raise a recipe's number when it changes in a way that changes the result.
+freetype_recipe=1
+# With MinGW's zlib: without it FreeType compiles in a copy of zlib whose
+# symbols clash with the real one that minizip needs.
+freetype_options=(-DBUILD_SHARED_LIBS=OFF -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON
+    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DCMAKE_C_FLAGS=-w)
+build_freetype() {
+    cross_cmake "" -S src -B build -DCMAKE_INSTALL_PREFIX="$1" "${freetype_options[@]}"
+    cmake --build build -j"$(jobs_at_most 6)" -- -s
+    cmake --install build >/dev/null
+}
+
+# Text only: poppler's core with its unstable headers (the extractor uses the
+# core's text output device); every optional dependency off. Splash is always
+# compiled in this version, and never used.
+# One patch (poppler-relative-paths.patch): on Windows poppler joins the
+# paths of its data files through GetFullPathNameA, which breaks them in a
+# program folder whose name is not in the ANSI code page.
+poppler_recipe=2
+poppler_patch="$here/poppler-relative-paths.patch"
+poppler_options=(-DBUILD_SHARED_LIBS=OFF -DENABLE_UNSTABLE_API_ABI_HEADERS=ON
+    -DENABLE_UTILS=OFF -DENABLE_CPP=OFF -DENABLE_GLIB=OFF -DENABLE_GOBJECT_INTROSPECTION=OFF
+    -DENABLE_QT5=OFF -DENABLE_QT6=OFF -DENABLE_BOOST=OFF -DENABLE_LIBCURL=OFF -DENABLE_ZLIB=OFF
+    -DENABLE_LIBOPENJPEG=none -DENABLE_CMS=none -DENABLE_DCTDECODER=none -DFONT_CONFIGURATION=generic
+    -DENABLE_RELOCATABLE=OFF -DRUN_GPERF_IF_PRESENT=OFF
+    -DBUILD_GTK_TESTS=OFF -DBUILD_QT5_TESTS=OFF -DBUILD_QT6_TESTS=OFF -DBUILD_CPP_TESTS=OFF
+    -DBUILD_MANUAL_TESTS=OFF
+    -DCMAKE_DISABLE_FIND_PACKAGE_NSS3=ON -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON
+    -DCMAKE_DISABLE_FIND_PACKAGE_TIFF=ON -DCMAKE_DISABLE_FIND_PACKAGE_JPEG=ON
+    -DCMAKE_DISABLE_FIND_PACKAGE_Cairo=ON -DCMAKE_DISABLE_FIND_PACKAGE_Fontconfig=ON
+    # A static library: its headers must not declare dllimport. -w: the
+    # warnings of a library's own code are its authors' business.
+    "-DCMAKE_C_FLAGS=-DPOPPLER_PRIVATE_STATIC_DEFINE -w" "-DCMAKE_CXX_FLAGS=-DPOPPLER_PRIVATE_STATIC_DEFINE -w")
+build_poppler() {
+    patch -s -p1 -d src < "$poppler_patch"
+    cross_cmake "$freetype_prefix" -S src -B build -DCMAKE_INSTALL_PREFIX="$1" "${poppler_options[@]}"
+    cmake --build build -j"$(jobs_at_most 6)" -- -s
+    cmake --install build >/dev/null
+}
+
+# minizip has no CMake project: its reader, writer (the tests make archives
+# with it) and the I/O layer, against the MinGW zlib of Debian's
+# libz-mingw-w64-dev.
+minizip_recipe=1
+minizip_cflags=(-O2 -w -DNOCRYPT -DNOUNCRYPT)
+build_minizip() {
+    mkdir -p "$1/include/minizip" "$1/lib"
+    local f
+    for f in ioapi unzip zip; do
+        x86_64-w64-mingw32-gcc-posix "${minizip_cflags[@]}" -c "src/$f.c" -o "$f.o"
+    done
+    x86_64-w64-mingw32-ar rcs "$1/lib/libminizip.a" ioapi.o unzip.o zip.o
+    cp src/ioapi.h src/unzip.h src/zip.h "$1/include/minizip/"
+}
+
+cached_build freetype freetype build_freetype "${freetype_options[@]}" "$freetype_recipe"
+freetype_prefix=$built_prefix
+cached_build poppler poppler build_poppler "${poppler_options[@]}" "$poppler_recipe" "$freetype_prefix" \
+    "$(sha256sum < "$poppler_patch")"
+poppler_prefix=$built_prefix
+cached_build minizip minizip build_minizip "${minizip_cflags[@]}" "$minizip_recipe"
+minizip_prefix=$built_prefix
+echo "$freetype_prefix;$poppler_prefix;$minizip_prefix" >&3

@@ -1,0 +1,45 @@
+#pragma once
+// Attachments for the extraction tests, made here: PDFs written object by
+// object (or by QPdfWriter), zip containers written with minizip, texts in
+// their encodings. Hostile ones included.
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace extractfiles {
+
+// A PDF of the given objects (object i + 1 is objects[i], object 1 the
+// catalogue), with a correct cross-reference table.
+QByteArray pdfOf(const QList<QByteArray> &objects);
+// A one-page PDF with the text drawn by QPdfWriter (an embedded CID font
+// with a ToUnicode table). Needs a QGuiApplication.
+QByteArray pdfWithTextLayer(const QString &text);
+// A one-page PDF showing the text in a CID font that is not embedded and
+// has no ToUnicode table: the codes are GBK, mapped through the
+// GBK-EUC-H CMap and the Adobe-GB1 collection of poppler-data.
+QByteArray pdfWithoutToUnicode(const QString &text);
+// A page tree of kidsPerLevel shared kids on each of levels levels: a
+// million pages from a dozen objects.
+QByteArray pdfWithSharedPageTree(int kidsPerLevel, int levels);
+// A flat page tree of empty pages.
+QByteArray pdfWithPages(int pages);
+// One page whose content stream inflates to inflatedBytes of spaces (the
+// checksum at its end is wrong: it is never reached).
+QByteArray pdfWithDeflateBomb(qint64 inflatedBytes);
+
+// A zip archive of the given parts (deflated), written with minizip.
+bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &parts);
+// A zip archive whose one part is prefix, then filler repeated, then suffix:
+// large parts without holding them in memory.
+bool writeZipWithLargePart(const QString &path, const QString &part, const QByteArray &prefix,
+                           const QByteArray &filler, qint64 repeats, const QByteArray &suffix);
+
+// Minimal files of each office format with the text in their body.
+QList<QPair<QString, QByteArray>> docxParts(const QString &text);
+QList<QPair<QString, QByteArray>> xlsxParts(const QString &sharedText, const QString &inlineText);
+QList<QPair<QString, QByteArray>> pptxParts(const QString &text);
+QList<QPair<QString, QByteArray>> odfParts(const QString &mimeType, const QString &text);
+
+} // namespace extractfiles

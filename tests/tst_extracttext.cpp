@@ -1,0 +1,264 @@
+// The helper's text of each extracted type, through the extraction job:
+// each file holds one two-character Chinese word that no other file holds,
+// and the text of a file holds its own word and no other. Also the types
+// that are not extracted, and files that are not what their type says.
+
+#include "extractfiles.h"
+#include "extractprotocol.h"
+#include "extractrun.h"
+#include "testfolder.h"
+
+#include <QTextCodec>
+#include <QtTest>
+
+using namespace extractfiles;
+
+namespace {
+
+struct Sample
+{
+    const char *name;
+    QString type;
+    QString word;
+};
+
+// Every sample's word, for checking that no text holds another's.
+const QList<Sample> samples = {
+    {"pdf-text-layer", "pdf", QStringLiteral("鲲鹏")},
+    {"pdf-without-tounicode", "pdf", QStringLiteral("麒麟")},
+    {"docx", "docx", QStringLiteral("琵琶")},
+    {"xlsx-shared-string", "xlsx", QStringLiteral("葡萄")},
+    {"xlsx-inline-string", "xlsx", QStringLiteral("枇杷")},
+    {"pptx", "pptx", QStringLiteral("翡翠")},
+    {"odt", "odt", QStringLiteral("玫瑰")},
+    {"ods", "ods", QStringLiteral("蝴蝶")},
+    {"odp", "odp", QStringLiteral("蜻蜓")},
+    {"gb18030-txt", "txt", QStringLiteral("凤凰")},
+    {"utf8-csv", "csv", QStringLiteral("芙蓉")},
+    {"utf8-bom-md", "md", QStringLiteral("鸳鸯")},
+    {"utf16-bom-txt", ".TXT", QStringLiteral("琥珀")},
+    {"html", "html", QStringLiteral("珊瑚")},
+    {"gb18030-htm", "htm", QStringLiteral("锦绣")},
+};
+
+QString wordOf(const char *name)
+{
+    for (const Sample &s : samples) {
+        if (qstrcmp(s.name, name) == 0)
+            return s.word;
+    }
+    return {};
+}
+
+// The sample's file, written to path.
+bool makeSample(const QString &name, const QString &path)
+{
+    const QString word = wordOf(name.toUtf8().constData());
+    const QString line = QStringLiteral("前文 %1 后文 Latin 42").arg(word);
+    QTextCodec *gb18030 = QTextCodec::codecForName("GB18030");
+    if (name == "pdf-text-layer")
+        return writeFile(path, pdfWithTextLayer(line));
+    if (name == "pdf-without-tounicode")
+        return writeFile(path, pdfWithoutToUnicode(word));
+    if (name == "docx")
+        return writeZip(path, docxParts(line));
+    if (name == "xlsx-shared-string")
+        return writeZip(path, xlsxParts(line, QStringLiteral("inline")));
+    if (name == "xlsx-inline-string")
+        return writeZip(path, xlsxParts(QStringLiteral("shared"), line));
+    if (name == "pptx")
+        return writeZip(path, pptxParts(line));
+    if (name == "odt")
+        return writeZip(path, odfParts(QStringLiteral("application/vnd.oasis.opendocument.text"), line));
+    if (name == "ods")
+        return writeZip(path, odfParts(QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"), line));
+    if (name == "odp")
+        return writeZip(path, odfParts(QStringLiteral("application/vnd.oasis.opendocument.presentation"), line));
+    if (name == "gb18030-txt")
+        return writeFile(path, gb18030->fromUnicode(line + QStringLiteral("\n\u20ac\U0001F600\n")));
+    if (name == "utf8-csv")
+        return writeFile(path, "a,b\n" + line.toUtf8() + ",\"x\"\n");
+    if (name == "utf8-bom-md")
+        return writeFile(path, "\xef\xbb\xbf# " + line.toUtf8());
+    if (name == "utf16-bom-txt") {
+        QByteArray bytes("\xff\xfe");
+        for (const QChar c : line)
+            bytes.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+        return writeFile(path, bytes);
+    }
+    if (name == "html")
+        return writeFile(path, "<html><head><title>t</title><style>p { color: red }</style><script>var s = 1;</script>"
+                               "</head><body><p class=\"x\">" + line.toUtf8() + "</p><p>a &amp; b</p></body></html>");
+    if (name == "gb18030-htm")
+        return writeFile(path, gb18030->fromUnicode("<p>" + line + "</p>"));
+    return false;
+}
+
+} // namespace
+
+class ExtractTextTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void eachTypeYieldsItsOwnWord_data();
+    void eachTypeYieldsItsOwnWord();
+    void markupAndLayoutAreNotText();
+    void standardInputIsReadAsAFile();
+    void helperInAFolderOfAnyName();
+    void everyListedTypeIsExtracted();
+    void typesNotExtracted_data();
+    void typesNotExtracted();
+    void filesNotOfTheirType_data();
+    void filesNotOfTheirType();
+};
+
+void ExtractTextTest::eachTypeYieldsItsOwnWord_data()
+{
+    QTest::addColumn<QString>("type");
+    for (const Sample &s : samples)
+        QTest::newRow(s.name) << s.type;
+}
+
+void ExtractTextTest::eachTypeYieldsItsOwnWord()
+{
+    QFETCH(QString, type);
+    const QString name = QString::fromUtf8(QTest::currentDataTag());
+    const QString path = QDir::temp().filePath(name + QStringLiteral(".") + type.toLower().remove(QLatin1Char('.')));
+    QVERIFY(makeSample(name, path));
+
+    const ExtractionResult result = extractFile(path, type);
+    QVERIFY2(result.outcome == ExtractionResult::Text, qPrintable(QStringLiteral("%1: %2")
+             .arg(QString::fromLatin1(outcomeName(result.outcome)), result.reason)));
+    QVERIFY2(result.text.contains(wordOf(QTest::currentDataTag())), qPrintable(result.text));
+    for (const Sample &other : samples) {
+        if (other.word != wordOf(QTest::currentDataTag()))
+            QVERIFY2(!result.text.contains(other.word), qPrintable(result.text));
+    }
+}
+
+void ExtractTextTest::markupAndLayoutAreNotText()
+{
+    struct Case
+    {
+        QString name;
+        QString type;
+        QStringList present;
+        QStringList absent;
+        // Qt without ICU (the Windows build) decodes GB18030's four-byte
+        // sequences beyond the BMP as BMP characters (U+1F600 as U+F600).
+        bool wrongWithoutIcu = false;
+    };
+    const QList<Case> cases = {
+        {"html", "html", {"a & b", "珊瑚"}, {"<p", "class", "color", "var s", "&amp;"}},
+        {"docx", "docx", {"two runs"}, {"xmlns", "Override"}},
+        // The index of a shared string is no text; a number is.
+        {"xlsx-inline-string", "xlsx", {"shared", "4711"}, {"\t0\t", "sst"}},
+        {"odt", "odt", {"a b\tc"}, {"not text", "opendocument"}},
+        {"gb18030-txt", "txt", {"\u20ac"}, {}},
+        {"gb18030-txt", "txt", {"\U0001F600"}, {}, true},
+        // (QString(const char *) would drop a leading mark itself.)
+        {"utf16-bom-txt", "txt", {"前文"}, {QString(QChar(0xfeff))}},
+        {"utf8-bom-md", "md", {"# 前文"}, {QString(QChar(0xfeff))}},
+    };
+    for (const Case &c : cases) {
+        const QString path = QDir::temp().filePath(c.name + QStringLiteral("-markup.") + c.type);
+        QVERIFY(makeSample(c.name, path));
+        const ExtractionResult result = extractFile(path, c.type);
+        QCOMPARE(outcomeName(result.outcome), "Text");
+        for (const QString &p : c.present) {
+#ifdef Q_OS_WIN
+            if (c.wrongWithoutIcu)
+                QEXPECT_FAIL("", "Qt's own GB18030 codec (no ICU on Windows)", Continue);
+#endif
+            QVERIFY2(result.text.contains(p), qPrintable(c.name + QStringLiteral(" lacks ") + p + QStringLiteral(": ") + result.text));
+        }
+        for (const QString &a : c.absent)
+            QVERIFY2(!result.text.contains(a), qPrintable(c.name + QStringLiteral(" holds ") + a + QStringLiteral(": ") + result.text));
+    }
+}
+
+void ExtractTextTest::standardInputIsReadAsAFile()
+{
+    const QString path = QDir::temp().filePath(QStringLiteral("stdin.docx"));
+    QVERIFY(writeZip(path, docxParts(QStringLiteral("管道"))));
+    ExtractionJob job;
+    job.setHelperProgram(QStringLiteral(EXTRACT_HELPER));
+    QSignalSpy spy(&job, &ExtractionJob::finished);
+    job.startWithBytes(contentOf(path), QStringLiteral("docx"));
+    const ExtractionResult result = waitForResult(spy, 60000);
+    QCOMPARE(outcomeName(result.outcome), "Text");
+    QVERIFY2(result.text.contains(QStringLiteral("管道")), qPrintable(result.text));
+}
+
+void ExtractTextTest::helperInAFolderOfAnyName()
+{
+    // The program folder copied to a path of Chinese characters and spaces:
+    // the helper still finds the CMaps (on Windows in its own folder).
+    const QFileInfo helper(QStringLiteral(EXTRACT_HELPER));
+    const QString folder = QDir::temp().filePath(QStringLiteral("归集 程序"));
+    QVERIFY(copyTree(helper.absolutePath(), folder));
+    const QString path = QDir::temp().filePath(QStringLiteral("文件 名.pdf"));
+    QVERIFY(makeSample(QStringLiteral("pdf-without-tounicode"), path));
+    const ExtractionResult result = extractFile(path, QStringLiteral("pdf"), {}, QDir(folder).filePath(helper.fileName()));
+    QCOMPARE(outcomeName(result.outcome), "Text");
+    QVERIFY2(result.text.contains(wordOf("pdf-without-tounicode")), qPrintable(result.text));
+}
+
+void ExtractTextTest::everyListedTypeIsExtracted()
+{
+    // The list the user is told is the one the helper goes by.
+    for (const QString &type : extractprotocol::extractedTypes()) {
+        const QString path = QDir::temp().filePath(QStringLiteral("empty.") + type);
+        QVERIFY(writeFile(path, QByteArray()));
+        const ExtractionResult result = extractFile(path, type.toUpper());
+        QVERIFY2(result.outcome == ExtractionResult::Text || result.outcome == ExtractionResult::Unreadable,
+                 qPrintable(type + QStringLiteral(": ") + QString::fromLatin1(outcomeName(result.outcome))));
+    }
+}
+
+void ExtractTextTest::typesNotExtracted_data()
+{
+    QTest::addColumn<QString>("type");
+    for (const char *type : {"doc", "xls", "wps", "ppt", "jpg", "png", "zip", ""})
+        QTest::newRow(type) << QString::fromLatin1(type);
+}
+
+void ExtractTextTest::typesNotExtracted()
+{
+    QFETCH(QString, type);
+    // Even with text inside, the type decides.
+    const QString path = QDir::temp().filePath(QStringLiteral("file.") + type);
+    QVERIFY(writeFile(path, QStringLiteral("凤凰").toUtf8()));
+    const ExtractionResult result = extractFile(path, type);
+    QCOMPARE(outcomeName(result.outcome), "Unsupported");
+    QVERIFY(result.text.isEmpty());
+    QVERIFY(!result.reason.isEmpty());
+}
+
+void ExtractTextTest::filesNotOfTheirType_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("missing");
+    QTest::newRow("text named pdf") << "pdf" << QByteArray("just text") << false;
+    QTest::newRow("text named docx") << "docx" << QByteArray("just text") << false;
+    QTest::newRow("empty pdf") << "pdf" << QByteArray() << false;
+    QTest::newRow("empty xlsx") << "xlsx" << QByteArray() << false;
+    QTest::newRow("missing file") << "txt" << QByteArray() << true;
+}
+
+void ExtractTextTest::filesNotOfTheirType()
+{
+    QFETCH(QString, type);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, missing);
+    const QString path = QDir::temp().filePath(QStringLiteral("wrong.") + type);
+    if (!missing)
+        QVERIFY(writeFile(path, bytes));
+    const ExtractionResult result = extractFile(path, type);
+    QCOMPARE(outcomeName(result.outcome), "Unreadable");
+    QVERIFY(!result.reason.isEmpty());
+}
+
+QTEST_MAIN(ExtractTextTest)
+#include "tst_extracttext.moc"
