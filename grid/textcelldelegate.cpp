@@ -48,14 +48,13 @@ bool TextCellDelegate::fastSize(const QStyleOptionViewItem &option, QSize *size)
     if (!fastLineExtent(option.text, option.font, &extent))
         return false;
 
-    const QString fontKey = option.font.key();
-    if (frame.fontKey != fontKey || frame.state != option.state || frame.features != option.features
+    if (frame.font != option.font || frame.state != option.state || frame.features != option.features
         || frame.position != option.decorationPosition || frame.alignment != option.displayAlignment
         || frame.direction != option.direction || frame.widget != option.widget || frame.style != styleOf(option)) {
         // What the style (and a style sheet's padding, border and margin)
         // adds around the text, taken from the style itself and checked on
         // texts of other widths and heights.
-        frame = Frame{fontKey, option.state, option.features, option.decorationPosition, option.displayAlignment,
+        frame = Frame{option.font, option.state, option.features, option.decorationPosition, option.displayAlignment,
                       option.direction, option.widget, styleOf(option), false, QSize()};
         QStyleOptionViewItem probe = option;
         bool first = true;

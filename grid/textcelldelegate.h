@@ -35,7 +35,7 @@ private:
     // What the style adds around the text, for the last kind of option seen.
     struct Frame
     {
-        QString fontKey;
+        QFont font;
         QStyle::State state;
         QStyleOptionViewItem::ViewItemFeatures features;
         int position = -1;

@@ -312,15 +312,15 @@ bool FontWidths::measure(const QString &text, LineExtent *extent)
 FontWidths *widthsFor(const QFont &font)
 {
     static QHash<QString, std::shared_ptr<FontWidths>> fonts;
-    static QString lastKey;
+    static QFont lastFont;
     static FontWidths *last = nullptr;
-    const QString key = font.key();
-    if (last && key == lastKey)
+    // Comparing fonts is cheap; their keys are strings made anew each time.
+    if (last && font == lastFont)
         return last;
-    std::shared_ptr<FontWidths> &entry = fonts[key];
+    std::shared_ptr<FontWidths> &entry = fonts[font.key()];
     if (!entry)
         entry = std::make_shared<FontWidths>(font);
-    lastKey = key;
+    lastFont = font;
     last = entry.get();
     return last;
 }
