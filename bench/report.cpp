@@ -100,13 +100,13 @@ void Bench::writeReport() const
         case Target::BareQt: {
             QString target = QStringLiteral("≤ %1× bare Qt").arg(number(c.limit, 1));
             QString measured = ratioOf(s, Side::BareQt) + QStringLiteral(" bare Qt");
-            bool met = s.ratio(Side::BareQt) <= c.limit;
+            QString met = verdict(s.ratio(Side::BareQt) <= c.limit);
             if (c.maxMs > 0) {
                 target = QStringLiteral("≤ %1 ms; ").arg(number(c.maxMs, 0)) + target;
                 measured = msOf(s, Side::Program) + QStringLiteral("; ") + measured;
-                met = met && s.ms(Side::Program) <= c.maxMs;
+                met = verdict(s.ms(Side::Program) <= c.maxMs) + QStringLiteral(", ") + met;
             }
-            return {target, measured, verdict(met)};
+            return {target, measured, met};
         }
         case Target::Growth: {
             const Series *smallest = firstOf(c.kind, c.search);
@@ -160,7 +160,7 @@ void Bench::writeReport() const
            << msOf(s, Side::Copy) << " | " << ratioOf(s, Side::Copy) << " | " << msOf(s, Side::Floor) << " | "
            << number(s.medianField(Side::Copy, QStringLiteral("cp_ms")), 2) << " ms | "
            << number(s.medianField(Side::Copy, QStringLiteral("sync_ms")), 2) << " ms | " << number(importMemory(s), 2)
-           << "× the attachment |\n";
+           << QStringLiteral("× the attachment |\n");
     }
 
     QString detail;

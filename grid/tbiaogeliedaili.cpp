@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -157,6 +158,19 @@ QSize TBiaoGeLieDaiLi::sizeHint(const QStyleOptionViewItem &option, const QModel
         return QStyledItemDelegate::sizeHint(option, index);
 
     const QString text = cellText(index.data(Qt::DisplayRole));
+    // Sizing a column asks for every loaded row, and dates repeat: each text
+    // is measured once per font (shaping it is most of the cost).
+    static QFont measuredFont;
+    static QHash<QString, QSize> measured;
+    if (option.font != measuredFont || measured.size() > 4096) {
+        measured.clear();
+        measuredFont = option.font;
+    }
+    const auto found = measured.constFind(text);
+    if (found != measured.constEnd())
+        return found.value();
     const QRect bounds = QFontMetrics(option.font).boundingRect(text);
-    return QSize(bounds.width() + 4, bounds.height() + 4);
+    const QSize size(bounds.width() + 4, bounds.height() + 4);
+    measured.insert(text, size);
+    return size;
 }
