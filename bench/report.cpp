@@ -13,6 +13,7 @@
 #include <QProcessEnvironment>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -126,13 +127,37 @@ void Bench::writeReport() const
         return {};
     };
 
+    // Why a target is missed: the findings of the notes, or, where the
+    // program and bare Qt do the same work, the spread of this run's runs.
+    const auto whyMissed = [](const Series &s) -> QString {
+        switch (s.scenario.kind) {
+        case ScenarioKind::Import:
+            return QStringLiteral("SQLite writing one BLOB value through its B-tree, as the floor does; the store's "
+                                  "design allows no closer (Findings: Import)");
+        case ScenarioKind::Search:
+            return QStringLiteral("Qt's own work for columns of the exact width: the date columns' measuring and the "
+                                  "first paint of the longer cells (Findings: Date-range search)");
+        default: {
+            const QVector<double> program = s.figure(Side::Program, [](const Sample &x) { return x.ms; });
+            const QVector<double> bare = s.figure(Side::BareQt, [](const Sample &x) { return x.ms; });
+            if (program.isEmpty() || bare.isEmpty())
+                return QString();
+            const double fastest = *std::min_element(program.begin(), program.end());
+            const double slowest = *std::max_element(bare.begin(), bare.end());
+            return QStringLiteral("the same widget set, style sheet and first paint on both sides; the program's "
+                                  "fastest run %1 ms, bare Qt's slowest %2 ms (Every run)")
+                .arg(number(fastest, 2), number(slowest, 2));
+        }
+        }
+    };
     QString targets;
     QTextStream t(&targets);
-    t << "| Scenario | Target | Measured | Met |\n|---|---|---|---|\n";
+    t << "| Scenario | Target | Measured | Met | What remains |\n|---|---|---|---|---|\n";
     for (const Series &s : results) {
         const Verdict v = judge(s);
         if (s.scenario.target != Target::None)
-            t << "| " << s.name << " | " << v.target << " | " << v.measured << " | " << v.met << " |\n";
+            t << "| " << s.name << " | " << v.target << " | " << v.measured << " | " << v.met << " | "
+              << (v.met.contains(QLatin1String("no")) ? whyMissed(s) : QString()) << " |\n";
     }
 
     QString table;

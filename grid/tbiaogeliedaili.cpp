@@ -44,6 +44,33 @@ bool isSingleFloatFormat(const QString &format)
     return conversions == 1;
 }
 
+// The sizes of cell texts measured so far, for one font; released with the
+// application object, before the fonts go.
+struct MeasuredTexts
+{
+    QFont font;
+    QHash<QString, QSize> sizes;
+};
+
+MeasuredTexts *&measuredSlot()
+{
+    static MeasuredTexts *measured = nullptr;
+    return measured;
+}
+
+MeasuredTexts *measuredTexts()
+{
+    MeasuredTexts *&measured = measuredSlot();
+    if (!measured) {
+        measured = new MeasuredTexts;
+        qAddPostRoutine([] {
+            delete measuredSlot();
+            measuredSlot() = nullptr;
+        });
+    }
+    return measured;
+}
+
 } // namespace
 
 TBiaoGeLieDaiLi::TBiaoGeLieDaiLi(QObject *parent, const int &kind, const QVariant &format)
@@ -160,17 +187,16 @@ QSize TBiaoGeLieDaiLi::sizeHint(const QStyleOptionViewItem &option, const QModel
     const QString text = cellText(index.data(Qt::DisplayRole));
     // Sizing a column asks for every loaded row, and dates repeat: each text
     // is measured once per font (shaping it is most of the cost).
-    static QFont measuredFont;
-    static QHash<QString, QSize> measured;
-    if (option.font != measuredFont || measured.size() > 4096) {
-        measured.clear();
-        measuredFont = option.font;
+    MeasuredTexts *measured = measuredTexts();
+    if (option.font != measured->font || measured->sizes.size() > 4096) {
+        measured->sizes.clear();
+        measured->font = option.font;
     }
-    const auto found = measured.constFind(text);
-    if (found != measured.constEnd())
+    const auto found = measured->sizes.constFind(text);
+    if (found != measured->sizes.constEnd())
         return found.value();
     const QRect bounds = QFontMetrics(option.font).boundingRect(text);
     const QSize size(bounds.width() + 4, bounds.height() + 4);
-    measured.insert(text, size);
+    measured->sizes.insert(text, size);
     return size;
 }

@@ -1,5 +1,6 @@
 #include "textwidth.h"
 
+#include <QCoreApplication>
 #include <QGlyphRun>
 #include <QHash>
 #include <QRawFont>
@@ -309,20 +310,43 @@ bool FontWidths::measure(const QString &text, LineExtent *extent)
     return true;
 }
 
+// The fonts measured so far. Released with the application object, while
+// the font engines it holds are still there.
+struct FontCache
+{
+    QHash<QString, std::shared_ptr<FontWidths>> fonts;
+    QFont lastFont;
+    FontWidths *last = nullptr;
+};
+
+FontCache *&fontCache()
+{
+    static FontCache *cache = nullptr;
+    return cache;
+}
+
+void releaseFontCache()
+{
+    delete fontCache();
+    fontCache() = nullptr;
+}
+
 FontWidths *widthsFor(const QFont &font)
 {
-    static QHash<QString, std::shared_ptr<FontWidths>> fonts;
-    static QFont lastFont;
-    static FontWidths *last = nullptr;
+    FontCache *&cache = fontCache();
+    if (!cache) {
+        cache = new FontCache;
+        qAddPostRoutine(releaseFontCache);
+    }
     // Comparing fonts is cheap; their keys are strings made anew each time.
-    if (last && font == lastFont)
-        return last;
-    std::shared_ptr<FontWidths> &entry = fonts[font.key()];
+    if (cache->last && font == cache->lastFont)
+        return cache->last;
+    std::shared_ptr<FontWidths> &entry = cache->fonts[font.key()];
     if (!entry)
         entry = std::make_shared<FontWidths>(font);
-    lastFont = font;
-    last = entry.get();
-    return last;
+    cache->lastFont = font;
+    cache->last = entry.get();
+    return cache->last;
 }
 
 } // namespace
