@@ -28,6 +28,10 @@ endforeach()
 foreach(dll ${runtime_dlls})
     list(APPEND shipped "${dll}" .)
 endforeach()
+if(TARGET guijiqi-extract)
+    list(APPEND shipped "$<TARGET_FILE:guijiqi-extract>" .)
+    add_dependencies(guijiqi guijiqi-extract)
+endif()
 list(APPEND shipped
     "$<TARGET_FILE:Qt5::QWindowsIntegrationPlugin>" platforms
     "$<TARGET_FILE:Qt5::QWindowsVistaStylePlugin>" styles
@@ -55,7 +59,8 @@ foreach(i RANGE 0 ${last} 2)
     list(APPEND ship_commands
         COMMAND ${CMAKE_COMMAND} -E make_directory "${PROGRAM_DIR}/${folder}"
         COMMAND ${CMAKE_STRIP} --strip-unneeded -o "${PROGRAM_DIR}/${folder}/${name}" "${file}")
-    if(i GREATER 0 AND NOT folder MATCHES "^plugins4qt")   # installed in app/CMakeLists.txt
+    # The plug-ins are installed in app/CMakeLists.txt, the helper in extract/.
+    if(i GREATER 0 AND NOT folder MATCHES "^plugins4qt" AND NOT file MATCHES "guijiqi-extract")
         install(FILES "${file}" DESTINATION "${folder}")
     endif()
 endforeach()

@@ -140,7 +140,9 @@ QByteArray documentsSql(int count, quint64 seed, int abstractLength)
     const qint64 days = QDate(2025, 12, 31).toJulianDay() - firstDay + 1;
     const QDateTime importStart(QDate(2015, 1, 1), QTime(0, 0));
     const qint64 importSpan = importStart.secsTo(QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59)));
-    QByteArray sql = "BEGIN;\n";
+    // A page cache large enough for the whole index being built: the
+    // covering index takes its rows in random order.
+    QByteArray sql = "PRAGMA cache_size = -524288;\nBEGIN;\n";
     sql.reserve(count * (220 + 3 * abstractLength));
     for (int key = 1; key <= count; ++key) {
         const QDate formed = QDate::fromJulianDay(firstDay + qint64(random.next() % quint64(days)));

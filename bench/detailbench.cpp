@@ -60,22 +60,24 @@ Series Bench::detailSeries(const Scenario &scenario)
         + attachmentSqlTemplate().arg(key) + QStringLiteral(";\n");
     Series s = measure(
         QStringLiteral("Detail dialog, 10 attachments of 5 MB"),
-        [&] {
-            const QString folder = runFolder(QStringLiteral("detail"), QStringLiteral("program"));
-            copyStore(scenarioStore(scenario), folder);
-            return programSample(QStringLiteral("detail"), {QStringLiteral("detail"), folder, QString::number(key)});
-        },
-        [&] {
-            const QString folder = runFolder(QStringLiteral("detail"), QStringLiteral("shell"));
-            copyStore(scenarioStore(scenario), folder);
-            return shellSample(QStringLiteral("detail"), folder, script);
-        },
-        [&] {
-            const QString folder = runFolder(QStringLiteral("detail"), QStringLiteral("qt"));
-            copyStore(scenarioStore(scenario), folder);
-            return qtSample(QStringLiteral("detail"), {QStringLiteral("detail"), folder, QString::number(key)});
-        });
-    if (s.programField(QStringLiteral("rows")) != QString::number(detailAttachments))
+        {{Side::Program,
+          [&] {
+              const QString folder = runFolder(QStringLiteral("detail"), QStringLiteral("program"));
+              copyStore(scenarioStore(scenario), folder);
+              return programSample(QStringLiteral("detail"), {QStringLiteral("detail"), folder, QString::number(key)});
+          }},
+         {Side::Floor,
+          [&] {
+              const QString folder = runFolder(QStringLiteral("detail"), QStringLiteral("shell"));
+              copyStore(scenarioStore(scenario), folder);
+              return shellSample(QStringLiteral("detail"), folder, script);
+          }},
+         {Side::BareQt, [&] {
+              const QString folder = runFolder(QStringLiteral("detail"), QStringLiteral("qt"));
+              copyStore(scenarioStore(scenario), folder);
+              return qtSample(QStringLiteral("detail"), {QStringLiteral("detail"), folder, QString::number(key)});
+          }}});
+    if (s.field(Side::Program, QStringLiteral("rows")) != QString::number(detailAttachments))
         die(QStringLiteral("the detail dialog did not list the ten attachments"));
     s.scenario = scenario;
     return s;

@@ -28,6 +28,41 @@ bool PaintWatch::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+PaintClock::PaintClock(QWidget *w) : widget(w)
+{
+    widget->installEventFilter(this);
+}
+
+PaintClock::~PaintClock()
+{
+    widget->removeEventFilter(this);
+}
+
+bool PaintClock::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != widget || event->type() != QEvent::Paint || inside || paintedAt >= 0)
+        return false;
+    // Handled here, through the widget's other filters (a scroll area's
+    // viewport paints through its view's), so that the clock stops after it.
+    inside = true;
+    QCoreApplication::sendEvent(watched, event);
+    inside = false;
+    paintedAt = monotonicMs();
+    return true;
+}
+
+bool PaintClock::wait(int timeoutMs) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (paintedAt < 0) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return true;
+}
+
 bool waitShownAndIdle(const PaintWatch &watch, QWidget *window, int timeoutMs)
 {
     QElapsedTimer clock;

@@ -25,6 +25,25 @@ private:
     QSet<const QWidget *> paintedWindows;
 };
 
+// The moment a widget's next paint event has been handled (its handler
+// included), on the monotonic clock; -1 until then.
+class PaintClock : public QObject
+{
+public:
+    explicit PaintClock(QWidget *widget);
+    ~PaintClock() override;
+    double paintedAt = -1;
+    // Processes events until the paint, at most timeoutMs; false without one.
+    bool wait(int timeoutMs = 30000) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *widget;
+    bool inside = false;
+};
+
 // Processes events until window is visible and painted, then drains what is
 // left in the queue once more: the window is shown and idle. False after
 // timeoutMs.

@@ -102,9 +102,10 @@ int runImport(QApplication &app, const QStringList &args)
 Series Bench::importSeries(const Scenario &scenario)
 {
     const int key = scenario.documents + 1;   // the next key of the store
+    const QString importFile = importFiles.value(scenario.bytes);
     const QString base = QFileInfo(importFile).baseName();
     const QString verify = QStringLiteral("SELECT count(*), sum(length(SHUJU)) FROM T2 WHERE KB02 = %1;").arg(key);
-    const QString expected = QStringLiteral("1|%1").arg(importSize);
+    const QString expected = QStringLiteral("1|%1").arg(scenario.bytes);
     const QString script =
         QString::fromLatin1(shellPreamble)
         + QStringLiteral(" UPDATE SEQ_KB02 SET F1=F1+1 ;\nSELECT F1 FROM SEQ_KB02;\nBEGIN;\n")
@@ -116,26 +117,30 @@ Series Bench::importSeries(const Scenario &scenario)
                          "(%1, %2, NULL, readfile(%3) , %4) ;\nCOMMIT;\n")
               .arg(key)
               .arg(sqlLiteral(QFileInfo(importFile).fileName()), sqlLiteral(importFile))
-              .arg(importSize);
+              .arg(scenario.bytes);
+    const QString runName = QStringLiteral("import-%1").arg(scenario.bytes);
 
     Series s = measure(
-        QStringLiteral("Import, one 50 MB attachment"),
-        [&] {
-            const QString folder = runFolder(QStringLiteral("import"), QStringLiteral("program"));
-            copyStore(scenarioStore(scenario), folder);
-            Sample sample = programSample(QStringLiteral("import"), {QStringLiteral("import"), folder, importFile});
-            if (sqliteScalar(folder, verify) != expected)
-                die(QStringLiteral("the program's import did not store the attachment"));
-            return sample;
-        },
-        [&] {
-            const QString folder = runFolder(QStringLiteral("import"), QStringLiteral("shell"));
-            copyStore(scenarioStore(scenario), folder);
-            Sample sample = shellSample(QStringLiteral("import"), folder, script);
-            if (sqliteScalar(folder, verify) != expected)
-                die(QStringLiteral("the shell's import did not store the attachment"));
-            return sample;
-        });
+        QStringLiteral("Import, one attachment of %1 MB").arg(double(scenario.bytes) / 1048576.0),
+        {{Side::Program,
+          [&] {
+              const QString folder = runFolder(runName, QStringLiteral("program"));
+              copyStore(scenarioStore(scenario), folder);
+              Sample sample = programSample(runName, {QStringLiteral("import"), folder, importFile});
+              if (sqliteScalar(folder, verify) != expected)
+                  die(QStringLiteral("the program's import did not store the attachment"));
+              return sample;
+          }},
+         {Side::Floor,
+          [&] {
+              const QString folder = runFolder(runName, QStringLiteral("shell"));
+              copyStore(scenarioStore(scenario), folder);
+              Sample sample = shellSample(runName, folder, script);
+              if (sqliteScalar(folder, verify) != expected)
+                  die(QStringLiteral("the shell's import did not store the attachment"));
+              return sample;
+          }},
+         {Side::Copy, [&] { return copySample(runName, importFile, runFolder(runName, QStringLiteral("copy"))); }}});
     s.scenario = scenario;
     return s;
 }

@@ -55,8 +55,8 @@ void Bench::indexSeries(const Scenario &scenario)
             args.insert(1, folder);
             return programSample(QStringLiteral("index"), args);
         };
-        Series s = measure(QStringLiteral("Index: ") + c.name, [&] { return sample(QStringLiteral("covering")); },
-                           [&] { return sample(QStringLiteral("plain")); });
+        Series s = measure(QStringLiteral("Index: ") + c.name, {{Side::Program, [&] { return sample(QStringLiteral("covering")); }},
+                                                                {Side::Floor, [&] { return sample(QStringLiteral("plain")); }}});
         s.scenario = scenario;
         s.yardstick = Yardstick::PlainIndex;
         indexResults << s;

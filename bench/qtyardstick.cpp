@@ -7,16 +7,19 @@
 //       the count and the result statement, bound as the program binds them,
 //       the result in a QSqlQueryModel with the grid's captions, shown by the
 //       main window's QTableView (a QMainWindow with the program's widget set)
-//       with the key column hidden; ms from the count to the model attached. sized_ms adds
-//       Qt's own QTableView::resizeColumnsToContents.
+//       with the key column hidden; ms from the count to the first paint of
+//       the grid's rows.
+//   searchsized FOLDER FROM TO TITLE ABSTRACT
+//       the same with Qt's own QTableView::resizeColumnsToContents before the
+//       paint.
 //   detail FOLDER KEY
 //       over such a main window, a QDialog with the detail dialog's widget
 //       set, its two statements, the
 //       attachments in a QSqlQueryModel in its grid, sized to contents, shown
 //       and painted; ms from construction to idle.
-//   startup
-//       a QMainWindow with the main window's widget set, shown and painted;
-//       prints the stamp as the start-up runs do.
+//   startup FOLDER
+//       the store in FOLDER opened, a QMainWindow with the main window's
+//       widget set, shown and painted; prints the stamp as the start-up runs do.
 
 #include "idleprobe.h"
 
@@ -75,7 +78,7 @@ void bind(QSqlQuery &query, const SearchConditions &conditions, const QDate &fro
         query.bindValue(QStringLiteral(":P%1").arg(i), conditions.patterns.at(i));
 }
 
-int runSearch(QApplication &app, const QStringList &args)
+int runSearch(QApplication &app, const QStringList &args, bool sized)
 {
     applyLook(app);
     QSqlDatabase db = openDatabase(args.value(0));
@@ -107,14 +110,16 @@ int runSearch(QApplication &app, const QStringList &args)
     model.setQuery(result);
     setCaptions(model, {QStringLiteral("KB02"), QStringLiteral("导入时间"), QStringLiteral("形成日期"), QStringLiteral("标题"),
                         QStringLiteral("摘要")});
+    PaintClock painted(view->viewport());
     view->setModel(&model);
     view->setColumnHidden(DocumentKeyColumn, true);
-    const double shown = monotonicMs();
-    view->resizeColumnsToContents();
-    const double sized = monotonicMs();
+    if (sized)
+        view->resizeColumnsToContents();
+    if (!painted.wait())
+        return 2;
 
-    std::printf("BENCH ms=%.3f sized_ms=%.3f hwm_kb=%ld count=%d rows=%d\n", shown - start, sized - start, peakRssKb(),
-                total, model.rowCount());
+    std::printf("BENCH ms=%.3f hwm_kb=%ld count=%d rows=%d title_width=%d abstract_width=%d\n", painted.paintedAt - start,
+                peakRssKb(), total, model.rowCount(), view->columnWidth(TitleColumn), view->columnWidth(AbstractColumn));
     view->setModel(nullptr);
     return 0;
 }
@@ -166,8 +171,14 @@ int runDetail(QApplication &app, const QStringList &args)
     return 0;
 }
 
-int runStartup(QApplication &app)
+int runStartup(QApplication &app, const QStringList &args)
 {
+    // The store opened and its schema read, as the program's start-up does.
+    {
+        QSqlDatabase db = openDatabase(args.value(0));
+        QSqlQuery query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE upper(name) = 'AA10A1'"), db);
+        std::printf("BENCH store_open=%d\n", query.next() ? 1 : 0);
+    }
     applyLook(app);
     PaintWatch watch;
     QMainWindow window;
@@ -187,12 +198,12 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments().mid(2);
     const QString scenario = app.arguments().value(1);
     int rc = 2;
-    if (scenario == QLatin1String("search"))
-        rc = runSearch(app, args);
+    if (scenario == QLatin1String("search") || scenario == QLatin1String("searchsized"))
+        rc = runSearch(app, args, scenario == QLatin1String("searchsized"));
     else if (scenario == QLatin1String("detail"))
         rc = runDetail(app, args);
     else if (scenario == QLatin1String("startup"))
-        rc = runStartup(app);
+        rc = runStartup(app, args);
     std::fflush(stdout);
     QSqlDatabase::removeDatabase(QStringLiteral("yardstick"));
     return rc;

@@ -120,10 +120,10 @@ QString loadAverage()
     return QStringLiteral("%1 (1 min), %2 (5 min), %3 (15 min)").arg(parts.value(0), parts.value(1), parts.value(2));
 }
 
-QVector<double> Series::figure(const QVector<Sample> &samples, const std::function<double(const Sample &)> &f)
+QVector<double> Series::figure(Side side, const std::function<double(const Sample &)> &f) const
 {
     QVector<double> values;
-    for (const Sample &s : samples)
+    for (const Sample &s : samples.value(side))
         values << f(s);
     return values;
 }
@@ -157,11 +157,13 @@ void Bench::sqlite(const QString &folder, const QString &scriptPath) const
         die(QStringLiteral("sqlite3 failed on %1 with %2 (see logs/sqlite3.log)").arg(folder, scriptPath));
 }
 
-void Bench::copyStore(const QString &fromFolder, const QString &toFolder) const
+void Bench::copyStore(const QString &fromFolder, const QString &toFolder, CopyMode mode) const
 {
-    QDir(toFolder).removeRecursively();
+    if (mode == FreshFolder)
+        QDir(toFolder).removeRecursively();
     QDir().mkpath(toFolder);
     const QString to = QDir(toFolder).filePath(QStringLiteral("shuju.db3"));
+    QFile::remove(to);
     if (!QFile::copy(QDir(fromFolder).filePath(QStringLiteral("shuju.db3")), to))
         die(QStringLiteral("cannot copy the store to ") + toFolder);
     // Written out before the run, so that no run pays for the copy's write-back.
@@ -229,9 +231,13 @@ void Bench::prepare()
     // The attachment of the import, and the detail store: the 1,000 documents
     // and one more with ten attachments.
     QDir().mkpath(dataPath(QStringLiteral("attachment")));
-    importFile = dataPath(QStringLiteral("attachment/房产证扫描件.pdf"));
-    if (!writeRandomFile(importFile, importSize, dataSeed + 1))
-        die(QStringLiteral("cannot write ") + importFile);
+    for (qint64 bytes : importSizes()) {
+        const QString file = dataPath(QStringLiteral("attachment/%1/房产证扫描件.pdf").arg(bytes));
+        QDir().mkpath(QFileInfo(file).path());
+        if (!writeRandomFile(file, bytes, dataSeed + 1))
+            die(QStringLiteral("cannot write ") + file);
+        importFiles.insert(bytes, file);
+    }
 
     const QString detailFolder = dataPath(QStringLiteral("store-detail"));
     copyStore(storeFolder(importStoreDocuments), detailFolder);
@@ -298,31 +304,25 @@ Sample Bench::childSample(const QString &scenario, const QStringList &command)
     return s;
 }
 
-Series Bench::measure(const QString &name, const std::function<Sample()> &program, const std::function<Sample()> &other,
-                      const std::function<Sample()> &qt)
+Series Bench::measure(const QString &name, const QVector<SideRun> &sides)
 {
     std::printf("%s: ", name.toUtf8().constData());
     std::fflush(stdout);
     Series series;
     series.name = name;
-    QVector<QPair<QVector<Sample> *, const std::function<Sample()> *>> sides{{&series.program, &program},
-                                                                            {&series.other, &other}};
-    if (qt)
-        sides.append({&series.qt, &qt});
-    for (const auto &side : sides)
-        (*side.second)();
+    for (const SideRun &side : sides)
+        side.second();
     for (int i = 0; i < runs; ++i) {
         for (int k = 0; k < sides.size(); ++k) {
-            const auto &side = sides.at((i + k) % sides.size());
-            *side.first << (*side.second)();
+            const SideRun &side = sides.at((i + k) % sides.size());
+            series.samples[side.first] << side.second();
         }
         std::printf(".");
         std::fflush(stdout);
     }
-    std::printf(" %.2f ms against %.2f ms", series.programMs(), series.otherMs());
-    if (qt)
-        std::printf(" and %.2f ms (Qt)", series.qtMs());
-    std::printf("\n");
+    for (const SideRun &side : sides)
+        std::printf(" %.2f", series.ms(side.first));
+    std::printf(" ms\n");
     return series;
 }
 

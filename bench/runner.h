@@ -51,23 +51,26 @@ struct Series
 {
     QString name;
     Scenario scenario;
-    Yardstick yardstick = Yardstick::ShellStatements;
-    QVector<Sample> program;
-    QVector<Sample> other;
-    QVector<Sample> qt;   // the Qt yardstick of the window scenarios; empty elsewhere
+    Yardstick yardstick = Yardstick::ShellStatements;   // what the floor side is
+    QMap<Side, QVector<Sample>> samples;
 
-    static QVector<double> figure(const QVector<Sample> &samples, const std::function<double(const Sample &)> &f);
-    double programMs() const { return median(figure(program, [](const Sample &s) { return s.ms; })); }
-    double otherMs() const { return median(figure(other, [](const Sample &s) { return s.ms; })); }
-    double programPeakKb() const { return median(figure(program, [](const Sample &s) { return double(s.peakKb); })); }
-    double otherPeakKb() const { return median(figure(other, [](const Sample &s) { return double(s.peakKb); })); }
-    double qtMs() const { return median(figure(qt, [](const Sample &s) { return s.ms; })); }
-    double ratio() const { return otherMs() > 0 ? programMs() / otherMs() : 0; }
-    double qtRatio() const { return qtMs() > 0 ? programMs() / qtMs() : 0; }
-    QString programField(const QString &key) const { return program.isEmpty() ? QString() : program.last().fields.value(key); }
-    QString otherField(const QString &key) const { return other.isEmpty() ? QString() : other.last().fields.value(key); }
-    QString qtField(const QString &key) const { return qt.isEmpty() ? QString() : qt.last().fields.value(key); }
+    bool has(Side side) const { return !samples.value(side).isEmpty(); }
+    QVector<double> figure(Side side, const std::function<double(const Sample &)> &f) const;
+    double ms(Side side) const { return median(figure(side, [](const Sample &s) { return s.ms; })); }
+    double peakKb(Side side) const { return median(figure(side, [](const Sample &s) { return double(s.peakKb); })); }
+    // The program's median over the side's; 0 without that side.
+    double ratio(Side side) const { return ms(side) > 0 ? ms(Side::Program) / ms(side) : 0; }
+    QString field(Side side, const QString &key) const
+    {
+        return has(side) ? samples.value(side).last().fields.value(key) : QString();
+    }
+    double medianField(Side side, const QString &key) const
+    {
+        return median(figure(side, [&key](const Sample &s) { return s.fields.value(key).toDouble(); }));
+    }
 };
+
+using SideRun = QPair<Side, std::function<Sample()>>;
 
 class Bench
 {
@@ -90,7 +93,10 @@ private:
     }
     QString runFolder(const QString &scenario, const QString &side) const;
     QStringList childEnv(const QString &scenario);
-    void copyStore(const QString &fromFolder, const QString &toFolder) const;
+    // A fresh toFolder holding a copy of fromFolder's store; with KeepFolder,
+    // the store replaces the one in toFolder and the rest stays.
+    enum CopyMode { FreshFolder, KeepFolder };
+    void copyStore(const QString &fromFolder, const QString &toFolder, CopyMode mode = FreshFolder) const;
     void makeStore(const QString &folder, const QByteArray &sql, const QString &scriptName);
     Child run(const QString &scenario, const QStringList &args, const QString &stdinPath = QString());
     void sqlite(const QString &folder, const QString &scriptPath) const;
@@ -98,8 +104,7 @@ private:
 
     // The measuring loop: one discarded warm-up run of each side, then runs
     // rounds, the order of the sides rotating from round to round.
-    Series measure(const QString &name, const std::function<Sample()> &program, const std::function<Sample()> &other,
-                   const std::function<Sample()> &qt = {});
+    Series measure(const QString &name, const QVector<SideRun> &sides);
     // A run of the program or of the Qt yardstick, which both print "BENCH ms=...".
     Sample childSample(const QString &scenario, const QStringList &command);
     Sample programSample(const QString &scenario, const QStringList &args);
@@ -107,6 +112,8 @@ private:
     // The yardsticks (yardsticks.cpp).
     Sample shellSample(const QString &scenario, const QString &folder, const QString &script);
     Sample qtSample(const QString &scenario, const QStringList &args);
+    // cp of file into folder and sync of the copy, as two processes.
+    Sample copySample(const QString &scenario, const QString &file, const QString &folder);
 
     // The scenario families, one file each.
     Series importSeries(const Scenario &scenario);
@@ -121,9 +128,11 @@ private:
         return dataPath(QStringLiteral("index-%1-%2").arg(store, kind));
     }
 
+    void writePlots(const QString &folder, QString *markdown) const;
+
     QString self, sqlite3, sqlTimer, qtYardstick, makestore, minimal, programDir;
     int childCounter = 0;
-    QString importFile;
+    QMap<qint64, QString> importFiles;   // by size
     QVector<Series> results;
     QVector<Series> indexResults;
     QMap<QString, qint64> indexFileSizes;

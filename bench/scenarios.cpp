@@ -4,7 +4,13 @@ namespace bench {
 
 const QList<int> &searchSizes()
 {
-    static const QList<int> sizes{1000, 10000, 100000};
+    static const QList<int> sizes{1000, 10000, 100000, 1000000};
+    return sizes;
+}
+
+const QList<qint64> &importSizes()
+{
+    static const QList<qint64> sizes{1048576, 5242880, 10485760, 26214400, importSize};
     return sizes;
 }
 
@@ -61,24 +67,33 @@ QString yardstickName(Yardstick yardstick)
 
 QVector<Scenario> scenarioTable()
 {
+    const int smallest = searchSizes().first();
     const int largest = searchSizes().last();
     QVector<Scenario> table;
-    table << Scenario{QStringLiteral("import"), ScenarioKind::Import, nullptr, importStoreDocuments, QString(), 1.3};
-    // Only the largest store has a target: the smaller ones show the trend.
-    for (const SearchCase *c : {&dateSearch(), &fragmentSearch()}) {
-        for (int n : searchSizes())
-            table << Scenario{QStringLiteral("search"), ScenarioKind::Search, c, n, QString(), n == largest ? 1.5 : 0};
+    for (qint64 bytes : importSizes())
+        table << Scenario{QStringLiteral("import"), ScenarioKind::Import, nullptr, importStoreDocuments, QString(),
+                          bytes == importSize ? Target::Copy : Target::None, 2.0, 0, bytes};
+    // Painted in at most 10 ms at every size; no slower than bare Qt from
+    // 100,000 documents up, at most 1.5 times below.
+    for (int n : searchSizes())
+        table << Scenario{QStringLiteral("search"), ScenarioKind::Search, &dateSearch(), n, QString(), Target::BareQt,
+                          n >= 100000 ? 1.0 : 1.5, 10};
+    for (int n : searchSizes()) {
+        if (n <= fragmentSizesUpTo)
+            table << Scenario{QStringLiteral("search"), ScenarioKind::Search, &fragmentSearch(), n, QString(),
+                              n == fragmentSizesUpTo ? Target::BareQt : Target::None, 1.0};
     }
     for (int n : searchSizes())
         table << Scenario{QStringLiteral("firstpage"), ScenarioKind::FirstPage, &firstPageSearch(), n, QString(),
-                          n == largest ? 1.5 : 0};
+                          n == largest && n != smallest ? Target::Growth : Target::None, 1.5};
     for (const SearchCase *c : {&longDateSearch(), &longFragmentSearch()})
         table << Scenario{QStringLiteral("long"), ScenarioKind::Search, c, longAbstractDocuments,
-                          QStringLiteral("store-long"), 1.5};
+                          QStringLiteral("store-long"), Target::BareQt, 1.0};
     table << Scenario{QStringLiteral("detail"), ScenarioKind::Detail, nullptr, importStoreDocuments,
-                      QStringLiteral("store-detail"), 1.5};
-    table << Scenario{QStringLiteral("startup"), ScenarioKind::Startup, nullptr, largest, QString(), 1.5};
-    table << Scenario{QStringLiteral("index"), ScenarioKind::Index, nullptr, largest, QString(), 0};
+                      QStringLiteral("store-detail"), Target::BareQt, 1.2};
+    table << Scenario{QStringLiteral("startup"), ScenarioKind::Startup, nullptr, fragmentSizesUpTo, QString(),
+                      Target::BareQt, 1.1};
+    table << Scenario{QStringLiteral("index"), ScenarioKind::Index, nullptr, fragmentSizesUpTo, QString()};
     return table;
 }
 

@@ -20,8 +20,12 @@ constexpr int firstPageRows = 256;
 constexpr int longAbstractDocuments = 300;  // users paste whole texts as abstracts
 constexpr int longAbstractLength = 28000;   // characters per abstract
 
-// The sizes of the generated stores; the last is the largest.
+// The sizes of the generated stores; the last is the largest. The fragment
+// search runs up to fragmentSizesUpTo (its LIKE reads every abstract).
 const QList<int> &searchSizes();
+constexpr int fragmentSizesUpTo = 100000;
+// The attachment sizes of the import, in bytes; the last is importSize.
+const QList<qint64> &importSizes();
 
 // One search as the user types it into the search tab.
 struct SearchCase
@@ -55,13 +59,31 @@ enum class ScenarioKind {
     Index,       // the formation-date index compared, covering against plain
 };
 
-// What the program's figure is compared with.
+// The sides a scenario measures, each in processes of its own.
+enum class Side {
+    Program,   // the program
+    Floor,     // the floor: the same statements through libsqlite3 (guijiqi-sqltimer),
+               // an empty QMainWindow for start-up, the plain index for the index runs
+    BareQt,    // bare Qt with the program's widget set, look and statements (guijiqi-bench-qt)
+    SizedQt,   // the same with Qt's own resizeColumnsToContents
+    Copy,      // cp of the attachment and sync (fsync) of the copy, on the same disk
+};
+
+// What the floor side is in a scenario.
 enum class Yardstick {
     ShellStatements,   // the same statements through libsqlite3 (guijiqi-sqltimer)
     EmptyWindow,       // an empty QMainWindow (guijiqi-bench-minimal)
     PlainIndex,        // the program on a store with a plain date index
 };
 QString yardstickName(Yardstick yardstick);
+
+// What the target compares.
+enum class Target {
+    None,
+    BareQt,   // the program against the bare Qt program, at most limit times
+    Growth,   // the program against the same scenario on the smallest store
+    Copy,     // the program against cp + fsync, at most limit times
+};
 
 struct Scenario
 {
@@ -70,9 +92,10 @@ struct Scenario
     const SearchCase *search = nullptr; // for the search kinds
     int documents = 0;                  // the generated store's size, if any
     QString store;                      // the data folder; empty: the store of documents
-    // The target: the most the program may take against the yardstick, or
-    // for the first page, its growth over the smallest store; 0: none.
-    double limit = 0;
+    Target target = Target::None;
+    double limit = 0;                   // the most the program may take against the target's side
+    double maxMs = 0;                   // and in milliseconds; 0: no such limit
+    qint64 bytes = 0;                   // the import's attachment size
 };
 
 // Every scenario, in the order of the run and of the report.

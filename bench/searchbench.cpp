@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,8 +22,9 @@
 
 namespace bench {
 
-// search FOLDER FROM TO TITLE ABSTRACT: the search button's click, which
-// returns with the count shown and the grid filled and sized.
+// search FOLDER FROM TO TITLE ABSTRACT: from the search button's click to
+// the first paint of the grid's rows (ms), and to the count in the label
+// (count_ms), which follows the rows.
 int runSearch(QApplication &app, const QStringList &args)
 {
     ShownWindow shown(args.value(0), app);
@@ -38,14 +40,24 @@ int runSearch(QApplication &app, const QStringList &args)
     if (!waitShownAndIdle(shown.watch, &shown.window))
         return fail(QStringLiteral("the main window was never shown"));
 
+    PaintClock painted(grid->viewport());
+    const QRegularExpression digits(QStringLiteral("\\d+"));
     const double start = monotonicMs();
     button->click();
-    const double end = monotonicMs();
+    const double clicked = monotonicMs();
+    if (!painted.wait())
+        return fail(QStringLiteral("the grid was never painted"));
+    QElapsedTimer clock;
+    clock.start();
+    while (!digits.match(label->text()).hasMatch() && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const double counted = monotonicMs();
     const long peakKb = peakRssKb();
 
     const int rows = grid->model() ? grid->model()->rowCount() : -1;
-    const QString count = QRegularExpression(QStringLiteral("\\d+")).match(label->text()).captured(0);
-    report({QStringLiteral("ms=") + ms(end - start), QStringLiteral("hwm_kb=%1").arg(peakKb),
+    const QString count = digits.match(label->text()).captured(0);
+    report({QStringLiteral("ms=") + ms(painted.paintedAt - start), QStringLiteral("click_ms=") + ms(clicked - start),
+            QStringLiteral("count_ms=") + ms(counted - start), QStringLiteral("hwm_kb=%1").arg(peakKb),
             QStringLiteral("rows=%1").arg(rows), QStringLiteral("count=") + count,
             QStringLiteral("title_width=%1").arg(grid->horizontalHeader()->sectionSize(TitleColumn)),
             QStringLiteral("abstract_width=%1").arg(grid->horizontalHeader()->sectionSize(AbstractColumn))});
@@ -90,31 +102,37 @@ Series Bench::searchSeries(const Scenario &scenario)
     // The name of the runs' folders and log.
     const QString runName = QStringLiteral("search-%1-%2").arg(c.id).arg(documents);
 
+    const QStringList searchArgs{c.from.toString(Qt::ISODate), c.to.toString(Qt::ISODate), c.title, c.abstract};
+    const auto qtSide = [&](const QString &kind) {
+        const QString folder = runFolder(runName, kind);
+        copyStore(storeDir, folder);
+        return qtSample(runName, QStringList{kind, folder} + searchArgs);
+    };
     Series s = measure(
         QStringLiteral("%1, %L2 documents").arg(c.name).arg(documents),
-        [&] {
-            const QString folder = runFolder(runName, QStringLiteral("program"));
-            copyStore(storeDir, folder);
-            return programSample(runName, {QStringLiteral("search"), folder, c.from.toString(Qt::ISODate),
-                                           c.to.toString(Qt::ISODate), c.title, c.abstract});
-        },
-        [&] {
-            const QString folder = runFolder(runName, QStringLiteral("shell"));
-            copyStore(storeDir, folder);
-            return shellSample(runName, folder, script);
-        },
-        [&] {
-            const QString folder = runFolder(runName, QStringLiteral("qt"));
-            copyStore(storeDir, folder);
-            return qtSample(runName, {QStringLiteral("search"), folder, c.from.toString(Qt::ISODate),
-                                      c.to.toString(Qt::ISODate), c.title, c.abstract});
-        });
-    if (s.programField(QStringLiteral("count")) != s.qtField(QStringLiteral("count")))
-        die(QStringLiteral("%1: the program counted %2, the Qt yardstick %3")
-                .arg(runName, s.programField(QStringLiteral("count")), s.qtField(QStringLiteral("count"))));
-    if (s.programField(QStringLiteral("count")) != s.otherField(QStringLiteral("first_line")))
+        {{Side::Program,
+          [&] {
+              const QString folder = runFolder(runName, QStringLiteral("program"));
+              copyStore(storeDir, folder);
+              return programSample(runName, QStringList{QStringLiteral("search"), folder} + searchArgs);
+          }},
+         {Side::Floor,
+          [&] {
+              const QString folder = runFolder(runName, QStringLiteral("shell"));
+              copyStore(storeDir, folder);
+              return shellSample(runName, folder, script);
+          }},
+         {Side::BareQt, [&] { return qtSide(QStringLiteral("search")); }},
+         {Side::SizedQt, [&] { return qtSide(QStringLiteral("searchsized")); }}});
+    const QString count = s.field(Side::Program, QStringLiteral("count"));
+    for (Side side : {Side::BareQt, Side::SizedQt}) {
+        if (count != s.field(side, QStringLiteral("count")))
+            die(QStringLiteral("%1: the program counted %2, a Qt yardstick %3")
+                    .arg(runName, count, s.field(side, QStringLiteral("count"))));
+    }
+    if (count != s.field(Side::Floor, QStringLiteral("first_line")))
         die(QStringLiteral("%1: the program counted %2, the shell %3")
-                .arg(runName, s.programField(QStringLiteral("count")), s.otherField(QStringLiteral("first_line"))));
+                .arg(runName, count, s.field(Side::Floor, QStringLiteral("first_line"))));
     s.scenario = scenario;
     return s;
 }
@@ -133,17 +151,18 @@ Series Bench::firstPageSeries(const Scenario &scenario)
     const QString runName = QStringLiteral("firstpage-%1").arg(documents);
     Series s = measure(
         QStringLiteral("%1, %L2 documents").arg(c.name).arg(documents),
-        [&] {
-            const QString folder = runFolder(runName, QStringLiteral("program"));
-            copyStore(scenarioStore(scenario), folder);
-            return programSample(runName, {QStringLiteral("firstpage"), folder, c.from.toString(Qt::ISODate),
-                                           c.to.toString(Qt::ISODate)});
-        },
-        [&] {
-            const QString folder = runFolder(runName, QStringLiteral("shell"));
-            copyStore(scenarioStore(scenario), folder);
-            return shellSample(runName, folder, script);
-        });
+        {{Side::Program,
+          [&] {
+              const QString folder = runFolder(runName, QStringLiteral("program"));
+              copyStore(scenarioStore(scenario), folder);
+              return programSample(runName, {QStringLiteral("firstpage"), folder, c.from.toString(Qt::ISODate),
+                                             c.to.toString(Qt::ISODate)});
+          }},
+         {Side::Floor, [&] {
+              const QString folder = runFolder(runName, QStringLiteral("shell"));
+              copyStore(scenarioStore(scenario), folder);
+              return shellSample(runName, folder, script);
+          }}});
     s.scenario = scenario;
     return s;
 }

@@ -5,12 +5,15 @@
 #include "runner.h"
 
 #include "startup.h"
+#include "tinicfgdatamodule.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
 #include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 
 namespace bench {
@@ -31,7 +34,16 @@ int runStartup(QApplication &app, const QStringList &args)
             QApplication::exit(2);
             return;
         }
-        report({QStringLiteral("idle_realtime_ms=") + ms(realtimeMs()), QStringLiteral("hwm_kb=%1").arg(peakRssKb())});
+        const double idle = realtimeMs();
+        // The store the window opened: its connection, and the row of AA10A1
+        // that opening the store reads (and the first start writes).
+        QSqlDatabase db = QSqlDatabase::database(storeModule()->connectionName, false);
+        QSqlQuery query(db);
+        const int rows = db.isOpen() && query.exec(QStringLiteral("SELECT count(*) FROM AA10A1")) && query.next()
+                             ? query.value(0).toInt() : -1;
+        query.clear();
+        report({QStringLiteral("idle_realtime_ms=") + ms(idle), QStringLiteral("hwm_kb=%1").arg(peakRssKb()),
+                QStringLiteral("store_open=%1").arg(db.isOpen() ? 1 : 0), QStringLiteral("aa10a1_rows=%1").arg(rows)});
         window->close();
     });
     return runProgram(app, args.value(0));
@@ -39,8 +51,9 @@ int runStartup(QApplication &app, const QStringList &args)
 
 Series Bench::startupSeries(const Scenario &scenario)
 {
-    // A copy of the program folder with the 100,000-document store; the
-    // warm-up run creates the store's AA10A1 row, as any first start does.
+    // A copy of the program folder (its plug-ins included) with the
+    // 100,000-document store in place of its empty one; the warm-up run
+    // creates the store's AA10A1 row, as any first start does.
     const QString folder = runFolder(QStringLiteral("startup"), QStringLiteral("program"));
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
@@ -49,8 +62,9 @@ Series Bench::startupSeries(const Scenario &scenario)
                                       QDir(workDir).filePath(QStringLiteral("logs/startup.log")));
     if (copied.exitCode != 0)
         die(QStringLiteral("cannot copy the program folder"));
-    QFile::remove(QDir(folder).filePath(QStringLiteral("shuju.db3")));
-    copyStore(scenarioStore(scenario), folder);
+    copyStore(scenarioStore(scenario), folder, KeepFolder);
+    const QString yardstickFolder = runFolder(QStringLiteral("startup"), QStringLiteral("qt"));
+    copyStore(scenarioStore(scenario), yardstickFolder);
 
     const auto idleSample = [this](const QStringList &args) {
         const Child c = run(QStringLiteral("startup"), args);
@@ -62,11 +76,24 @@ Series Bench::startupSeries(const Scenario &scenario)
         s.peakKb = s.fields.value(QStringLiteral("hwm_kb")).toLong();
         return s;
     };
+    const auto programSide = [&] {
+        Sample sample = idleSample({self, QStringLiteral("startup"), folder});
+        // The warm-up run creates the row (as any first start does); every later run reads it.
+        if (sample.fields.value(QStringLiteral("store_open")) != QLatin1String("1")
+            || sample.fields.value(QStringLiteral("aa10a1_rows")).toInt() != 1)
+            die(QStringLiteral("start-up: the program did not open its store (see logs/startup.log)"));
+        return sample;
+    };
     Series s = measure(
-        QStringLiteral("Start-up to the idle main window"),
-        [&] { return idleSample({self, QStringLiteral("startup"), folder}); },
-        [&] { return idleSample({minimal}); },
-        [&] { return idleSample({qtYardstick, QStringLiteral("startup")}); });
+        QStringLiteral("Start-up to the idle main window, store of %L1 documents opened").arg(scenario.documents),
+        {{Side::Program, programSide},
+         {Side::Floor, [&] { return idleSample({minimal}); }},
+         {Side::BareQt, [&] {
+              Sample sample = idleSample({qtYardstick, QStringLiteral("startup"), yardstickFolder});
+              if (sample.fields.value(QStringLiteral("store_open")) != QLatin1String("1"))
+                  die(QStringLiteral("start-up: the Qt yardstick did not open the store"));
+              return sample;
+          }}});
     s.scenario = scenario;
     s.yardstick = Yardstick::EmptyWindow;
     return s;

@@ -5,6 +5,7 @@
 #include "runner.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace bench {
 
@@ -33,6 +34,20 @@ Sample Bench::shellSample(const QString &scenario, const QString &folder, const 
     if (!s.fields.contains(QStringLiteral("ms")) || s.peakKb <= 0)
         die(QStringLiteral("%1: the statement timer reported nothing").arg(scenario));
     s.fields.insert(QStringLiteral("wall_ms"), ms(c.wallMs));
+    return s;
+}
+
+Sample Bench::copySample(const QString &scenario, const QString &file, const QString &folder)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QString copy = QDir(folder).filePath(QFileInfo(file).fileName());
+    const Child copied = run(scenario, {QStringLiteral("/bin/cp"), file, copy});
+    const Child synced = run(scenario, {QStringLiteral("/bin/sync"), copy});
+    Sample s;
+    s.ms = copied.wallMs + synced.wallMs;
+    s.fields.insert(QStringLiteral("cp_ms"), ms(copied.wallMs));
+    s.fields.insert(QStringLiteral("sync_ms"), ms(synced.wallMs));
     return s;
 }
 

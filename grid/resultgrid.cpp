@@ -1,13 +1,12 @@
 #include "resultgrid.h"
-#include "displaytext.h"
 #include "tbiaogeliedaili.h"
+#include "textcelldelegate.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
-#include <QStyledItemDelegate>
 #include <QTableView>
 
 void setupResultTable(QTableView *view, const QList<ColumnSpec> &columns)
@@ -35,70 +34,15 @@ void setupResultTable(QTableView *view, const QList<ColumnSpec> &columns)
     }
 }
 
-namespace {
-
-// A one-line cell at most maximumContentWidth wide shows fewer characters
-// than this (at 3 px each, the narrowest glyphs of the grid's font); laying
-// out the rest of a long text (an abstract may hold a whole document) costs
-// seconds when a grid sizes hundreds of rows.
-constexpr int shownTextLength = maximumContentWidth / 3;
-
-class ClippedTextDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QString displayText(const QVariant &value, const QLocale &locale) const override
-    {
-        if (value.type() == QVariant::String) {
-            const QString text = visibleBidiControls(value.toString());
-            if (text.size() > shownTextLength)
-                return QStyledItemDelegate::displayText(text.left(shownTextLength), locale);
-            return QStyledItemDelegate::displayText(text, locale);
-        }
-        return QStyledItemDelegate::displayText(value, locale);
-    }
-
-    // As the base class measures, except that a long text is measured by ever
-    // longer starts until one is as wide as the cap: the column is capped
-    // there anyway.
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const QVariant given = index.data(Qt::SizeHintRole);
-        if (given.isValid())
-            return qvariant_cast<QSize>(given);
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QWidget *widget = opt.widget;
-        QStyle *style = widget ? widget->style() : QApplication::style();
-        if (opt.text.size() < shownTextLength)
-            return style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget);
-        const QString shown = opt.text;
-        for (int length = 32;; length *= 2) {
-            opt.text = shown.left(length);
-            const QSize size = style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget);
-            if (size.width() >= maximumContentWidth || length >= shown.size())
-                return size;
-        }
-    }
-};
-
-} // namespace
-
 void sizeColumnsToContents(QTableView *view)
 {
     if (!view || !view->model())
         return;
-    if (!dynamic_cast<ClippedTextDelegate *>(view->itemDelegate()))
-        view->setItemDelegate(new ClippedTextDelegate(view));
+    if (!qobject_cast<TextCellDelegate *>(view->itemDelegate()))
+        view->setItemDelegate(new TextCellDelegate(view));
+    // Qt's own sizing over the delegates' size hints: each column is exactly
+    // as wide as its contents and its caption ask for.
     view->resizeColumnsToContents();
-    // Capped here rather than by the header's maximum, so that the user can
-    // still drag a column wider.
-    QHeaderView *header = view->horizontalHeader();
-    for (int i = 0; i < header->count(); ++i) {
-        if (header->sectionSize(i) > maximumContentWidth)
-            header->resizeSection(i, maximumContentWidth);
-    }
 }
 
 QSqlRecord currentRecord(QAbstractItemView *view)

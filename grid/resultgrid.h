@@ -24,13 +24,18 @@ struct ColumnSpec
 // that shows its model already.
 void setupResultTable(QTableView *view, const QList<ColumnSpec> &columns);
 
-// The widest a column gets when sized to its contents: a longer text keeps
-// its whole value in the cell and shows what fits.
+// Texts up to this long (the import allows titles of 100 characters and asks
+// for abstracts of 250) size their column exactly as Qt's sizing would.
+constexpr int longTextLength = 250;
+
+// The widest a longer text (a pasted document, a store filled elsewhere)
+// makes its column when sized to contents; the cell keeps its whole value,
+// shows what fits, marked "…", and the whole text as its tooltip.
 constexpr int maximumContentWidth = 480;
 
-// Sizes the view's columns to their contents, none wider than
-// maximumContentWidth. Installs a default delegate that lays out only the
-// start of a very long text, which is all a one-line cell can show.
+// Sizes the view's columns to their contents, as
+// QTableView::resizeColumnsToContents does, with TextCellDelegate as the
+// view's default delegate.
 void sizeColumnsToContents(QTableView *view);
 
 // The whole record of the view's current row; empty when there is none.

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -41,6 +42,33 @@ bool isSingleFloatFormat(const QString &format)
         ++conversions;
     }
     return conversions == 1;
+}
+
+// The sizes of cell texts measured so far, for one font; released with the
+// application object, before the fonts go.
+struct MeasuredTexts
+{
+    QFont font;
+    QHash<QString, QSize> sizes;
+};
+
+MeasuredTexts *&measuredSlot()
+{
+    static MeasuredTexts *measured = nullptr;
+    return measured;
+}
+
+MeasuredTexts *measuredTexts()
+{
+    MeasuredTexts *&measured = measuredSlot();
+    if (!measured) {
+        measured = new MeasuredTexts;
+        qAddPostRoutine([] {
+            delete measuredSlot();
+            measuredSlot() = nullptr;
+        });
+    }
+    return measured;
 }
 
 } // namespace
@@ -157,6 +185,18 @@ QSize TBiaoGeLieDaiLi::sizeHint(const QStyleOptionViewItem &option, const QModel
         return QStyledItemDelegate::sizeHint(option, index);
 
     const QString text = cellText(index.data(Qt::DisplayRole));
+    // Sizing a column asks for every loaded row, and dates repeat: each text
+    // is measured once per font (shaping it is most of the cost).
+    MeasuredTexts *measured = measuredTexts();
+    if (option.font != measured->font || measured->sizes.size() > 4096) {
+        measured->sizes.clear();
+        measured->font = option.font;
+    }
+    const auto found = measured->sizes.constFind(text);
+    if (found != measured->sizes.constEnd())
+        return found.value();
     const QRect bounds = QFontMetrics(option.font).boundingRect(text);
-    return QSize(bounds.width() + 4, bounds.height() + 4);
+    const QSize size(bounds.width() + 4, bounds.height() + 4);
+    measured->sizes.insert(text, size);
+    return size;
 }

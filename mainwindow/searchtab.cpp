@@ -5,6 +5,7 @@
 #include "documentkey.h"
 #include "documentstore.h"
 #include "messageprompts.h"
+#include "nextpaint.h"
 #include "qshujumingxidlg.h"
 #include "resultgrid.h"
 
@@ -13,9 +14,23 @@
 #include <QSqlRecord>
 #include <QVector>
 
+namespace {
+
+// No count or no rows: an empty grid would pass for "nothing found".
+void showSearchFailure(Ui::MainWindow *ui, QSqlQueryModel *model, QWidget *window, const QString &error)
+{
+    model->clear();
+    ui->label_ChaXunJieGuo->setText(MainWindow::tr("查询未能完成"));
+    storeFailurePrompt(MainWindow::tr("查询未能完成，数据库报告:\n%1").arg(error), window);
+}
+
+} // namespace
+
 // The search: the date range, the title fragment and the "+"-separated
-// abstract fragments, all bound; the label gets the full count, the grid the
-// rows as the model fetches them.
+// abstract fragments, all bound. The grid gets the rows as the model fetches
+// them; the label gets the full count once the rows are painted, since
+// counting a large store takes longer than its first page. Until then the
+// label shows no count at all, never the count of an earlier search.
 void MainWindow::on_pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun_clicked()
 {
     const SearchConditions conditions =
@@ -24,20 +39,23 @@ void MainWindow::on_pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun_clicked()
     const QDate to = ui->dateEdit_Dt2->date();
 
     QString error;
-    const int count = countDocuments(conditions, from, to, &error);
-    if (count >= 0) {
-        const QSqlQuery rows = findDocuments(searchSelectSql, conditions, from, to, &error);
-        if (rows.isActive()) {
-            ui->label_ChaXunJieGuo->setText(tr("查询结果共%1条 (双击看明细)").arg(count));
-            resultModel->setQuery(rows);
-            refreshResultGrid();
+    const QSqlQuery rows = findDocuments(searchSelectSql, conditions, from, to, &error);
+    if (!rows.isActive()) {
+        showSearchFailure(ui, resultModel, this, error);
+        return;
+    }
+    ui->label_ChaXunJieGuo->setText(tr("查询结果(双击看明细)"));
+    resultModel->setQuery(rows);
+    refreshResultGrid();
+    callAfterNextPaint(ui->tableView_ShuJu, [this, conditions, from, to] {
+        QString countError;
+        const int count = countDocuments(conditions, from, to, &countError);
+        if (count < 0) {
+            showSearchFailure(ui, resultModel, this, countError);
             return;
         }
-    }
-    // No count and no rows: an empty grid would pass for "nothing found".
-    resultModel->clear();
-    ui->label_ChaXunJieGuo->setText(tr("查询未能完成"));
-    storeFailurePrompt(tr("查询未能完成，数据库报告:\n%1").arg(error), this);
+        ui->label_ChaXunJieGuo->setText(tr("查询结果共%1条 (双击看明细)").arg(count));
+    });
 }
 
 void MainWindow::refreshResultGrid()

@@ -5,10 +5,13 @@ if(NOT TARGET guijiqi-extract)
 endif()
 add_library(extracttestsupport STATIC support/extractfiles.cpp support/extractfiles.h support/extractrun.h)
 target_link_libraries(extracttestsupport PUBLIC testsupport extract minizip_reader Qt5::Gui)
-target_compile_definitions(extracttestsupport PUBLIC EXTRACT_HELPER="$<TARGET_FILE:guijiqi-extract>")
+# The helper as shipped, beside its poppler-data (on Windows a stripped copy
+# that the program's build puts there).
+target_compile_definitions(extracttestsupport PUBLIC
+    EXTRACT_HELPER="${PROGRAM_DIR}/$<TARGET_FILE_NAME:guijiqi-extract>")
 
 guijiqi_test(tst_extracttext SOURCES tst_extracttext.cpp LIBS extracttestsupport LABELS extract)
-add_dependencies(tst_extracttext guijiqi-extract)
+add_dependencies(tst_extracttext guijiqi-extract guijiqi)
 
 add_executable(extractstub extractstub.cpp)
 add_executable(extractcaller extractcaller.cpp)
@@ -19,4 +22,4 @@ target_compile_definitions(tst_extracthostile PRIVATE
 if(GUIJIQI_SANITIZE)
     target_compile_definitions(tst_extracthostile PRIVATE GUIJIQI_SANITIZE)
 endif()
-add_dependencies(tst_extracthostile guijiqi-extract extractstub extractcaller)
+add_dependencies(tst_extracthostile guijiqi-extract guijiqi extractstub extractcaller)

@@ -72,6 +72,7 @@ int startAndCount(QApplication &app, const QString &folder)
     return runProgram(app, folder);
 }
 
+#ifdef Q_OS_LINUX
 // Starts the program in folder in a child process; what it read by the end
 // of the start-up check, or -1.
 qint64 readByStart(const TestFolder &folder)
@@ -87,6 +88,7 @@ qint64 readByStart(const TestFolder &folder)
         return -1;
     return out.mid(at + 6, out.indexOf(' ', at) - at - 6).toLongLong();
 }
+#endif
 
 // Overwrites the start of a page in the middle of the attachment chain
 // holding marker: it now names a next page far past the file's end.

@@ -58,7 +58,7 @@ void FailedReadsTest::init()
     // A result on screen first, so that a failure cannot leave it standing.
     screen->search();
     QCOMPARE(gridRows(), 1);
-    QCOMPARE(countText(), QStringLiteral("查询结果共1条 (双击看明细)"));
+    QTRY_COMPARE(countText(), QStringLiteral("查询结果共1条 (双击看明细)"));
 }
 
 void FailedReadsTest::cleanup()

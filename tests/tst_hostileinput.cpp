@@ -207,7 +207,7 @@ void HostileInputTest::roadOfOneDocument()
     QStringList expected = othersFound;
     expected << givenTitle;
     QStringList found = search(givenTitle, QString());
-    QCOMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(expected.size()));
+    QTRY_COMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(expected.size()));
     found.sort();
     expected.sort();
     QCOMPARE(found, expected);
@@ -218,7 +218,7 @@ void HostileInputTest::roadOfOneDocument()
     fragmentEdit->setText(fragment);
     QCOMPARE(fragmentEdit->text(), fragment);
     QCOMPARE(search(givenTitle, fragment), QStringList{givenTitle});
-    QCOMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(1));
+    QTRY_COMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(1));
 
     // 4. Detail dialog from a double-click on the result row; the export
     // runs inside it through the real button and save dialog.

@@ -550,6 +550,7 @@ void ImportTest::importLeavesTheSearchGridAndFilesEachEntry()
     auto count = tab.widget<QLabel>("label_ChaXunJieGuo");
     searchButton->click();
     QCOMPARE(grid->model()->rowCount(), 1);
+    QTRY_COMPARE(count->text(), QStringLiteral("查询结果共1条 (双击看明细)"));
     const QString countBefore = count->text();
 
     const QByteArray bytes = randomBytes(4096, 3);

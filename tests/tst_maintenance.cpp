@@ -387,7 +387,7 @@ void MaintenanceTest::deleteRemovesDocumentAndAttachments()
     QCOMPARE(screen.attachmentCount(1), 1);
     QCOMPARE(screen.attachmentCount(3), 2);
     QCOMPARE(screen.listedKeys(), (QList<qint64>{1, 3}));
-    QVERIFY(screen.widget<QLabel>("label_ChaXunJieGuo")->text().contains(QLatin1String("2")));
+    QTRY_COMPARE(screen.widget<QLabel>("label_ChaXunJieGuo")->text(), QStringLiteral("查询结果共2条 (双击看明细)"));
 }
 
 void MaintenanceTest::failureIsReportedNotClaimedAsSuccess_data()

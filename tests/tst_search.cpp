@@ -47,6 +47,22 @@ static QString countText(int count)
     return QStringLiteral("查询结果共%1条 (双击看明细)").arg(count);
 }
 
+// Counts the paint events of a widget.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 class SearchTest : public QObject
 {
     Q_OBJECT
@@ -58,6 +74,8 @@ private slots:
     void search();
     void eachSearchStartsAfresh();
     void countCoversRowsNotYetFetched();
+    void countFollowsThePaintedRows_data();
+    void countFollowsThePaintedRows();
     void gridShowsFourColumnsAsStored();
     void doubleClickWithoutRowOpensNothing();
     void doubleClickOpensTheRowsDocument();
@@ -193,7 +211,7 @@ void SearchTest::search()
         screen->widget<QDateEdit>("dateEdit_Dt2")->setDate(to);
     screen->search(title, abstract);
 
-    QCOMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(expected.size()));
+    QTRY_COMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(expected.size()));
     QCOMPARE(gridTitles(), expected);
 
     // The fragments travel as bound values only.
@@ -216,7 +234,7 @@ void SearchTest::eachSearchStartsAfresh()
     QCOMPARE(gridTitles(), (QStringList{"beta", "gamma"}));
     screen->search(QString(), QString());
     QCOMPARE(gridTitles(), (QStringList{"alpha", "beta", "gamma"}));
-    QCOMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(3));
+    QTRY_COMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(3));
 }
 
 void SearchTest::countCoversRowsNotYetFetched()
@@ -227,9 +245,50 @@ void SearchTest::countCoversRowsNotYetFetched()
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
         "SELECT i, '2024-01-02 03:04:05', date('2020-01-01', '+' || i || ' days'), 'doc ' || i, 'x' FROM n")));
     screen->search(QString(), QString());
-    QCOMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(600));
+    QTRY_COMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(600));
     QVERIFY2(model()->rowCount() < 600, "the grid loaded every row; the case needs a partly loaded grid");
     QCOMPARE(model()->data(model()->index(0, TitleColumn)).toString(), QStringLiteral("doc 600"));
+}
+
+void SearchTest::countFollowsThePaintedRows_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("window shown") << true;
+    QTest::newRow("window hidden") << false;
+}
+
+// The rows come first and the count after them; a second search before the
+// first one's count has come shows neither count beside its rows until its own.
+void SearchTest::countFollowsThePaintedRows()
+{
+    QFETCH(bool, shown);
+    QVERIFY(insert(dated({{"alpha", "one"}, {"beta", "two"}, {"gamma", "one two"}})));
+    if (!shown)
+        screen->window->hide();
+    auto label = screen->widget<QLabel>("label_ChaXunJieGuo");
+    PaintCounter counter(view()->viewport());
+
+    auto button = screen->widget<QPushButton>("pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun");
+    screen->widget<QLineEdit>("lineEdit_BiaoTi")->setText(QStringLiteral("alpha"));
+    button->click();
+    QCOMPARE(gridTitles(), (QStringList{"alpha"}));
+    QCOMPARE(label->text(), QStringLiteral("查询结果(双击看明细)"));
+    screen->widget<QLineEdit>("lineEdit_BiaoTi")->clear();
+    button->click();
+    QCOMPARE(gridTitles(), (QStringList{"alpha", "beta", "gamma"}));
+    QCOMPARE(label->text(), QStringLiteral("查询结果(双击看明细)"));
+
+    QElapsedTimer clock;
+    clock.start();
+    while (label->text() != countText(3) && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QVERIFY2(label->text() != countText(1), "the first search's count beside the second one's rows");
+    }
+    QCOMPARE(label->text(), countText(3));
+    if (shown)
+        QVERIFY(counter.paints > 0);
+    QTest::qWait(300);   // the first search's call stays dropped
+    QCOMPARE(label->text(), countText(3));
 }
 
 void SearchTest::gridShowsFourColumnsAsStored()
@@ -237,7 +296,7 @@ void SearchTest::gridShowsFourColumnsAsStored()
     const SecondConnection &db = screen->db;
     VERIFY_SQL(db, exec(QStringLiteral("INSERT INTO T1 VALUES (7, '2021-05-06 07:08:09', '2021-05-01', 'title', 'abstract')")));
     screen->search(QString(), QString());
-    QCOMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(1));
+    QTRY_COMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(1));
 
     QTableView *v = view();
     QSqlQueryModel *m = model();

@@ -249,7 +249,7 @@ void WholeBackupTest::fromTheMenuAndUsableAsTheOriginal()
     fixture.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
     fixture.search();
-    QCOMPARE(fixture.widget<QLabel>("label_ChaXunJieGuo")->text(), QStringLiteral("查询结果共1条 (双击看明细)"));
+    QTRY_COMPARE(fixture.widget<QLabel>("label_ChaXunJieGuo")->text(), QStringLiteral("查询结果共1条 (双击看明细)"));
     QVERIFY(QTest::qWaitForWindowExposed(fixture.openDetail(1)));
     QVERIFY(fixture.detail->readError().isEmpty());
     auto attachments = fixture.widget<QTableView>("tableView_MingXi");

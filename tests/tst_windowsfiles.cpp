@@ -140,7 +140,7 @@ void WindowsFilesTest::programFolderWithChineseAndSpaces()
     requireChild<QTabWidget>(window.get(), "tabWidget")->setCurrentWidget(requireChild<QWidget>(window.get(), "tab_JianSuo"));
     requireChild<QLineEdit>(window.get(), "lineEdit_BiaoTi")->setText(QStringLiteral("租房"));
     QTest::mouseClick(requireChild<QPushButton>(window.get(), "pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun"), Qt::LeftButton);
-    QCOMPARE(requireChild<QLabel>(window.get(), "label_ChaXunJieGuo")->text(), QStringLiteral("查询结果共1条 (双击看明细)"));
+    QTRY_COMPARE(requireChild<QLabel>(window.get(), "label_ChaXunJieGuo")->text(), QStringLiteral("查询结果共1条 (双击看明细)"));
 
     ModalDriver modals;
     modals.then([](QWidget *w) {

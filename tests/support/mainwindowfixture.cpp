@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlError>
@@ -119,6 +120,11 @@ QObject *MainWindowFixture::root() const
 void MainWindowFixture::search() const
 {
     QTest::mouseClick(widget<QPushButton>("pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun"), Qt::LeftButton);
+    // The count follows the painted rows; a search is whole with it.
+    const QLabel *count = widget<QLabel>("label_ChaXunJieGuo");
+    const bool counted =
+        QTest::qWaitFor([count] { return count->text() != QStringLiteral("查询结果(双击看明细)"); }, 10000);
+    Q_UNUSED(counted)   // the test's own comparisons of the label say what is wrong
 }
 
 void MainWindowFixture::search(const QString &title, const QString &abstract) const

@@ -77,7 +77,8 @@ public:
     QTableView *grid() const { return widget<QTableView>("tableView_ShuJu"); }
 
     // Clicks the search button, with the title and abstract fragments typed
-    // first when given.
+    // first when given, and waits (at most 10 s) for the count, which the
+    // window shows after the rows.
     void search() const;
     void search(const QString &title, const QString &abstract) const;
     // The grid row that lists key, or -1.
