@@ -389,18 +389,19 @@ AttachmentCheckReport checkAllAttachments(const std::function<bool(qint64, qint6
     if (!report.damaged && !readFailed && (!fresh.isEmpty() || !stale.isEmpty())) {
         // Only for rows and documents as they are now: another program may
         // have deleted them since they were read.
+        const QString record = QStringLiteral("INSERT INTO ATTACHMENT_CHECKSUM (KB02, WENJIANMING, BYTESIZE, XXH3)"
+                                              " SELECT ?, ?, ?, ? WHERE EXISTS"
+                                              " (SELECT 1 FROM T2 WHERE KB02 = ? AND WENJIANMING IS ?)");
+        const QString clear = QStringLiteral("DELETE FROM ATTACHMENT_CHECKSUM WHERE KB02 = ?"
+                                             " AND NOT EXISTS (SELECT 1 FROM T1 WHERE KB02 = ?)"
+                                             " AND NOT EXISTS (SELECT 1 FROM T2 WHERE KB02 = ?)");
         const bool written = writeToStore(&report.error, [&] {
             bool ok = true;
             for (const NewChecksum &c : fresh)
-                ok = ok && runStatement(query, QStringLiteral("INSERT INTO ATTACHMENT_CHECKSUM (KB02, WENJIANMING, BYTESIZE, XXH3)"
-                                                              " SELECT ?, ?, ?, ? WHERE EXISTS"
-                                                              " (SELECT 1 FROM T2 WHERE KB02 = ? AND WENJIANMING IS ?)"),
-                                        {c.key, c.fileName, c.size, c.checksum, c.key, c.fileName}, &report.error);
+                ok = ok && runStatement(query, record, {c.key, c.fileName, c.size, c.checksum, c.key, c.fileName},
+                                        &report.error);
             for (qint64 key : stale)
-                ok = ok && runStatement(query, QStringLiteral("DELETE FROM ATTACHMENT_CHECKSUM WHERE KB02 = ?"
-                                                              " AND NOT EXISTS (SELECT 1 FROM T1 WHERE KB02 = ?)"
-                                                              " AND NOT EXISTS (SELECT 1 FROM T2 WHERE KB02 = ?)"),
-                                        {key, key, key}, &report.error);
+                ok = ok && runStatement(query, clear, {key, key, key}, &report.error);
             return ok;
         });
         if (!written)
