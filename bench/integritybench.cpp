@@ -6,6 +6,7 @@
 
 #include "checksums.h"
 #include "documentstore.h"
+#include "filedocument.h"
 #include "storecheck.h"
 #include "storefile.h"
 #include "storehealth.h"

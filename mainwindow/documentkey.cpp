@@ -1,8 +1,8 @@
 #include "documentkey.h"
 
-#include "documentstore.h"
 #include "mainwindow.h"
 #include "messageprompts.h"
+#include "tinicfgdatamodule.h"
 
 #include <QSqlRecord>
 #include <QVariant>

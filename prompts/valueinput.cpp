@@ -64,6 +64,7 @@ bool inputMultiLineText(const QString &preset, const QString &prompt, InputOptio
     if (auto editor = dialog.findChild<QPlainTextEdit *>())
         passTabToFocus(editor);
     const bool ok = dialog.exec() == QDialog::Accepted;
-    options->value = ok ? dialog.textValue() : QString();   // as the static dialog gives it
+    // Cancelled, the text is empty, as QInputDialog::getText gives it for TextValue.
+    options->value = ok ? dialog.textValue() : QString();
     return ok;
 }

@@ -16,8 +16,8 @@ enum ValueKind {
     ItemValue = 6,
 };
 
-// The record through which inputValue hands back the entered value; of the
-// variants only value is used, the others are part of the record's layout.
+// What inputValue hands back: value gets what the user entered, to be read
+// only when inputValue returned true. No dialog fills option1..option7.
 struct InputOptions
 {
     QVariant value;

@@ -1,6 +1,8 @@
 #include "checksums.h"
 
+#include "statement.h"
 #include "storehealth.h"
+#include "storewrite.h"
 #include "tinicfgdatamodule.h"
 
 #include <QHash>
@@ -16,31 +18,12 @@
 
 namespace {
 
-bool run(QSqlQuery &query, const QString &sql, const QVariantList &binds, QString *error)
-{
-    if (query.prepare(sql)) {
-        for (const QVariant &value : binds)
-            query.addBindValue(value);
-        if (query.exec())
-            return true;
-    }
-    noteStoreError(query.lastError());
-    if (error)
-        *error = errorReason(query.lastError());
-    return false;
-}
-
 bool insertChecksum(QSqlQuery &query, qint64 key, const QString &fileName, qint64 size, qint64 checksum,
                     QString *error)
 {
-    return run(query, QStringLiteral("INSERT INTO ATTACHMENT_CHECKSUM (KB02, WENJIANMING, BYTESIZE, XXH3)"
-                                     " VALUES (?, ?, ?, ?)"),
-               {key, fileName, size, checksum}, error);
-}
-
-bool deleteChecksums(QSqlQuery &query, qint64 key, QString *error)
-{
-    return run(query, QStringLiteral("DELETE FROM ATTACHMENT_CHECKSUM WHERE KB02 = ?"), {key}, error);
+    return runStatement(query, QStringLiteral("INSERT INTO ATTACHMENT_CHECKSUM (KB02, WENJIANMING, BYTESIZE, XXH3)"
+                                              " VALUES (?, ?, ?, ?)"),
+                        {key, fileName, size, checksum}, error);
 }
 
 // The table keeps the checksum as SQLite's signed 64-bit integer.
@@ -73,24 +56,6 @@ struct NewChecksum
     qint64 size;
     qint64 checksum;
 };
-
-// Runs a query and hands each row to take. A step that fails part way is a
-// failed read, never the end of the rows.
-template<typename Take>
-bool readRows(QSqlQuery &query, const QString &sql, const QVariantList &binds, QString *error, Take take)
-{
-    if (!run(query, sql, binds, error))
-        return false;
-    while (query.next())
-        take(query);
-    if (query.lastError().isValid()) {
-        noteStoreError(query.lastError());
-        if (error)
-            *error = errorReason(query.lastError());
-        return false;
-    }
-    return true;
-}
 
 // The findings about one document's attachments, row by row.
 class DocumentCheck
@@ -185,7 +150,7 @@ const QString contentSql = QStringLiteral("SELECT KB02, WENJIANMING, SHUJU FROM 
 bool readContent(QSqlQuery &content, const Row &row, QByteArray *bytes, bool *moved, bool *readFailed)
 {
     *moved = false;
-    if (!run(content, contentSql, {row.rowid}, nullptr)) {
+    if (!runStatement(content, contentSql, {row.rowid}, nullptr)) {
         *readFailed = true;
         return false;
     }
@@ -223,15 +188,6 @@ quint64 attachmentChecksum(const QByteArray &bytes)
     return XXH3_64bits(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-bool ensureChecksumTable(QSqlQuery &query, QString *error)
-{
-    return run(query, QStringLiteral("CREATE TABLE IF NOT EXISTS ATTACHMENT_CHECKSUM ("
-                                     " KB02 INTEGER NOT NULL, WENJIANMING TEXT,"
-                                     " BYTESIZE INTEGER NOT NULL, XXH3 INTEGER NOT NULL)"), {}, error)
-           && run(query, QStringLiteral("CREATE INDEX IF NOT EXISTS ATTACHMENT_CHECKSUM_KB02"
-                                        " ON ATTACHMENT_CHECKSUM (KB02)"), {}, error);
-}
-
 bool recordChecksum(QSqlQuery &query, qint64 key, const QString &fileName, const QByteArray &bytes,
                     QString *error)
 {
@@ -240,7 +196,7 @@ bool recordChecksum(QSqlQuery &query, qint64 key, const QString &fileName, const
 
 bool forgetChecksums(QSqlQuery &query, qint64 key, QString *error)
 {
-    return ensureChecksumTable(query, error) && deleteChecksums(query, key, error);
+    return runStatement(query, QStringLiteral("DELETE FROM ATTACHMENT_CHECKSUM WHERE KB02 = ?"), {key}, error);
 }
 
 ChecksumVerdict verifyAttachment(qint64 key, const QString &fileName, const QByteArray &bytes)
@@ -326,12 +282,7 @@ AttachmentCheckReport checkAllAttachments(const std::function<bool(qint64, qint6
     QHash<qint64, QList<Recorded>> recorded;
     qint64 total = 0;
     bool hasChecksums = false;
-    {
-        if (!db.transaction()) {
-            report.error = errorReason(db.lastError());
-            noteStoreError(db.lastError());
-            return failed();
-        }
+    const bool listed = inReadTransaction(db, &report.error, [&] {
         bool ok = true;
         // A file without the document tables is no store: it gets none of ours.
         for (const QString &table : {QStringLiteral("T1"), QStringLiteral("T2")}) {
@@ -359,10 +310,10 @@ AttachmentCheckReport checkAllAttachments(const std::function<bool(qint64, qint6
                                      << Recorded{q.value(1).toString(), q.value(2).toLongLong(), q.value(3).toLongLong()};
                              }));
         query.finish();
-        db.commit();
-        if (!ok)
-            return failed();
-    }
+        return ok;
+    });
+    if (!listed)
+        return failed();
 
     // Every attachment, one at a time and outside any transaction, so that
     // a long check never holds up another program's writes.
@@ -410,18 +361,12 @@ AttachmentCheckReport checkAllAttachments(const std::function<bool(qint64, qint6
 
     // Findings are listed only when they hold again in one consistent read:
     // another program may have deleted a document or reused its row ids.
-    if (!doubtful.isEmpty()) {
-        if (!db.transaction()) {
-            report.error = errorReason(db.lastError());
-            noteStoreError(db.lastError());
-            return failed();
-        }
+    const bool rechecked = doubtful.isEmpty() || inReadTransaction(db, &report.error, [&] {
         for (qint64 key : doubtful) {
             std::unique_ptr<DocumentCheck> again;
             if (!recheckDocument(query, key, &readFailed, &again, &report.error)) {
                 query.finish();
-                db.rollback();
-                return failed();
+                return false;
             }
             report.problems << again->problems;
             if (again->problems.isEmpty()) {
@@ -432,41 +377,35 @@ AttachmentCheckReport checkAllAttachments(const std::function<bool(qint64, qint6
             }
         }
         query.finish();
-        db.commit();
-    }
+        return true;
+    });
+    if (!rechecked)
+        return failed();
     std::stable_sort(report.problems.begin(), report.problems.end(),
                      [](const AttachmentProblem &a, const AttachmentProblem &b) { return a.key < b.key; });
 
     // Nothing is written once damage is known or met, nor after any failed read.
     report.damaged = storeHealth()->isDamaged();
     if (!report.damaged && !readFailed && (!fresh.isEmpty() || !stale.isEmpty())) {
-        const CheckPause pause = storeModule()->pauseCheck();
-        if (!db.transaction()) {
-            report.error = errorReason(db.lastError());
-            noteStoreError(db.lastError());
-            return failed();
-        }
-        bool ok = ensureChecksumTable(query, &report.error);
         // Only for rows and documents as they are now: another program may
         // have deleted them since they were read.
-        for (const NewChecksum &c : fresh)
-            ok = ok && run(query, QStringLiteral("INSERT INTO ATTACHMENT_CHECKSUM (KB02, WENJIANMING, BYTESIZE, XXH3)"
-                                                 " SELECT ?, ?, ?, ? WHERE EXISTS"
-                                                 " (SELECT 1 FROM T2 WHERE KB02 = ? AND WENJIANMING IS ?)"),
-                           {c.key, c.fileName, c.size, c.checksum, c.key, c.fileName}, &report.error);
-        for (qint64 key : stale)
-            ok = ok && run(query, QStringLiteral("DELETE FROM ATTACHMENT_CHECKSUM WHERE KB02 = ?"
-                                                 " AND NOT EXISTS (SELECT 1 FROM T1 WHERE KB02 = ?)"
-                                                 " AND NOT EXISTS (SELECT 1 FROM T2 WHERE KB02 = ?)"),
-                           {key, key, key}, &report.error);
-        if (!ok || !db.commit()) {
-            if (ok) {
-                report.error = errorReason(db.lastError());
-                noteStoreError(db.lastError());
-            }
-            db.rollback();
+        const QString record = QStringLiteral("INSERT INTO ATTACHMENT_CHECKSUM (KB02, WENJIANMING, BYTESIZE, XXH3)"
+                                              " SELECT ?, ?, ?, ? WHERE EXISTS"
+                                              " (SELECT 1 FROM T2 WHERE KB02 = ? AND WENJIANMING IS ?)");
+        const QString clear = QStringLiteral("DELETE FROM ATTACHMENT_CHECKSUM WHERE KB02 = ?"
+                                             " AND NOT EXISTS (SELECT 1 FROM T1 WHERE KB02 = ?)"
+                                             " AND NOT EXISTS (SELECT 1 FROM T2 WHERE KB02 = ?)");
+        const bool written = writeToStore(&report.error, [&] {
+            bool ok = true;
+            for (const NewChecksum &c : fresh)
+                ok = ok && runStatement(query, record, {c.key, c.fileName, c.size, c.checksum, c.key, c.fileName},
+                                        &report.error);
+            for (qint64 key : stale)
+                ok = ok && runStatement(query, clear, {key, key, key}, &report.error);
+            return ok;
+        });
+        if (!written)
             return failed();
-        }
         report.newlyRecorded = fresh.size();
     }
     report.complete = true;

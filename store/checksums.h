@@ -16,7 +16,6 @@ class QSqlQuery;
 quint64 attachmentChecksum(const QByteArray &bytes);
 
 // For the import's and the deletion's transactions, on their query.
-bool ensureChecksumTable(QSqlQuery &query, QString *error);
 bool recordChecksum(QSqlQuery &query, qint64 key, const QString &fileName, const QByteArray &bytes,
                     QString *error);
 bool forgetChecksums(QSqlQuery &query, qint64 key, QString *error);

@@ -1,7 +1,8 @@
 #include "documentstore.h"
 
 #include "checksums.h"
-#include "storehealth.h"
+#include "statement.h"
+#include "storewrite.h"
 #include "tinicfgdatamodule.h"
 
 #include <QSqlDatabase>
@@ -9,37 +10,6 @@
 #include <QVariant>
 
 namespace {
-
-QString reasonOf(const QSqlError &error)
-{
-    const QString text = errorReason(error);
-    return text.isEmpty() ? QStringLiteral("unknown error") : text;
-}
-
-void setError(QString *error, const QSqlError &sqlError)
-{
-    noteStoreError(sqlError);
-    if (error)
-        *error = reasonOf(sqlError);
-}
-
-bool prepare(QSqlQuery &query, const QString &sql, QString *error)
-{
-    if (!query.prepare(sql)) {
-        setError(error, query.lastError());
-        return false;
-    }
-    return true;
-}
-
-bool runPrepared(QSqlQuery &query, QString *error)
-{
-    if (!query.exec()) {
-        setError(error, query.lastError());
-        return false;
-    }
-    return true;
-}
 
 void bindRange(QSqlQuery &query, const SearchConditions &conditions, const QDate &from, const QDate &to)
 {
@@ -49,38 +19,6 @@ void bindRange(QSqlQuery &query, const SearchConditions &conditions, const QDate
         query.bindValue(QStringLiteral(":P%1").arg(i), conditions.patterns.at(i));
 }
 
-// Runs the statements in one transaction; rolls back on the first failure.
-template<typename Work>
-bool inTransaction(QString *error, Work work)
-{
-    const CheckPause pause = storeModule()->pauseCheck();
-    QSqlDatabase db = storeConnection();
-    if (!db.transaction()) {
-        setError(error, db.lastError());
-        return false;
-    }
-    if (!work()) {
-        db.rollback();
-        return false;
-    }
-    if (!db.commit()) {
-        setError(error, db.lastError());
-        db.rollback();
-        return false;
-    }
-    return true;
-}
-
-// Writing into a store known to be damaged could only spread the damage.
-bool refuseDamaged(QString *error)
-{
-    if (!storeHealth()->isDamaged())
-        return false;
-    if (error)
-        *error = storeHealth()->reason();
-    return true;
-}
-
 // Runs statement inside a transaction and keeps its work only when it touched
 // exactly one T1 row. The statement reports the count as soon as it ran: the
 // driver's count is the connection's last one, not the query's.
@@ -88,7 +26,7 @@ template<typename Statement>
 RowChange changeOneRow(QString *error, qint64 *rows, Statement statement)
 {
     RowChange outcome = RowChange::Failed;
-    const bool committed = inTransaction(error, [&] {
+    const bool committed = writeToStore(error, [&] {
         qint64 touched = -1;
         if (!statement(&touched))
             return false;
@@ -108,11 +46,9 @@ RowChange changeOneRow(QString *error, qint64 *rows, Statement statement)
 RowChange updateDocument(const QString &sql, const QString &placeholder, const QVariant &value, qint64 key,
                          QString *error, qint64 *rows)
 {
-    if (refuseDamaged(error))
-        return RowChange::Failed;
     return changeOneRow(error, rows, [&](qint64 *touched) {
         QSqlQuery query(storeConnection());
-        if (!prepare(query, sql, error))
+        if (!prepareStatement(query, sql, error))
             return false;
         query.bindValue(placeholder, value);
         query.bindValue(QStringLiteral(":KB02"), key);
@@ -124,12 +60,12 @@ RowChange updateDocument(const QString &sql, const QString &placeholder, const Q
     });
 }
 
+} // namespace
+
 bool writeDocument(qint64 key, const NewDocument &document, QString *error)
 {
     QSqlQuery query(storeConnection());
-    // Prepares are checked too: a missing table would otherwise be reported
-    // only as a parameter count mismatch.
-    if (!prepare(query, QStringLiteral(
+    if (!prepareStatement(query, QStringLiteral(
             "insert into T1 (KB02, DAORUSHIJIAN, BIAOTI, ZHAIYAO, XINGCHENGSHIJIAN)             values (:KB02,  datetime('now','localtime'), :BIAOTI, :ZHAIYAO, :XINGCHENGSHIJIAN) "),
             error))
         return false;
@@ -140,10 +76,8 @@ bool writeDocument(qint64 key, const NewDocument &document, QString *error)
     if (!runPrepared(query, error))
         return false;
     query.clear();
-    if (!document.attachments.isEmpty() && !ensureChecksumTable(query, error))
-        return false;
     for (const NewAttachment &attachment : document.attachments) {
-        if (!prepare(query, QStringLiteral(
+        if (!prepareStatement(query, QStringLiteral(
                 "insert into T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE)             values (:KB02, :WENJIANMING, NULL, :SHUJU , :BYTESIZE) "),
                 error))
             return false;
@@ -159,21 +93,10 @@ bool writeDocument(qint64 key, const NewDocument &document, QString *error)
     return true;
 }
 
-} // namespace
-
-bool fileDocument(qint64 key, const NewDocument &document, QString *error)
-{
-    if (refuseDamaged(error))
-        return false;
-    return inTransaction(error, [&] { return writeDocument(key, document, error); });
-}
-
 bool fileNewDocument(const NewDocument &document, qint64 *key, QString *error)
 {
     *key = -1;
-    if (refuseDamaged(error))
-        return false;
-    const bool filed = inTransaction(error, [&] {
+    const bool filed = writeToStore(error, [&] {
         *key = storeModule()->nextDocumentKey();
         return *key >= 0 && writeDocument(*key, document, error);
     });
@@ -182,16 +105,6 @@ bool fileNewDocument(const NewDocument &document, qint64 *key, QString *error)
     if (!filed && *key >= 0 && !storeHealth()->isDamaged())
         storeModule()->nextDocumentKey();
     return filed;
-}
-
-bool documentKeyFrom(const QVariant &value, qint64 *key)
-{
-    // The SQLite driver hands back integers as 64-bit values, text as text
-    // and reals as doubles; a NULL is a null variant.
-    if (value.isNull() || (value.type() != QVariant::LongLong && value.type() != QVariant::Int))
-        return false;
-    *key = value.toLongLong();
-    return true;
 }
 
 QString documentSelectSql()
@@ -231,13 +144,13 @@ SearchConditions searchConditions(const QString &dateRangeSql, const QString &ti
 int countDocuments(const SearchConditions &conditions, const QDate &from, const QDate &to, QString *error)
 {
     QSqlQuery query(storeConnection());
-    if (!prepare(query, QStringLiteral("SELECT COUNT(*) AS SL FROM T1 ") + conditions.sql, error))
+    if (!prepareStatement(query, QStringLiteral("SELECT COUNT(*) AS SL FROM T1 ") + conditions.sql, error))
         return -1;
     bindRange(query, conditions, from, to);
     if (!runPrepared(query, error))
         return -1;
     if (!query.first()) {
-        setError(error, query.lastError());
+        noteFailure(query.lastError(), error);
         return -1;
     }
     const int count = query.value(QStringLiteral("SL")).toInt();
@@ -249,7 +162,7 @@ QSqlQuery findDocuments(const QString &selectSql, const SearchConditions &condit
                         const QDate &from, const QDate &to, QString *error)
 {
     QSqlQuery query(storeConnection());
-    if (prepare(query, selectSql + conditions.sql + QStringLiteral(" ORDER BY [T1].[XINGCHENGSHIJIAN] DESC "),
+    if (prepareStatement(query, selectSql + conditions.sql + QStringLiteral(" ORDER BY [T1].[XINGCHENGSHIJIAN] DESC "),
                 error)) {
         bindRange(query, conditions, from, to);
         runPrepared(query, error);
@@ -261,7 +174,7 @@ QSqlQuery documentFields(qint64 key, QString *error)
 {
     QSqlQuery query(storeConnection());
     // The search's select list, then the key.
-    if (prepare(query, (documentSelectSql() + QStringLiteral("WHERE [T1].[KB02] = %1 ")).arg(key), error))
+    if (prepareStatement(query, (documentSelectSql() + QStringLiteral("WHERE [T1].[KB02] = %1 ")).arg(key), error))
         runPrepared(query, error);
     return query;
 }
@@ -279,7 +192,7 @@ bool readAttachmentBytes(qint64 rowId, qint64 key, QByteArray *bytes, QString *e
 {
     QSqlQuery query(storeConnection());
     query.setForwardOnly(true);
-    if (!prepare(query, QStringLiteral("SELECT SHUJU FROM T2 WHERE rowid = :ROWID AND KB02 = :KB02"), error))
+    if (!prepareStatement(query, QStringLiteral("SELECT SHUJU FROM T2 WHERE rowid = :ROWID AND KB02 = :KB02"), error))
         return false;
     query.bindValue(QStringLiteral(":ROWID"), rowId);
     query.bindValue(QStringLiteral(":KB02"), key);
@@ -288,7 +201,7 @@ bool readAttachmentBytes(qint64 rowId, qint64 key, QByteArray *bytes, QString *e
     if (!query.next()) {
         // A failed step reports here, not in exec(): a damaged page, say.
         if (query.lastError().isValid())
-            setError(error, query.lastError());
+            noteFailure(query.lastError(), error);
         else if (error)
             *error = QStringLiteral("这个附件已不在数据库中(可能已被其他程序删除)");
         return false;
@@ -300,7 +213,7 @@ bool readAttachmentBytes(qint64 rowId, qint64 key, QByteArray *bytes, QString *e
 QSqlQuery documentAttachments(const QString &sqlTemplate, qint64 key, QString *error)
 {
     QSqlQuery query(storeConnection());
-    if (prepare(query, sqlTemplate.arg(key), error))
+    if (prepareStatement(query, sqlTemplate.arg(key), error))
         runPrepared(query, error);
     return query;
 }
@@ -325,19 +238,17 @@ RowChange updateAbstract(qint64 key, const QString &abstract, QString *error, qi
 
 RowChange deleteDocument(qint64 key, QString *error, qint64 *rows)
 {
-    if (refuseDamaged(error))
-        return RowChange::Failed;
     return changeOneRow(error, rows, [&](qint64 *touched) {
         QSqlQuery query(storeConnection());
         // Checked prepares keep the database's reason (a missing table, say).
-        if (!prepare(query, QStringLiteral("DELETE FROM T1 WHERE KB02 = ") + QString::number(key), error)
+        if (!prepareStatement(query, QStringLiteral("DELETE FROM T1 WHERE KB02 = ") + QString::number(key), error)
             || !runPrepared(query, error))
             return false;
         *touched = query.numRowsAffected();
         // The attachments go only with their one document.
         if (*touched != 1)
             return true;
-        const bool ok = prepare(query, QStringLiteral("DELETE FROM T2 WHERE KB02 = ") + QString::number(key), error)
+        const bool ok = prepareStatement(query, QStringLiteral("DELETE FROM T2 WHERE KB02 = ") + QString::number(key), error)
                         && runPrepared(query, error) && forgetChecksums(query, key, error);
         query.clear();
         return ok;

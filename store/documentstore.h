@@ -27,18 +27,11 @@ struct NewDocument
     QList<NewAttachment> attachments;
 };
 
-// Writes the T1 row and all T2 rows of one document under key, in one
-// transaction. On failure nothing is stored and *error gets the reason.
-bool fileDocument(qint64 key, const NewDocument &document, QString *error);
-
 // Takes the next key and writes the document under it, in one transaction, so
 // that no other writer can take the key in between. *key gets the key, or -1
 // when none could be taken. A document that could not be filed still uses its
 // key up.
 bool fileNewDocument(const NewDocument &document, qint64 *key, QString *error);
-
-// Whether a stored key is an integer (not text, a real or NULL); *key gets it.
-bool documentKeyFrom(const QVariant &value, qint64 *key);
 
 // ---- Search ----------------------------------------------------------------
 

@@ -1,4 +1,9 @@
 -- The document store: the file that the program expects beside its executable.
+-- A new store is this whole script, run in one transaction. The last part,
+-- from "Added since the first stores" on, is also run on every store the
+-- program opens that can be written: each of its statements creates only
+-- what is missing, so an older store gains the newer tables and indexes.
+
 -- Freed pages leave the file at once, so that copying the program folder never
 -- carries the bytes of a deleted attachment. Both settings must precede the tables.
 -- (page_size first: setting auto_vacuum fixes the page size of a new file).
@@ -31,3 +36,18 @@ CREATE INDEX T2_KB02 ON T2 (KB02);
 -- Key sequence: the last document key handed out.
 CREATE TABLE SEQ_KB02 (F1 INTEGER NOT NULL);
 INSERT INTO SEQ_KB02 (F1) VALUES (0);
+
+-- Added since the first stores
+
+-- The checksum of every attachment filed (XXH3, 64 bits, kept as SQLite's
+-- signed integer) beside T2, which stays as older copies of the program know it.
+CREATE TABLE IF NOT EXISTS ATTACHMENT_CHECKSUM (
+    KB02 INTEGER NOT NULL,
+    WENJIANMING TEXT,
+    BYTESIZE INTEGER NOT NULL,
+    XXH3 INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS ATTACHMENT_CHECKSUM_KB02 ON ATTACHMENT_CHECKSUM (KB02);
+
+-- One row: when the whole file was last found sound (UTC), and 'ok'.
+CREATE TABLE IF NOT EXISTS STORE_CHECK (CHECKED_AT TEXT NOT NULL, RESULT TEXT NOT NULL);

@@ -58,11 +58,6 @@ bool column(sqlite3 *db, const char *sql, QStringList *values, int *code, QStrin
     return rc == SQLITE_DONE;
 }
 
-bool isDamageCode(int rc)
-{
-    return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
-}
-
 // The number of documents and of attachments, where the tables exist.
 bool countRows(sqlite3 *db, QStringList *counts, int *code, QString *error)
 {

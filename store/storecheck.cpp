@@ -42,12 +42,6 @@ Answer ask(sqlite3 *db, const QString &sql)
     return answer;
 }
 
-bool isDamageCode(int rc)
-{
-    const int primary = rc & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
 // Adds a statement's findings to result; false when the check cannot go on.
 bool take(const Answer &answer, CheckResult *result, QStringList *problems, bool quickCheck)
 {

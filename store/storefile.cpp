@@ -2,10 +2,23 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUuid>
+
+#include <sqlite3.h>
+
+namespace {
+
+QByteArray schemaScript()
+{
+    QFile file(QStringLiteral(":/store/schema.sql"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool runScript(sqlite3 *db, const QByteArray &sql)
+{
+    return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+} // namespace
 
 bool createStoreFile(const QString &path, QString *error)
 {
@@ -16,58 +29,41 @@ bool createStoreFile(const QString &path, QString *error)
     };
     if (QFileInfo::exists(path))
         return fail(QStringLiteral("%1 exists already").arg(path));
-    QFile schemaFile(QStringLiteral(":/store/schema.sql"));
-    if (!schemaFile.open(QIODevice::ReadOnly))
+    const QByteArray schema = schemaScript();
+    if (schema.isEmpty())
         return fail(QStringLiteral("schema resource missing"));
-    const QString schema = QString::fromUtf8(schemaFile.readAll());
 
-    const QString name = QStringLiteral("createStoreFile-") + QUuid::createUuid().toString();
-    bool ok = true;
-    QString why;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        if (!db.open()) {
-            ok = false;
-            why = db.lastError().text();
-        }
-        QSqlQuery query(db);
-        const auto run = [&](const QString &statement) {
-            if (ok && !query.exec(statement)) {
-                ok = false;
-                why = query.lastError().text();
-            }
-        };
-        // Statements end with ";" at the end of a line; comments are whole lines.
-        // The settings come first, outside the transaction; the tables and the
-        // sequence's row then appear together or not at all.
-        QString statement;
-        bool inTransaction = false;
-        const QStringList lines = schema.split(QLatin1Char('\n'));
-        for (const QString &line : lines) {
-            if (line.trimmed().startsWith(QLatin1String("--")))
-                continue;
-            statement += line + QLatin1Char('\n');
-            if (line.trimmed().endsWith(QLatin1Char(';'))) {
-                if (!inTransaction && !statement.trimmed().startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive)) {
-                    run(QStringLiteral("BEGIN"));
-                    inTransaction = true;
-                }
-                run(statement);
-                statement.clear();
-            }
-        }
-        if (inTransaction && ok)
-            run(QStringLiteral("COMMIT"));
-        else if (inTransaction)
-            query.exec(QStringLiteral("ROLLBACK"));
-        query.clear();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    if (!ok) {
+    // The settings at the script's head apply too: the file gets its first
+    // page only when the transaction commits.
+    sqlite3 *db = nullptr;
+    const bool made = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                      nullptr) == SQLITE_OK
+                      && runScript(db, "BEGIN") && runScript(db, schema) && runScript(db, "COMMIT");
+    const QString why = made ? QString() : db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    sqlite3_close(db);   // rolls back what a failed script began
+    if (!made) {
         QFile::remove(path);
         return fail(why);
     }
     return true;
+}
+
+QStringList schemaUpgradeStatements()
+{
+    const QByteArray schema = schemaScript();
+    const int from = schema.indexOf("\n-- Added since the first stores\n");
+    if (from < 0)
+        return {};
+    // SQLite tells where a statement ends: at a ";" outside strings, names
+    // and comments.
+    QStringList statements;
+    int start = from;
+    for (int end = schema.indexOf(';', start); end >= 0; end = schema.indexOf(';', end + 1)) {
+        const QByteArray statement = schema.mid(start, end + 1 - start);
+        if (sqlite3_complete(statement.constData())) {
+            statements << QString::fromUtf8(statement).trimmed();
+            start = end + 1;
+        }
+    }
+    return statements;
 }

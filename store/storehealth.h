@@ -9,8 +9,6 @@
 #include <QObject>
 #include <QString>
 
-class QSqlError;
-
 class StoreHealth : public QObject
 {
     Q_OBJECT
@@ -39,9 +37,6 @@ private:
 // The program-wide health record of the open store.
 StoreHealth *storeHealth();
 
-// True when the error is SQLite's "malformed" or "not a database".
-bool isDamageError(const QSqlError &error);
-// The database's own words for the failure, else Qt's.
-QString errorReason(const QSqlError &error);
-// Marks the store damaged when the error says so; returns whether it did.
-bool noteStoreError(const QSqlError &error);
+// True when SQLite's result code, whatever its extended part, says
+// "malformed" or "not a database".
+bool isDamageCode(int sqliteCode);

@@ -1,6 +1,7 @@
 #include "tinicfgdatamodule.h"
 
-#include "documentstore.h"
+#include "statement.h"
+#include "storefile.h"
 #include "storehealth.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,13 @@ struct OpenFailed
 {
     const char *what;
 };
+
+// A read-only file or folder: SQLite could write neither the file nor its journal.
+bool canBeWritten(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+}
 } // namespace
 
 TIniCfgDataModule::TIniCfgDataModule(QObject *parent)
@@ -43,6 +51,7 @@ bool TIniCfgDataModule::openDatabase(const QString &path)
     wholeCheckTimer.stop();
     storeHealth()->reset();
     storePath = path;
+    upgraded = false;
     {
         QSqlDatabase old = QSqlDatabase::database(connectionName, true);
         if (old.isOpen()) {
@@ -65,8 +74,8 @@ bool TIniCfgDataModule::openDatabase(const QString &path)
 
         moduleQuery->prepare(QStringLiteral(
             "Select count(*) AS SL FROM sqlite_master where upper([type])= 'TABLE' AND upper([name])= 'AA10A1' "));
-        moduleQuery->exec();
-        const int existing = moduleQuery->first() ? moduleQuery->value(QStringLiteral("SL")).toInt() : 0;
+        const bool schemaRead = moduleQuery->exec() && moduleQuery->first();
+        const int existing = schemaRead ? moduleQuery->value(QStringLiteral("SL")).toInt() : 0;
         if (existing == 0) {
             moduleQuery->prepare(QStringLiteral(
                 "CREATE TABLE [AA10A1] ( [AAA102] INTEGER PRIMARY KEY NOT NULL ,[AAE100] INTEGER,                    [AAE036] DATETIME, [AAA103] NVARCHAR(250), [AKC264] DECIMAL(12,4),[AAE103] BLOB) "));
@@ -79,6 +88,9 @@ bool TIniCfgDataModule::openDatabase(const QString &path)
         }
         // Without this the count query stays active and holds a read lock on the file.
         moduleQuery->finish();
+        // A file that another program holds is brought up to date at the first write.
+        if (schemaRead)
+            upgradeStore();
     } catch (...) {
         return false;
     }
@@ -114,33 +126,48 @@ qint64 TIniCfgDataModule::nextDocumentKey()
         "coalesce((SELECT max(KB02) FROM T1 WHERE typeof(KB02) = 'integer'), 0)");
     // A sequence left without its row (a store made half, say) starts again
     // from the keys in use instead of handing out none for ever.
-    moduleQuery->prepare(QStringLiteral("INSERT INTO SEQ_KB02 (F1) SELECT ") + largestKey
-                         + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM SEQ_KB02)"));
-    if (!moduleQuery->exec()) {
-        noteStoreError(moduleQuery->lastError());
-        moduleQuery->clear();
-        return -1;
-    }
+    const QString restart = QStringLiteral("INSERT INTO SEQ_KB02 (F1) SELECT ") + largestKey
+                            + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM SEQ_KB02)");
     // Past both the sequence and every key in use: a sequence behind the data
     // (a restored copy, another tool) must not hand out a key that is taken.
     // The largest 64-bit key has no successor.
-    moduleQuery->prepare(QStringLiteral(" UPDATE SEQ_KB02 SET F1 = max(F1, ") + largestKey
-                         + QStringLiteral(") + 1 WHERE max(F1, ") + largestKey
-                         + QStringLiteral(") < 9223372036854775807 "));
+    const QString increment = QStringLiteral(" UPDATE SEQ_KB02 SET F1 = max(F1, ") + largestKey
+                              + QStringLiteral(") + 1 WHERE max(F1, ") + largestKey
+                              + QStringLiteral(") < 9223372036854775807 ");
+    qint64 key = -1;
     // A failed increment (a locked or read-only file) must not hand out the
     // last key again, nor one that changed nothing.
-    if (!moduleQuery->exec() || moduleQuery->numRowsAffected() < 1) {
-        noteStoreError(moduleQuery->lastError());
-        moduleQuery->clear();
-        return -1;
-    }
-    moduleQuery->prepare(QStringLiteral("SELECT F1 FROM SEQ_KB02"));
-    moduleQuery->exec();
-    qint64 key = -1;
-    if (moduleQuery->first())
+    if (runStatement(*moduleQuery, restart, {}, nullptr) && runStatement(*moduleQuery, increment, {}, nullptr)
+        && moduleQuery->numRowsAffected() >= 1
+        && runStatement(*moduleQuery, QStringLiteral("SELECT F1 FROM SEQ_KB02"), {}, nullptr) && moduleQuery->first())
         documentKeyFrom(moduleQuery->value(QStringLiteral("F1")), &key);   // stays -1 unless an integer
     moduleQuery->clear();
     return key;
+}
+
+void TIniCfgDataModule::upgradeStore()
+{
+    if (upgraded || !moduleQuery || storeHealth()->isDamaged() || !canBeWritten(storePath))
+        return;
+    QSqlDatabase db = QSqlDatabase::database(connectionName, true);
+    // Looked for without noting a failure as damage: at open, the start's
+    // check reports it once the window watches for it; in a write, the
+    // write's own statements meet it.
+    moduleQuery->prepare(QStringLiteral(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND upper(name) IN ('T1', 'T2')"));
+    const bool isStore = moduleQuery->exec() && moduleQuery->first() && moduleQuery->value(0).toInt() == 2;
+    moduleQuery->finish();
+    if (!isStore)
+        return;
+    // Where everything is there already, the transaction only reads the schema.
+    const QStringList statements = schemaUpgradeStatements();
+    upgraded = !statements.isEmpty() && inTransaction(db, nullptr, [&] {
+        for (const QString &statement : statements)
+            if (!runStatement(*moduleQuery, statement, {}, nullptr))
+                return false;
+        return true;
+    });
+    moduleQuery->clear();
 }
 
 void TIniCfgDataModule::startCheck()
@@ -165,8 +192,7 @@ void TIniCfgDataModule::checkFinished(CheckKind kind, bool ok, const QDateTime &
     }
     // A store that cannot be written could not record the check, which would
     // then read it whole at every start: 检查 reads it whole on request.
-    const QFileInfo file(storePath);
-    if (!file.isWritable() || !QFileInfo(file.absolutePath()).isWritable())
+    if (!canBeWritten(storePath))
         return;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const bool due = !lastWholeCheck.isValid() || lastWholeCheck > now
@@ -179,20 +205,16 @@ void TIniCfgDataModule::recordWholeCheck()
 {
     if (!moduleQuery || storeHealth()->isDamaged())
         return;
+    upgradeStore();
     // One row: the last time the whole file was found sound. A store that
     // cannot take it (read-only, locked) simply keeps the old row.
-    QSqlDatabase db = QSqlDatabase::database(connectionName, true);
-    if (!db.transaction())
-        return;
-    const bool recorded =
-        moduleQuery->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS STORE_CHECK (CHECKED_AT TEXT NOT NULL, RESULT TEXT NOT NULL)"))
-        && moduleQuery->exec(QStringLiteral("DELETE FROM STORE_CHECK"))
-        && moduleQuery->exec(QStringLiteral("INSERT INTO STORE_CHECK (CHECKED_AT, RESULT)"
-                                            " VALUES (strftime('%Y-%m-%dT%H:%M:%SZ', 'now'), 'ok')"));
-    if (!recorded || !db.commit()) {
-        noteStoreError(moduleQuery->lastError());
-        db.rollback();
-    }
+    inTransaction(QSqlDatabase::database(connectionName, true), nullptr, [this] {
+        return runStatement(*moduleQuery, QStringLiteral("DELETE FROM STORE_CHECK"), {}, nullptr)
+               && runStatement(*moduleQuery,
+                               QStringLiteral("INSERT INTO STORE_CHECK (CHECKED_AT, RESULT)"
+                                              " VALUES (strftime('%Y-%m-%dT%H:%M:%SZ', 'now'), 'ok')"),
+                               {}, nullptr);
+    });
     moduleQuery->clear();
 }
 
@@ -222,4 +244,14 @@ void openStore()
 void openStoreIn(const QString &folder)
 {
     storeModule()->openDatabase(QDir(folder).filePath(QStringLiteral("shuju.db3")));
+}
+
+bool documentKeyFrom(const QVariant &value, qint64 *key)
+{
+    // The SQLite driver hands back integers as 64-bit values, text as text
+    // and reals as doubles; a NULL is a null variant.
+    if (value.isNull() || (value.type() != QVariant::LongLong && value.type() != QVariant::Int))
+        return false;
+    *key = value.toLongLong();
+    return true;
 }

@@ -8,10 +8,13 @@
 
 class QSqlDatabase;
 class QSqlQuery;
+class QVariant;
 
 // TIniCfgDataModule ("data module"): owns the one named connection to the
-// document store, hands out document keys, and owns the background checks
-// of the store file and their pause.
+// document store, brings an older store up to date when it opens it, hands
+// out document keys, and owns the background checks of the store file and
+// their pause. It builds on the damage record, the statement runner, the
+// schema file and the check alone; every other file of store/ builds on it.
 class TIniCfgDataModule : public QObject
 {
     Q_OBJECT
@@ -19,11 +22,20 @@ public:
     explicit TIniCfgDataModule(QObject *parent);
     ~TIniCfgDataModule() override;
 
+    // Opens the store at path; a store of an older version that can be
+    // written gets the tables added since (upgradeStore).
     bool openDatabase(const QString &path);
     void closeDatabase();
     // The next document key from SEQ_KB02, past every key in use in T1, or -1
     // when there is none to give. Inside an open transaction it is part of it.
     qint64 nextDocumentKey();
+    // Creates the tables and indexes added since the first stores where they
+    // are missing (schema.sql's last part), in one transaction, once per open
+    // store: opening does it, and a write repeats it only while opening
+    // could not (another program held the file). A file without the document
+    // tables is no store and gets none; a store known to be damaged, or a
+    // file or folder that cannot be written, is left as it is.
+    void upgradeStore();
 
     // The structure check of the open store, in the background. When it
     // finds the store sound, a whole-file check follows wholeCheckDelayMs
@@ -50,6 +62,7 @@ private:
 
     QSqlQuery *moduleQuery = nullptr;
     QString storePath;
+    bool upgraded = false;
     StoreCheck storeCheck;
     QTimer wholeCheckTimer;
 };
@@ -61,7 +74,12 @@ TIniCfgDataModule *storeModule();
 QSqlDatabase storeConnection();
 // Deletes the store module (closing its connection), if there is one.
 void deleteStoreModule();
-// Opens "shuju.db3" in the executable's folder; the outcome is not passed on.
+// Opens "shuju.db3" in the executable's folder. A store that cannot be
+// opened does not stop the program: the window opens, and each action that
+// needs the store reports that it failed.
 void openStore();
 // The same for the store in folder; start-up passes the program folder.
 void openStoreIn(const QString &folder);
+
+// Whether a stored key is an integer (not text, a real or NULL); *key gets it.
+bool documentKeyFrom(const QVariant &value, qint64 *key);

@@ -165,7 +165,7 @@ void BackgroundCheckTest::startReadsAFixedAmount()
 
 void BackgroundCheckTest::checkAndWritesNeverMeetTheWholeCheck()
 {
-    // A large store filed by an older program: no checksum table yet.
+    // A large store filed by an older program: no checksums yet.
     MainWindowFixture fixture;
     QVERIFY(fillStore(fixture.db, 40, 5 * 1024 * 1024));
     QVERIFY(fixture.showWindow());
@@ -174,8 +174,8 @@ void BackgroundCheckTest::checkAndWritesNeverMeetTheWholeCheck()
     QVERIFY(finished.wait(20000));
 
     // 检查 at once while the whole-file check reads: the check stops before
-    // 检查 creates the table (a reader would hold the writer off until its
-    // busy timeout), and runs again after it.
+    // 检查 records the checksums (a reader would hold the writer off until
+    // its busy timeout), and runs again after it.
 #ifndef Q_OS_WIN
     watchWrites();
 #endif

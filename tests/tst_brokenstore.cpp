@@ -3,6 +3,7 @@
 // without losing what was stored before.
 
 #include "documentstore.h"
+#include "filedocument.h"
 #include "testmain.h"
 #include "sqlverify.h"
 #include "mainwindow.h"

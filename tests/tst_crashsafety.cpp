@@ -1,6 +1,7 @@
 // The store under a crash: a process filing a document is killed part way.
 
 #include "documentstore.h"
+#include "filedocument.h"
 #include "testfolder.h"
 #include "sqlverify.h"
 #include "tinicfgdatamodule.h"

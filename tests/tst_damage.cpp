@@ -4,6 +4,7 @@
 #include "checksums.h"
 #include "damageprompt.h"
 #include "documentstore.h"
+#include "filedocument.h"
 #include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "qshujumingxidlg.h"
@@ -495,6 +496,8 @@ void DamageTest::storeWithoutChecksumsWorksAndGainsThem()
     QString t2Schema;
     {
         SecondConnection db(older.dbPath());
+        VERIFY_SQL(db, exec(QStringLiteral("DROP TABLE ATTACHMENT_CHECKSUM")));
+        VERIFY_SQL(db, exec(QStringLiteral("DROP TABLE STORE_CHECK")));
         VERIFY_SQL(db, exec(QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) "
                                            "VALUES (7, '2015-01-01 10:00:00', '2015-01-01', '旧文档', '')")));
         VERIFY_SQL(db, exec(QStringLiteral("INSERT INTO T2 (KB02, WENJIANMING, SHUJULEIXING, SHUJU, BYTESIZE) "
@@ -529,6 +532,8 @@ void DamageTest::storeWithoutChecksumsWorksAndGainsThem()
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_CHECKSUM")).toInt(), 3);
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_CHECKSUM WHERE KB02 = 8")).toInt(), 1);
         QCOMPARE(db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'T2'")).toString(), t2Schema);
+        // The store also gained the table of the whole check's record.
+        QVERIFY(db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'STORE_CHECK'")).isValid());
     }
 
     // The recorded checksums are the real ones: damage now shows.

@@ -1,6 +1,7 @@
 // A deleted attachment leaves the store file: its space and its bytes.
 
 #include "documentstore.h"
+#include "filedocument.h"
 #include "testfolder.h"
 #include "tinicfgdatamodule.h"
 

@@ -1,5 +1,6 @@
-// The store module: the first open, the key sequence, the connection and
-// the column positions of the result statements.
+// The store module: the first open, bringing an older store up to date, the
+// key sequence, the connection and the column positions of the result
+// statements.
 
 #include "documentstore.h"
 #include "sqlverify.h"
@@ -19,6 +20,8 @@ private slots:
 
     void firstOpenWritesOneAa10a1Row();
     void existingAa10a1InAnyCaseIsKept();
+    void openingBringsAnOlderStoreUpToDate_data();
+    void openingBringsAnOlderStoreUpToDate();
     void keysCountUpFromTheSequence();
     void emptySequenceStartsPastTheKeysInUse_data();
     void emptySequenceStartsPastTheKeysInUse();
@@ -61,6 +64,59 @@ void StoreTest::existingAa10a1InAnyCaseIsKept()
     SecondConnection db(folder.dbPath());
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE upper(name) = 'AA10A1'")).toInt(), 1);
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM aa10A1")).toInt(), 0);
+}
+
+void StoreTest::openingBringsAnOlderStoreUpToDate_data()
+{
+    QTest::addColumn<QString>("store");
+    QTest::newRow("up to date") << "current";
+    QTest::newRow("older") << "older";
+    QTest::newRow("older, held by another program at open") << "held";
+    QTest::newRow("no document tables") << "no store";
+}
+
+void StoreTest::openingBringsAnOlderStoreUpToDate()
+{
+    QFETCH(QString, store);
+    TestFolder folder;
+    QVERIFY(openTestStore(folder.dbPath()));   // the first open's own table
+    closeTestStore();
+    const QStringList newer{QStringLiteral("ATTACHMENT_CHECKSUM"), QStringLiteral("STORE_CHECK")};
+    SecondConnection db(folder.dbPath());
+    QStringList dropped;
+    if (store != QLatin1String("current"))
+        dropped = newer;
+    if (store == QLatin1String("no store"))
+        dropped << QStringLiteral("T1") << QStringLiteral("T2") << QStringLiteral("SEQ_KB02");
+    for (const QString &table : dropped)
+        VERIFY_SQL(db, exec(QStringLiteral("DROP TABLE ") + table));
+    const auto tables = [&] {
+        return db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE name IN ('ATTACHMENT_CHECKSUM',"
+                                      " 'ATTACHMENT_CHECKSUM_KB02', 'STORE_CHECK') ORDER BY name")).size();
+    };
+    const QByteArray before = contentOf(folder.dbPath());
+
+    if (store == QLatin1String("held")) {
+        // Nothing can be written under the other program's lock; the first
+        // write after it let go brings the store up to date.
+        VERIFY_SQL(db, exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QVERIFY(openTestStore(folder.dbPath()));
+        VERIFY_SQL(db, exec(QStringLiteral("COMMIT")));
+        QCOMPARE(tables(), 0);
+        qint64 key = -1;
+        QString error;
+        QVERIFY2(fileNewDocument({QStringLiteral("新文档"), QString(), QDate(2021, 1, 2),
+                                  {NewAttachment{QStringLiteral("a.txt"), "abc", 3}}},
+                                 &key, &error),
+                 qPrintable(error));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_CHECKSUM WHERE KB02 = ?"), {key}).toInt(), 1);
+    } else {
+        QVERIFY(openTestStore(folder.dbPath()));
+    }
+    closeTestStore();
+    if (store == QLatin1String("current") || store == QLatin1String("no store"))
+        QVERIFY(contentOf(folder.dbPath()) == before);   // not a byte written
+    QCOMPARE(tables(), store == QLatin1String("no store") ? 0 : 3);
 }
 
 void StoreTest::keysCountUpFromTheSequence()

@@ -3,6 +3,7 @@
 // and nothing left behind when it is cancelled or cannot finish.
 #include "checksums.h"
 #include "documentstore.h"
+#include "filedocument.h"
 #include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "qshujumingxidlg.h"

@@ -10,6 +10,7 @@
 // a row to pictures().
 
 #include "documentstore.h"
+#include "filedocument.h"
 #include "mainwindow.h"
 #include "qshujumingxidlg.h"
 #include "startup.h"

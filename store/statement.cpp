@@ -1,0 +1,97 @@
+#include "statement.h"
+
+#include "storehealth.h"
+
+#include <QSqlDatabase>
+
+#include <sqlite3.h>
+
+bool isDamageError(const QSqlError &error)
+{
+    bool number = false;
+    const int code = error.nativeErrorCode().toInt(&number);
+    if (number)
+        return isDamageCode(code);
+    // The driver gives a failed BEGIN or COMMIT no code, only SQLite's words.
+    const QString text = error.databaseText();
+    return !text.isEmpty()
+           && (text == QLatin1String(sqlite3_errstr(SQLITE_CORRUPT)) || text == QLatin1String(sqlite3_errstr(SQLITE_NOTADB)));
+}
+
+QString errorReason(const QSqlError &error)
+{
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return text.isEmpty() ? QStringLiteral("unknown error") : text;
+}
+
+bool noteStoreError(const QSqlError &error)
+{
+    if (!isDamageError(error))
+        return false;
+    storeHealth()->markDamaged(errorReason(error));
+    return true;
+}
+
+void noteFailure(const QSqlError &sqlError, QString *error)
+{
+    noteStoreError(sqlError);
+    if (error)
+        *error = errorReason(sqlError);
+}
+
+bool prepareStatement(QSqlQuery &query, const QString &sql, QString *error)
+{
+    if (query.prepare(sql))
+        return true;
+    noteFailure(query.lastError(), error);
+    return false;
+}
+
+bool runPrepared(QSqlQuery &query, QString *error)
+{
+    if (query.exec())
+        return true;
+    noteFailure(query.lastError(), error);
+    return false;
+}
+
+bool runStatement(QSqlQuery &query, const QString &sql, const QVariantList &binds, QString *error)
+{
+    if (!prepareStatement(query, sql, error))
+        return false;
+    for (const QVariant &value : binds)
+        query.addBindValue(value);
+    return runPrepared(query, error);
+}
+
+bool inTransaction(QSqlDatabase db, QString *error, const std::function<bool()> &work)
+{
+    if (!db.transaction()) {
+        noteFailure(db.lastError(), error);
+        return false;
+    }
+    if (!work()) {
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        noteFailure(db.lastError(), error);
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool inReadTransaction(QSqlDatabase db, QString *error, const std::function<bool()> &work)
+{
+    if (!db.transaction()) {
+        noteFailure(db.lastError(), error);
+        return false;
+    }
+    const bool read = work();
+    // Ending a read changes nothing in the file. A COMMIT after a read that
+    // met damage fails with the damage again, which the read has noted.
+    if (!read || !db.commit())
+        db.rollback();
+    return read;
+}
