@@ -8,6 +8,7 @@
 #include "exportfile.h"
 #include "filedialogs.h"
 #include "messageprompts.h"
+#include "platform.h"
 #include "resultgrid.h"
 
 #include <QDesktopServices>

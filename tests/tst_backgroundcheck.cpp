@@ -4,7 +4,7 @@
 // a lock; it reads at the system's lowest I/O priority.
 #include "documentstore.h"
 #include "mainwindow.h"
-#include "lowiopriority.h"
+#include "platform.h"
 #include "mainwindowfixture.h"
 #include "startup.h"
 #include "storecheck.h"
