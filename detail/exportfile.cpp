@@ -80,6 +80,31 @@ bool runsWhenOpened(const QString &path, const QByteArray &bytes)
     return isMarkedExecutable(file);
 }
 
+ExportResult exportAttachment(const QString &chosenPath, const QByteArray &bytes, bool damaged)
+{
+    QString path = chosenPath;
+    if (damaged) {
+        const QFileInfo chosen(path);
+        path = chosen.dir().filePath(damagedFileName(chosen.fileName()));
+    }
+    // Whatever the file dialog asked, an existing file is never replaced.
+    if (QFileInfo(path).isFile())
+        return {ExportOutcome::NameTaken, path};
+    // Windows would write a device, a stream or another name instead.
+    if (!isCreatableFileName(QFileInfo(path).fileName()))
+        return {ExportOutcome::NameRefused, path};
+    // A file that appeared since the check above is not replaced either, and
+    // an export cut short leaves no file under the name.
+    if (!writeNewFileWhole(path, bytes))
+        return {ExportOutcome::WriteFailed, path};
+    if (damaged)
+        return {ExportOutcome::WrittenDamaged, path};
+    // Opening a program or a script would run it, whatever its name shows.
+    if (runsWhenOpened(path, bytes))
+        return {ExportOutcome::WrittenRunnable, path};
+    return {ExportOutcome::Written, path};
+}
+
 bool writeNewFileWhole(const QString &path, const QByteArray &bytes)
 {
     const QFileInfo target(path);

@@ -19,6 +19,30 @@ bool writeNewFileWhole(const QString &path, const QByteArray &bytes);
 // (never the mark or the extension) until it fits the file system's limit.
 QString damagedFileName(const QString &fileName);
 
+// What an export did (exportAttachment).
+enum class ExportOutcome {
+    Written,          // whole, and to be opened
+    WrittenDamaged,   // under the damaged name, not to be opened
+    WrittenRunnable,  // a program or script: not to be opened
+    NameTaken,        // a file stands under the name: nothing written
+    NameRefused,      // the file system would write elsewhere: nothing written
+    WriteFailed       // nothing left under the name
+};
+
+struct ExportResult
+{
+    ExportOutcome outcome;
+    QString path;   // the chosen path, or its damaged name
+};
+
+// The export of an attachment's bytes to the path the user chose. Bytes
+// that are not those filed (damaged) are still written, for what can be
+// saved of them, but under damagedFileName and never opened; an existing
+// file is never replaced; a name the file system would map elsewhere is
+// refused; the write is whole or leaves nothing; a program or a script is
+// written but not opened.
+ExportResult exportAttachment(const QString &chosenPath, const QByteArray &bytes, bool damaged);
+
 // Whether the desktop's opener would run the file rather than show it: a
 // program, a script or a shortcut by its extension, or bytes that start
 // as a program ("MZ", ELF) or a script ("#!") do.

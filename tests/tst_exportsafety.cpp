@@ -96,6 +96,8 @@ private slots:
     void exportGetsTheModeOfANewFile();
     void programsAreWrittenButNotOpened_data();
     void programsAreWrittenButNotOpened();
+    void exportPolicy_data();
+    void exportPolicy();
 
 private:
     std::unique_ptr<MainWindowFixture> fixture;
@@ -358,6 +360,54 @@ void ExportSafetyTest::programsAreWrittenButNotOpened()
     QVERIFY2(driver.seen[1].text.contains(QStringLiteral("没有打开")), qPrintable(driver.seen[1].text));
     QVERIFY2(driver.seen[1].text.contains(QDir::toNativeSeparators(written)), qPrintable(driver.seen[1].text));
     QVERIFY(fixture->openedFiles().isEmpty());
+}
+
+void ExportSafetyTest::exportPolicy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<bool>("taken");   // a file stands under the name written to
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("writtenAs");   // empty: nothing written
+    const QByteArray text = "hello\n";
+    const auto row = [](const char *tag) -> QTestData & { return QTest::newRow(tag); };
+    row("plain") << "a.txt" << text << false << false << int(ExportOutcome::Written) << "a.txt";
+    row("damaged") << "a.txt" << text << true << false << int(ExportOutcome::WrittenDamaged) << "a(已损坏).txt";
+    row("damaged program") << "a.exe" << QByteArray("MZ") << true << false << int(ExportOutcome::WrittenDamaged)
+                           << "a(已损坏).exe";
+    row("program") << "a.txt" << QByteArray("MZ\x90") << false << false << int(ExportOutcome::WrittenRunnable)
+                   << "a.txt";
+    row("name taken") << "a.txt" << text << false << true << int(ExportOutcome::NameTaken) << QString();
+    row("damaged name taken") << "a.txt" << text << true << true << int(ExportOutcome::NameTaken) << QString();
+}
+
+// The export's decisions, without a dialog: the name it writes under, and
+// whether the result is to be opened.
+void ExportSafetyTest::exportPolicy()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, damaged);
+    QFETCH(bool, taken);
+    QFETCH(int, outcome);
+    QFETCH(QString, writtenAs);
+    const QDir desktop(desktopPath());
+    const QString marked = damaged ? damagedFileName(name) : name;
+    if (taken)
+        QVERIFY(writeFile(desktop.filePath(marked), "already here"));
+    const QStringList before = desktop.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    const ExportResult result = exportAttachment(desktop.filePath(name), bytes, damaged);
+    QCOMPARE(int(result.outcome), outcome);
+    QCOMPARE(result.path, desktop.filePath(marked));
+    if (writtenAs.isEmpty()) {
+        QCOMPARE(desktop.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        QCOMPARE(contentOf(result.path), QByteArray("already here"));
+        return;
+    }
+    QCOMPARE(contentOf(desktop.filePath(writtenAs)), bytes);
+    QCOMPARE(desktop.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{writtenAs});
 }
 
 int main(int argc, char *argv[])
