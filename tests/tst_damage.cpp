@@ -422,9 +422,10 @@ void DamageTest::damageMetByAnExportIsReported()
     grid->setCurrentIndex(grid->model()->index(row, FileNameColumn));
     const QString target = desktopPath() + QStringLiteral("/photo.jpg");
     QVERIFY(QDir().mkpath(desktopPath()));
-    ModalDriver driver;
-    driver.then(ModalDriver::chooseFile(target)).then(ModalDriver::press(QMessageBox::Ok));
-    fixture->widget<QPushButton>("pushButton_DaoChu")->click();
+    const ModalRun driver = fixture->click("pushButton_DaoChu", {
+        ModalDriver::chooseFile(target),
+        ModalDriver::press(QMessageBox::Ok)
+    });
     VERIFY_MODALS(driver);
     QCOMPARE(driver.seen.size(), 2);
     QCOMPARE(driver.seen[1].title, QStringLiteral("错误"));
@@ -703,9 +704,10 @@ void DamageTest::damagedLongNameStillSaved()
     QVERIFY(QDir().mkpath(desktopPath()));
     QTemporaryDir folder(desktopPath() + QStringLiteral("/XXXXXX"));
     const QString desktop = folder.path();
-    ModalDriver driver;
-    driver.then(ModalDriver::chooseFile(desktop + QLatin1Char('/') + name)).then(ModalDriver::press(QMessageBox::Ok));
-    fixture->widget<QPushButton>("pushButton_DaoChu")->click();
+    const ModalRun driver = fixture->click("pushButton_DaoChu", {
+        ModalDriver::chooseFile(desktop + QLatin1Char('/') + name),
+        ModalDriver::press(QMessageBox::Ok)
+    });
     VERIFY_MODALS(driver);
     QCOMPARE(driver.seen.size(), 2);
     QVERIFY2(driver.seen[1].text.contains(QStringLiteral("不符")), qPrintable(driver.seen[1].text));

@@ -253,9 +253,7 @@ void WholeBackupTest::fromTheMenuAndUsableAsTheOriginal()
     attachments->setCurrentIndex(attachments->model()->index(0, FileNameColumn));
     const QString exported = QDir(backups.path()).filePath(QStringLiteral("导出.jpg"));
     {
-        ModalDriver driver;
-        driver.then(ModalDriver::chooseFile(exported));
-        fixture.widget<QPushButton>("pushButton_DaoChu")->click();
+        const ModalRun driver = fixture.click("pushButton_DaoChu", {ModalDriver::chooseFile(exported)});
         VERIFY_MODALS(driver);
     }
     QCOMPARE(contentOf(exported), photo);

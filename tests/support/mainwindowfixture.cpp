@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 #include "qshujumingxidlg.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLineEdit>
@@ -114,6 +115,15 @@ QObject *MainWindowFixture::root() const
         return window.get();
     qFatal("no window shown to find a widget in");
     return nullptr;
+}
+
+ModalRun MainWindowFixture::click(const char *button, const QList<ModalDriver::Answer> &answers, int timeoutMs) const
+{
+    ModalDriver driver(timeoutMs);
+    for (const ModalDriver::Answer &answer : answers)
+        driver.then(answer);
+    widget<QAbstractButton>(button)->click();
+    return ModalRun(driver);
 }
 
 void MainWindowFixture::search() const

@@ -76,6 +76,12 @@ public:
     }
     QTableView *grid() const { return widget<QTableView>("tableView_ShuJu"); }
 
+    // Clicks the named button of the detail dialog or the main window and
+    // answers the modal windows it opens, in turn; what they were, once
+    // every answer was used (or the timeout passed). Check it with
+    // VERIFY_MODALS.
+    ModalRun click(const char *button, const QList<ModalDriver::Answer> &answers, int timeoutMs = 10000) const;
+
     // Clicks the search button, with the title and abstract fragments typed
     // first when given.
     void search() const;
