@@ -3,6 +3,7 @@
 #include "documentstore.h"
 #include "mainwindow.h"
 #include "qshujumingxidlg.h"
+#include "tinicfgdatamodule.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -65,6 +66,14 @@ bool MainWindowFixture::showWindow()
         return false;
     window->show();
     return QTest::qWaitForWindowExposed(window.get());
+}
+
+void MainWindowFixture::startProgramIn(const QString &programDir)
+{
+    openStoreIn(programDir);
+    storeOpen = true;
+    window = std::make_unique<MainWindow>();
+    window->show();
 }
 
 QShuJuMingXiDlg *MainWindowFixture::openDetail(qint64 key)

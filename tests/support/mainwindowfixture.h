@@ -48,6 +48,10 @@ public:
     bool makeWindow();
     // The same, then shows it and waits until it is exposed.
     bool showWindow();
+    // Starts on the store in programDir as the program does (its own open of
+    // the folder's store, whatever that holds) and shows the main window:
+    // for tests that break a folder first. folder and db stay unused.
+    void startProgramIn(const QString &programDir);
     // Opens the detail dialog of key, shown and active (the window's own
     // double click is not needed for it).
     QShuJuMingXiDlg *openDetail(qint64 key);
