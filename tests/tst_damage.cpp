@@ -149,9 +149,7 @@ const QString damagedText = QStringLiteral("已损坏");
 QString importRefusal(MainWindowFixture &fixture)
 {
     fixture.widget<QLineEdit>("lineEdit_LuRuBiaoTi")->setText(QStringLiteral("新文档"));
-    ModalDriver driver;
-    driver.then(ModalDriver::press(QMessageBox::Ok));
-    fixture.widget<QPushButton>("pushButton_DaoRuShuJu")->click();
+    const ModalRun driver = fixture.click("pushButton_DaoRuShuJu", {ModalDriver::press(QMessageBox::Ok)});
     if (!driver.waitDone() || !driver.ok())
         return driver.report();
     return driver.seen.size() == 1 && driver.seen[0].text.contains(damagedText) ? QString() : driver.report();
@@ -262,9 +260,7 @@ void DamageTest::reportedAtStartAndBlocksWrites()
         grid->setCurrentIndex(grid->model()->index(0, TitleColumn));
         // Changing and deleting are refused before anything is asked.
         for (const char *button : {"pushButton_XiuGaiBiaoTi", "pushButton_ShanChu"}) {
-            ModalDriver driver;
-            driver.then(ModalDriver::press(QMessageBox::Ok));
-            fixture->widget<QPushButton>(button)->click();
+            const ModalRun driver = fixture->click(button, {ModalDriver::press(QMessageBox::Ok)});
             VERIFY_MODALS(driver);
             QCOMPARE(driver.seen.size(), 1);
             QVERIFY2(driver.seen[0].text.contains(damagedText), button);
