@@ -70,8 +70,8 @@ int startAndCount(QApplication &app, const QString &folder)
 }
 
 // Starts the program in folder in a child process; what it read by the end
-// of the start-up check, or -1.
-qint64 readByStart(const TestFolder &folder)
+// of the start-up check, or -1. Counted through /proc: used on Linux only.
+[[maybe_unused]] qint64 readByStart(const TestFolder &folder)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
