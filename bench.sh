@@ -4,15 +4,9 @@
 # and writes docs/benchmarks.md. BENCH_RUNS sets the measured runs (default 7).
 set -euo pipefail
 cd "$(dirname "$0")"
+source scripts/lib.sh
 
-if ! command -v sqlite3 >/dev/null 2>&1; then
-    echo "Installing: sqlite3"
-    sudo_cmd=()
-    [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -q
-    "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends sqlite3
-fi
+install_missing_packages sqlite3
 
 BUILD_TYPE=Release scripts/setup.sh build-bench
 

@@ -3,13 +3,13 @@
 #include "damageprompt.h"
 #include "instanceguard.h"
 #include "mainwindow.h"
+#include "platform.h"
 #include "storehealth.h"
 #include "tinicfgdatamodule.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFont>
 #include <QIcon>
 #include <QMessageBox>
 #include <QTranslator>
@@ -56,21 +56,12 @@ void enableHighDpiScaling()
     // fonts instead of clipping them.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
-#if defined(Q_OS_WIN) && QT_VERSION >= QT_VERSION_CHECK(5, 14, 0)
-    // Windows offers 125, 150 and 175 %: take them as they are, not rounded
-    // to 100 % or 200 %. Elsewhere Qt's rounding stays, so that a screen of
-    // 100 dpi does not blur everything by a factor of 1.04.
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-#endif
+    setScaleFactorRounding();
 }
 
 void applyApplicationFont()
 {
-    // Tahoma has no Chinese characters. Name the fonts Windows has for them,
-    // rather than leave it to the platform's fallback, which picks Japanese
-    // glyph forms on a Windows that is not set to Chinese.
-    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")});
-    QApplication::setFont(QFont(QStringLiteral("Tahoma"), 14));
+    QApplication::setFont(programFont());
 }
 
 void startStoreWatch(QWidget *window)

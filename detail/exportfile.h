@@ -10,25 +10,38 @@
 // and it is never empty, "." or "..".
 QString exportFileName(const QString &storedName);
 
-// Whether the file system creates a file under exactly this name (no folder
-// part). Windows refuses some names outright and quietly maps others to a
-// device, an alternate data stream or another name; elsewhere every name is
-// left to the file system.
-bool isCreatableFileName(const QString &fileName);
-
 // Writes bytes to a new file at path. The bytes go to a temporary file in the
 // same folder first, so that path appears only once it is complete; an
 // existing file is never replaced. False, with nothing left behind, on failure.
 bool writeNewFileWhole(const QString &path, const QByteArray &bytes);
 
-// The longest file name the file system takes: 255 bytes of UTF-8 on Linux,
-// 255 UTF-16 units on Windows (and 255 bytes there too, for a Linux file
-// system beneath, as under Wine or on a network share).
-bool fitsFileNameLimit(const QString &fileName);
-
 // "名称(已损坏).扩展名" for the name of damaged bytes, with the name cut
 // (never the mark or the extension) until it fits the file system's limit.
 QString damagedFileName(const QString &fileName);
+
+// What an export did (exportAttachment).
+enum class ExportOutcome {
+    Written,          // whole, and to be opened
+    WrittenDamaged,   // under the damaged name, not to be opened
+    WrittenRunnable,  // a program or script: not to be opened
+    NameTaken,        // a file stands under the name: nothing written
+    NameRefused,      // the file system would write elsewhere: nothing written
+    WriteFailed       // nothing left under the name
+};
+
+struct ExportResult
+{
+    ExportOutcome outcome;
+    QString path;   // the chosen path, or its damaged name
+};
+
+// The export of an attachment's bytes to the path the user chose. Bytes
+// that are not those filed (damaged) are still written, for what can be
+// saved of them, but under damagedFileName and never opened; an existing
+// file is never replaced; a name the file system would map elsewhere is
+// refused; the write is whole or leaves nothing; a program or a script is
+// written but not opened.
+ExportResult exportAttachment(const QString &chosenPath, const QByteArray &bytes, bool damaged);
 
 // Whether the desktop's opener would run the file rather than show it: a
 // program, a script or a shortcut by its extension, or bytes that start

@@ -80,7 +80,7 @@ void QShuJuMingXiDlg::on_pushButton_DaoChu_clicked()
     }
 
     // The stored name may carry folders or characters from elsewhere.
-    QString target =
+    const QString target =
         chooseSaveFile(nullptr, QStringLiteral("导出文件"),
                        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
                        exportFileName(record.value(QStringLiteral("WENJIANMING")).toString()));
@@ -94,54 +94,37 @@ void QShuJuMingXiDlg::on_pushButton_DaoChu_clicked()
         storeFailurePrompt(QStringLiteral("导出失败!\n%1").arg(error), nullptr);
         return;
     }
-    // Bytes that are not those filed are still written, for what can be
-    // saved of them, but under a name that says so, and not opened.
+    // Bytes that are not those filed are still written, under a name that says so.
     const QString fileName = record.value(QStringLiteral("WENJIANMING")).toString();
-    const bool damaged = !target.isEmpty()
-                         && verifyAttachment(documentKey, fileName, bytes) == ChecksumVerdict::Differs;
-    if (damaged) {
-        const QFileInfo chosen(target);
-        target = chosen.dir().filePath(damagedFileName(chosen.fileName()));
-    }
-
-    // Whatever the file dialog asked, an existing file is never replaced.
-    if (QFileInfo(target).isFile()) {
+    const bool damaged = verifyAttachment(documentKey, fileName, bytes) == ChecksumVerdict::Differs;
+    const ExportResult result = exportAttachment(target, bytes, damaged);
+    const QString written = QDir::toNativeSeparators(QFileInfo(result.path).absoluteFilePath());
+    switch (result.outcome) {
+    case ExportOutcome::NameTaken:
         errorPrompt(QStringLiteral("选择导出文件到磁盘，但是磁盘上选择位置已经有同名文件< %1 >，不允许覆盖，请重新取明后再导出!")
-                        .arg(QDir::toNativeSeparators(target)),
+                        .arg(QDir::toNativeSeparators(result.path)),
                     nullptr);
         return;
-    }
-
-    // Windows would write a device, a stream or another name instead.
-    if (!isCreatableFileName(QFileInfo(target).fileName())) {
+    case ExportOutcome::NameRefused:
+    case ExportOutcome::WriteFailed:
         errorPrompt(QStringLiteral("导出失败!"), nullptr);
         return;
-    }
-
-    // A file that appeared since the check above is not replaced either, and
-    // an export cut short leaves no file under the name.
-    if (!writeNewFileWhole(target, bytes)) {
-        errorPrompt(QStringLiteral("导出失败!"), nullptr);
-        return;
-    }
-    const QString written = QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath());
-    if (damaged) {
+    case ExportOutcome::WrittenDamaged:
         errorPrompt(tr("附件 %1 的字节与归集时记录的校验值不符，已经损坏。\n"
                        "残存的内容已导出为(没有打开):\n%2\n\n请从最近的备份恢复这个文档。")
                         .arg(visibleBidiControls(fileName), written),
                     nullptr);
         return;
-    }
-    // Opening a program or a script would run it, whatever its name shows.
-    if (runsWhenOpened(target, bytes)) {
+    case ExportOutcome::WrittenRunnable:
         infoPrompt(tr("附件 %1 是程序或脚本，打开就会运行它，所以没有打开。它已经导出到:\n%2\n\n"
                       "只有确知它来源可靠时，才去运行它。")
                        .arg(visibleBidiControls(fileName), written),
                    nullptr);
         return;
+    case ExportOutcome::Written:
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(result.path).absoluteFilePath()));
+        return;
     }
-
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()));
 }
 
 void QShuJuMingXiDlg::MingXi_currentRowChanged(QModelIndex current, QModelIndex previous)

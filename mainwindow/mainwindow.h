@@ -12,7 +12,7 @@ class MainWindow;
 
 // The program's window: the search, import and instructions tabs.
 // Slots are connected by object name; their bodies live in searchtab.cpp,
-// importtab.cpp, maintenance.cpp and safety.cpp (the data menu).
+// importtab.cpp, maintenance.cpp and datamenu.cpp (the 数据 menu).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT

@@ -1,13 +1,8 @@
 #include "dialogtraces.h"
 
-#include <QSettings>
+#include "platform.h"
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <QDir>
-#include <QFileInfo>
-#endif
+#include <QSettings>
 
 namespace {
 
@@ -18,42 +13,11 @@ QString organization()
     return QStringLiteral("QtProject");
 }
 
-// Where QSettings keeps the settings of the organization, and the folder
-// that holds them: the one place per platform that differs.
-#ifdef Q_OS_WIN
-const wchar_t folderKey[] = L"Software\\QtProject";
-const wchar_t settingsKey[] = L"Software\\QtProject\\OrganizationDefaults";
-
-bool keyExists(const wchar_t *path)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
-
-bool folderExists() { return keyExists(folderKey); }
-bool settingsExist() { return keyExists(settingsKey); }
-void removeSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, settingsKey); }
-void removeFolder() { RegDeleteKeyW(HKEY_CURRENT_USER, folderKey); }   // only when empty
-#else
-QString settingsFile()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, organization()).fileName();
-}
-
-bool folderExists() { return QFileInfo(settingsFile()).absoluteDir().exists(); }
-bool settingsExist() { return QFileInfo::exists(settingsFile()); }
-void removeSettings() { QFile::remove(settingsFile()); }
-void removeFolder() { QDir().rmdir(QFileInfo(settingsFile()).absolutePath()); }   // only when empty
-#endif
-
 } // namespace
 
 FileDialogTraces::FileDialogTraces()
-    : folderExisted(folderExists())
-    , settingsExisted(settingsExist())
+    : folderExisted(userSettingsFolderExists(organization()))
+    , settingsExisted(userSettingsExist(organization()))
 {
     if (!settingsExisted)
         return;
@@ -82,7 +46,7 @@ FileDialogTraces::~FileDialogTraces()
         settings.clear();
         settings.sync();
     }
-    removeSettings();
+    removeUserSettings(organization());
     if (!folderExisted)
-        removeFolder();
+        removeUserSettingsFolder(organization());
 }

@@ -3,21 +3,10 @@
 # then configures and builds into the given folder (default: build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
-packages=(cmake g++ make qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libsqlite3-dev libxxhash-dev fonts-wqy-microhei
-    pkgconf libpoppler-private-dev poppler-data libminizip-dev qttranslations5-l10n)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    sudo_cmd=()
-    [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -q
-    "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+install_missing_packages cmake g++ make qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libsqlite3-dev libxxhash-dev \
+    fonts-wqy-microhei qttranslations5-l10n pkgconf libpoppler-private-dev poppler-data libminizip-dev
 
 build_dir=${1:-build}
 shift || true

@@ -1,5 +1,6 @@
 #include "storebackup.h"
 
+#include "platform.h"
 #include "storehealth.h"
 #include "tinicfgdatamodule.h"
 
@@ -227,11 +228,7 @@ BackupResult backupProgramFolder(const QString &storePath, const QString &target
     if (canonicalParent.isEmpty())
         return fail(QStringLiteral("%1 does not exist").arg(QDir::toNativeSeparators(parent)));
     // A backup inside the folder it copies would copy itself.
-#ifdef Q_OS_WIN
-    const Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive;
-#else
-    const Qt::CaseSensitivity sensitivity = Qt::CaseSensitive;
-#endif
+    const Qt::CaseSensitivity sensitivity = fileNameCase();
     if (canonicalParent.compare(programPath, sensitivity) == 0
         || canonicalParent.startsWith(programPath + QLatin1Char('/'), sensitivity))
         return fail(QStringLiteral("the backup folder lies inside the program folder"));

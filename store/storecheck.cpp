@@ -1,6 +1,6 @@
 #include "storecheck.h"
 
-#include "lowiopriority.h"
+#include "platform.h"
 #include "storehealth.h"
 
 #include <QStringList>

@@ -4,7 +4,8 @@
 // a lock; it reads at the system's lowest I/O priority.
 #include "documentstore.h"
 #include "mainwindow.h"
-#include "lowiopriority.h"
+#include "iopriority.h"
+#include "platform.h"
 #include "mainwindowfixture.h"
 #include "startup.h"
 #include "storecheck.h"
@@ -23,10 +24,6 @@
 #ifndef Q_OS_WIN
 #include <QSqlDriver>
 #include <sqlite3.h>
-#endif
-#ifdef Q_OS_LINUX
-#include <sys/syscall.h>
-#include <unistd.h>
 #endif
 
 namespace {
@@ -74,8 +71,8 @@ int startAndCount(QApplication &app, const QString &folder)
 
 #ifdef Q_OS_LINUX
 // Starts the program in folder in a child process; what it read by the end
-// of the start-up check, or -1.
-qint64 readByStart(const TestFolder &folder)
+// of the start-up check, or -1. Counted through /proc: used on Linux only.
+[[maybe_unused]] qint64 readByStart(const TestFolder &folder)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -255,34 +252,25 @@ void BackgroundCheckTest::wholeCheckFindsWhatTheStartLeaves()
 void BackgroundCheckTest::wholeCheckReadsAtIdlePriority()
 {
     bool lowered = false;
-#ifdef Q_OS_LINUX
-    const auto ioPriority = [] { return int(syscall(SYS_ioprio_get, 1, 0)); };
     int before = -1, during = -1, after = -1;
-#endif
     std::thread([&] {
-#ifdef Q_OS_LINUX
-        before = ioPriority();
-#endif
+        before = threadIoPriority();
         {
             LowIoPriority low;
             lowered = low.isLowered();
-#ifdef Q_OS_LINUX
-            during = ioPriority();
-#endif
+            during = threadIoPriority();
         }
-#ifdef Q_OS_LINUX
-        after = ioPriority();
-#endif
+        after = threadIoPriority();
     }).join();
 #ifdef Q_OS_WIN
     if (!lowered)
         QSKIP("the system refused the thread's background mode (Wine has none)");
 #endif
     QVERIFY(lowered);
-#ifdef Q_OS_LINUX
-    QCOMPARE(during >> 13, 3);   // the idle class
-    QCOMPARE(after, before);     // the pool thread gets its priority back
-#endif
+    if (canReadIoPriority()) {
+        QCOMPARE(ioPriorityClass(during), 3);   // the idle class
+        QCOMPARE(after, before);                // the pool thread gets its priority back
+    }
 }
 
 int main(int argc, char *argv[])

@@ -7,6 +7,7 @@
 #include "testmain.h"
 #include "sqlverify.h"
 #include "mainwindow.h"
+#include "mainwindowfixture.h"
 #include "modaldriver.h"
 #include "testfolder.h"
 #include "tinicfgdatamodule.h"
@@ -49,102 +50,90 @@ bool earlierDocumentIntact(const QString &dbPath)
            && db.scalar(QStringLiteral("SELECT count(*) FROM T1")).toInt() == 1;
 }
 
-// The main window on the store in a folder, as the program starts it: these
-// tests break the folder first, so they start on it as the program would,
-// not on a store made from the schema.
-class Program
+// These tests break the folder first, so the window starts on it as the
+// program would (MainWindowFixture::startProgramIn), not on a store made
+// from the schema.
+
+// Clicks a button and answers the boxes in turn; what the last one said.
+SeenModal run(const MainWindowFixture &program, const char *button, const QList<ModalDriver::Answer> &answers,
+              bool *ok)
 {
-public:
-    explicit Program(const QString &folder)
-    {
-        openStoreIn(folder);
-        window.reset(new MainWindow);
-        window->show();
-    }
-    ~Program()
-    {
-        window.reset();
-        closeTestStore();
-    }
-    template<typename T = QPushButton>
-    T *widget(const char *name) const
-    {
-        return requireChild<T>(window.data(), name);
-    }
-    // Runs the search; the number of rows in the grid, or -1 when a box came up.
-    int search() const
-    {
-        ModalDriver driver(15000);
-        widget("pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun")->click();
-        if (!driver.ok()) {
-            qWarning().noquote() << driver.report();
-            return -1;
-        }
-        auto grid = widget<QTableView>("tableView_ShuJu");
-        return grid->model() ? grid->model()->rowCount() : -1;
-    }
-    // Runs a search that must fail; what its box said.
-    SeenModal failedSearch(bool *ok)
-    {
-        return run("pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun", {ModalDriver::press(QMessageBox::Ok)}, ok);
-    }
-    QString countText() const { return widget<QLabel>("label_ChaXunJieGuo")->text(); }
+    const ModalRun driver = program.click(button, answers, 15000);
+    *ok = driver.waitDone() && driver.ok();
+    if (!*ok)
+        qWarning().noquote() << driver.report();
+    return driver.seen.isEmpty() ? SeenModal() : driver.seen.last();
+}
 
-    // Clicks a button and answers the boxes in turn; what the last one said.
-    SeenModal run(const char *button, const QList<ModalDriver::Answer> &answers, bool *ok)
-    {
-        ModalDriver driver(15000);
-        for (const auto &answer : answers)
-            driver.then(answer);
-        widget(button)->click();
-        *ok = driver.waitDone() && driver.ok();
-        if (!*ok)
-            qWarning().noquote() << driver.report();
-        return driver.seen.isEmpty() ? SeenModal() : driver.seen.last();
+// Runs the search; the number of rows in the grid, or -1 when a box came up.
+int searchRows(const MainWindowFixture &program)
+{
+    const ModalRun driver = program.click("pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun", {}, 15000);
+    if (!driver.ok()) {
+        qWarning().noquote() << driver.report();
+        return -1;
     }
-    SeenModal import(const QString &title, bool *ok)
-    {
-        widget<QLineEdit>("lineEdit_LuRuBiaoTi")->setText(title);
-        return run("pushButton_DaoRuShuJu", {ModalDriver::press(QMessageBox::Yes), ModalDriver::press(QMessageBox::Ok)}, ok);
-    }
-    bool selectFirstRow() const
-    {
-        auto grid = widget<QTableView>("tableView_ShuJu");
-        if (!grid->model() || grid->model()->rowCount() == 0)
-            return false;
-        grid->setCurrentIndex(grid->model()->index(0, TitleColumn));   // as a click on the title cell
-        return grid->currentIndex().row() == 0;
-    }
-    SeenModal changeTitle(const QString &title, bool *ok)
-    {
-        return run("pushButton_XiuGaiBiaoTi", {ModalDriver::enterText(title), ModalDriver::press(QMessageBox::Ok)}, ok);
-    }
-    SeenModal deleteFirst(bool *ok)
-    {
-        return run("pushButton_ShanChu", {ModalDriver::press(QMessageBox::Yes), ModalDriver::press(QMessageBox::Ok)}, ok);
-    }
+    auto grid = program.widget<QTableView>("tableView_ShuJu");
+    return grid->model() ? grid->model()->rowCount() : -1;
+}
 
-private:
-    QScopedPointer<MainWindow> window;
-};
+// Runs a search that must fail; what its box said.
+SeenModal failedSearch(const MainWindowFixture &program, bool *ok)
+{
+    return run(program, "pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun", {ModalDriver::press(QMessageBox::Ok)}, ok);
+}
+
+QString countText(const MainWindowFixture &program)
+{
+    return program.widget<QLabel>("label_ChaXunJieGuo")->text();
+}
+
+SeenModal import(const MainWindowFixture &program, const QString &title, bool *ok)
+{
+    program.widget<QLineEdit>("lineEdit_LuRuBiaoTi")->setText(title);
+    return run(program, "pushButton_DaoRuShuJu", {ModalDriver::press(QMessageBox::Yes), ModalDriver::press(QMessageBox::Ok)},
+               ok);
+}
+
+bool selectFirstRow(const MainWindowFixture &program)
+{
+    auto grid = program.widget<QTableView>("tableView_ShuJu");
+    if (!grid->model() || grid->model()->rowCount() == 0)
+        return false;
+    grid->setCurrentIndex(grid->model()->index(0, TitleColumn));   // as a click on the title cell
+    return grid->currentIndex().row() == 0;
+}
+
+SeenModal changeTitle(const MainWindowFixture &program, const QString &title, bool *ok)
+{
+    return run(program, "pushButton_XiuGaiBiaoTi", {ModalDriver::enterText(title), ModalDriver::press(QMessageBox::Ok)},
+               ok);
+}
+
+SeenModal deleteFirst(const MainWindowFixture &program, bool *ok)
+{
+    return run(program, "pushButton_ShanChu", {ModalDriver::press(QMessageBox::Yes), ModalDriver::press(QMessageBox::Ok)},
+               ok);
+}
 
 // Every write on a store that cannot be written: an error box, never success.
 void checkWritesFail(const QString &folder)
 {
-    Program program(folder);
-    QCOMPARE(program.search(), 1);   // reading still works
+    MainWindowFixture program;
+    program.startProgramIn(folder);
+    QCOMPARE(searchRows(program), 1);   // reading still works
     bool ok = false;
-    SeenModal box = program.import(QStringLiteral("新文档"), &ok);
+    SeenModal box = import(program, QStringLiteral("新文档"), &ok);
     QVERIFY(ok);
     QCOMPARE(box.title, errorTitle);
 
-    QVERIFY(program.selectFirstRow());
-    box = program.changeTitle(QStringLiteral("新标题"), &ok);
+    QVERIFY(selectFirstRow(program));
+    box = changeTitle(program, QStringLiteral("新标题"), &ok);
     QVERIFY(ok);
     QCOMPARE(box.title, errorTitle);
 
-    QVERIFY(program.selectFirstRow());
-    box = program.deleteFirst(&ok);
+    QVERIFY(selectFirstRow(program));
+    box = deleteFirst(program, &ok);
     QVERIFY(ok);
     QCOMPARE(box.title, errorTitle);
 }
@@ -196,19 +185,20 @@ void BrokenStoreTest::unusableFile()
         VERIFY_SQL(db, exec(QStringLiteral("INSERT INTO notes VALUES ('kept')")));
     }
     {
-        Program program(folder.path());
+        MainWindowFixture program;
+        program.startProgramIn(folder.path());
         bool ok = false;
-        SeenModal box = program.failedSearch(&ok);
+        SeenModal box = failedSearch(program, &ok);
         QVERIFY(ok);
         QCOMPARE(box.title, errorTitle);
-        QCOMPARE(program.countText(), QStringLiteral("查询未能完成"));
+        QCOMPARE(countText(program), QStringLiteral("查询未能完成"));
         if (!database) {
             // The search found the file is no database: the import is refused at once.
             program.widget<QLineEdit>("lineEdit_LuRuBiaoTi")->setText(QStringLiteral("新文档"));
-            box = program.run("pushButton_DaoRuShuJu", {ModalDriver::press(QMessageBox::Ok)}, &ok);
+            box = run(program, "pushButton_DaoRuShuJu", {ModalDriver::press(QMessageBox::Ok)}, &ok);
             QVERIFY(box.text.contains(QStringLiteral("已损坏")));
         } else {
-            box = program.import(QStringLiteral("新文档"), &ok);
+            box = import(program, QStringLiteral("新文档"), &ok);
         }
         QVERIFY(ok);
         QCOMPARE(box.title, errorTitle);
@@ -303,12 +293,13 @@ void BrokenStoreTest::lockedStore()
     QVERIFY(locker.waitForReadyRead(10000));
     QCOMPARE(locker.readLine().trimmed(), QByteArray("locked"));
     {
-        Program program(folder.path());
+        MainWindowFixture program;
+        program.startProgramIn(folder.path());
         bool ok = false;
-        SeenModal box = program.failedSearch(&ok);
+        SeenModal box = failedSearch(program, &ok);
         QVERIFY(ok);
         QCOMPARE(box.title, errorTitle);
-        box = program.import(QStringLiteral("新文档"), &ok);
+        box = import(program, QStringLiteral("新文档"), &ok);
         QVERIFY(ok);
         QCOMPARE(box.title, errorTitle);
 
@@ -317,8 +308,8 @@ void BrokenStoreTest::lockedStore()
         QCOMPARE(locker.exitCode(), 0);
 
         // Once the lock is gone the same window works again.
-        QCOMPARE(program.search(), 1);
-        box = program.import(QStringLiteral("新文档"), &ok);
+        QCOMPARE(searchRows(program), 1);
+        box = import(program, QStringLiteral("新文档"), &ok);
         QVERIFY(ok);
         QCOMPARE(box.text, doneText);
     }

@@ -150,9 +150,7 @@ const QString damagedText = QStringLiteral("已损坏");
 QString importRefusal(MainWindowFixture &fixture)
 {
     fixture.widget<QLineEdit>("lineEdit_LuRuBiaoTi")->setText(QStringLiteral("新文档"));
-    ModalDriver driver;
-    driver.then(ModalDriver::press(QMessageBox::Ok));
-    fixture.widget<QPushButton>("pushButton_DaoRuShuJu")->click();
+    const ModalRun driver = fixture.click("pushButton_DaoRuShuJu", {ModalDriver::press(QMessageBox::Ok)});
     if (!driver.waitDone() || !driver.ok())
         return driver.report();
     return driver.seen.size() == 1 && driver.seen[0].text.contains(damagedText) ? QString() : driver.report();
@@ -263,9 +261,7 @@ void DamageTest::reportedAtStartAndBlocksWrites()
         grid->setCurrentIndex(grid->model()->index(0, TitleColumn));
         // Changing and deleting are refused before anything is asked.
         for (const char *button : {"pushButton_XiuGaiBiaoTi", "pushButton_ShanChu"}) {
-            ModalDriver driver;
-            driver.then(ModalDriver::press(QMessageBox::Ok));
-            fixture->widget<QPushButton>(button)->click();
+            const ModalRun driver = fixture->click(button, {ModalDriver::press(QMessageBox::Ok)});
             VERIFY_MODALS(driver);
             QCOMPARE(driver.seen.size(), 1);
             QVERIFY2(driver.seen[0].text.contains(damagedText), button);
@@ -423,9 +419,10 @@ void DamageTest::damageMetByAnExportIsReported()
     grid->setCurrentIndex(grid->model()->index(row, FileNameColumn));
     const QString target = desktopPath() + QStringLiteral("/photo.jpg");
     QVERIFY(QDir().mkpath(desktopPath()));
-    ModalDriver driver;
-    driver.then(ModalDriver::chooseFile(target)).then(ModalDriver::press(QMessageBox::Ok));
-    fixture->widget<QPushButton>("pushButton_DaoChu")->click();
+    const ModalRun driver = fixture->click("pushButton_DaoChu", {
+        ModalDriver::chooseFile(target),
+        ModalDriver::press(QMessageBox::Ok)
+    });
     VERIFY_MODALS(driver);
     QCOMPARE(driver.seen.size(), 2);
     QCOMPARE(driver.seen[1].title, QStringLiteral("错误"));
@@ -708,9 +705,10 @@ void DamageTest::damagedLongNameStillSaved()
     QVERIFY(QDir().mkpath(desktopPath()));
     QTemporaryDir folder(desktopPath() + QStringLiteral("/XXXXXX"));
     const QString desktop = folder.path();
-    ModalDriver driver;
-    driver.then(ModalDriver::chooseFile(desktop + QLatin1Char('/') + name)).then(ModalDriver::press(QMessageBox::Ok));
-    fixture->widget<QPushButton>("pushButton_DaoChu")->click();
+    const ModalRun driver = fixture->click("pushButton_DaoChu", {
+        ModalDriver::chooseFile(desktop + QLatin1Char('/') + name),
+        ModalDriver::press(QMessageBox::Ok)
+    });
     VERIFY_MODALS(driver);
     QCOMPARE(driver.seen.size(), 2);
     QVERIFY2(driver.seen[1].text.contains(QStringLiteral("不符")), qPrintable(driver.seen[1].text));

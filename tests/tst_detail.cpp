@@ -5,6 +5,7 @@
 #include "documentstore.h"
 #include "qshujumingxidlg.h"
 #include "tbiaogeliedaili.h"
+#include "diskfullscope.h"
 #include "mainwindowfixture.h"
 #include "sqlverify.h"
 
@@ -21,41 +22,10 @@
 #include <QtTest>
 
 #include <memory>
-#ifdef Q_OS_UNIX
-#include <signal.h>
-#include <sys/resource.h>
-#endif
 
 namespace {
 
 const QString exportFailed = QStringLiteral("导出失败!");
-
-#ifdef Q_OS_UNIX
-// Lowers the file-size limit of this process for its lifetime, with SIGXFSZ
-// ignored so that the write fails with EFBIG instead of ending the test.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        savedHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved;
-        lowered.rlim_cur = bytes;
-        active = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, savedHandler);
-    }
-    bool active = false;
-
-private:
-    rlimit saved{};
-    void (*savedHandler)(int) = nullptr;
-};
-#endif
 
 } // namespace
 
@@ -428,14 +398,11 @@ void DetailTest::shortWriteLeavesNoFile_data()
 void DetailTest::shortWriteLeavesNoFile()
 {
     QFETCH(int, size);
-#ifdef Q_OS_UNIX
-    const QString target = desktopPath() + QStringLiteral("/big.bin");
-#else
-    // No file-size limit for a process here: the export goes to a disk of 4 KB.
-    if (smallDiskPath().isEmpty())
-        QSKIP("Windows has no file-size limit for a process, and no small disk was mounted to fill");
-    const QString target = smallDiskPath() + QStringLiteral("/big.bin");
-#endif
+    // The disk is full past 4 KB.
+    const QString folder = DiskFullScope::folder(desktopPath());
+    if (folder.isEmpty())
+        QSKIP(DISK_FULL_UNAVAILABLE);
+    const QString target = folder + QStringLiteral("/big.bin");
     VERIFY_SQL(*fixture, addDocument(2, QStringLiteral("t"), QString(), QStringLiteral("2015-03-04")));
     VERIFY_SQL(*fixture, addAttachment(2, QStringLiteral("big.bin"), randomBytes(size, 9), size));
     fixture->openDetail(2);
@@ -444,10 +411,8 @@ void DetailTest::shortWriteLeavesNoFile()
     ModalDriver driver;
     driver.then(ModalDriver::chooseFile(target)).then(ModalDriver::press(QMessageBox::Ok));
     {
-#ifdef Q_OS_UNIX
-        FileSizeLimit limit(4096);
-        QVERIFY(limit.active);
-#endif
+        DiskFullScope full(4096);
+        QVERIFY(full.isActive());
         QTest::mouseClick(exportButton(), Qt::LeftButton);
     }
     VERIFY_MODALS(driver);

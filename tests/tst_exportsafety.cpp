@@ -6,6 +6,7 @@
 #include "documentstore.h"
 #include "exportfile.h"
 #include "qshujumingxidlg.h"
+#include "diskfullscope.h"
 #include "mainwindowfixture.h"
 
 #include <QDesktopServices>
@@ -22,8 +23,6 @@
 
 #include <memory>
 #ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #endif
 
@@ -54,7 +53,6 @@ bool fileDocumentWith(MainWindowFixture &fixture, const QString &name, const QBy
 // past which the kernel ends the process.
 int exportUnderLimit(const QString &dbPath, const QString &target, qint64 limit)
 {
-#ifdef Q_OS_UNIX
     if (!openTestStore(dbPath))
         return 2;
     QShuJuMingXiDlg dialog(2, nullptr);
@@ -63,19 +61,11 @@ int exportUnderLimit(const QString &dbPath, const QString &target, qint64 limit)
     grid->selectRow(0);
     ModalDriver driver;
     driver.then(ModalDriver::chooseFile(target));
-    const rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
-    const rlimit fileSize{rlim_t(limit), rlim_t(limit)};
-    setrlimit(RLIMIT_FSIZE, &fileSize);
-    signal(SIGXFSZ, SIG_DFL);
+    const DiskFullScope full(limit, DiskFullScope::EndsProcess);
+    if (!full.isActive())
+        return 2;
     dialog.findChild<QPushButton *>(QStringLiteral("pushButton_DaoChu"))->click();
     return 0;   // only when the export got through
-#else
-    Q_UNUSED(dbPath)
-    Q_UNUSED(target)
-    Q_UNUSED(limit)
-    return 2;
-#endif
 }
 
 } // namespace
@@ -96,6 +86,8 @@ private slots:
     void exportGetsTheModeOfANewFile();
     void programsAreWrittenButNotOpened_data();
     void programsAreWrittenButNotOpened();
+    void exportPolicy_data();
+    void exportPolicy();
 
 private:
     std::unique_ptr<MainWindowFixture> fixture;
@@ -198,9 +190,8 @@ void ExportSafetyTest::killedExportLeavesNoPartialFile_data()
 // limit), as a kill or a power loss would leave it.
 void ExportSafetyTest::killedExportLeavesNoPartialFile()
 {
-#ifndef Q_OS_UNIX
-    QSKIP("the file-size limit that ends the exporting process is Unix's");
-#else
+    if (!DiskFullScope::canEndProcess())
+        QSKIP("the file-size limit that ends the exporting process is Unix's");
     QFETCH(qint64, limit);
     const QByteArray bytes = randomBytes(2 * 1024 * 1024, 8);
     QVERIFY2(fileDocumentWith(*fixture, QStringLiteral("报告.pdf"), bytes), qPrintable(fixture->lastError()));
@@ -212,7 +203,7 @@ void ExportSafetyTest::killedExportLeavesNoPartialFile()
                 {QStringLiteral("--export-under-limit"), fixture->folder.dbPath(), target, QString::number(limit)});
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-    QCOMPARE(child.exitCode(), int(SIGXFSZ));   // ended by the write, not before it
+    QCOMPARE(child.exitCode(), DiskFullScope::endedProcessExitCode());   // ended by the write, not before it
 
     // No file under the name, or the whole one.
     QVERIFY2(!QFileInfo::exists(target) || contentOf(target) == bytes,
@@ -220,7 +211,6 @@ void ExportSafetyTest::killedExportLeavesNoPartialFile()
     const QStringList left = QDir(desktopPath()).entryList(QDir::Files | QDir::Hidden);
     for (const QString &name : left)
         QVERIFY2(!name.contains(QStringLiteral("报告")), qPrintable(name));
-#endif
 }
 
 void ExportSafetyTest::writeNeverReplacesAFile_data()
@@ -358,6 +348,54 @@ void ExportSafetyTest::programsAreWrittenButNotOpened()
     QVERIFY2(driver.seen[1].text.contains(QStringLiteral("没有打开")), qPrintable(driver.seen[1].text));
     QVERIFY2(driver.seen[1].text.contains(QDir::toNativeSeparators(written)), qPrintable(driver.seen[1].text));
     QVERIFY(fixture->openedFiles().isEmpty());
+}
+
+void ExportSafetyTest::exportPolicy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<bool>("taken");   // a file stands under the name written to
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("writtenAs");   // empty: nothing written
+    const QByteArray text = "hello\n";
+    const auto row = [](const char *tag) -> QTestData & { return QTest::newRow(tag); };
+    row("plain") << "a.txt" << text << false << false << int(ExportOutcome::Written) << "a.txt";
+    row("damaged") << "a.txt" << text << true << false << int(ExportOutcome::WrittenDamaged) << "a(已损坏).txt";
+    row("damaged program") << "a.exe" << QByteArray("MZ") << true << false << int(ExportOutcome::WrittenDamaged)
+                           << "a(已损坏).exe";
+    row("program") << "a.txt" << QByteArray("MZ\x90") << false << false << int(ExportOutcome::WrittenRunnable)
+                   << "a.txt";
+    row("name taken") << "a.txt" << text << false << true << int(ExportOutcome::NameTaken) << QString();
+    row("damaged name taken") << "a.txt" << text << true << true << int(ExportOutcome::NameTaken) << QString();
+}
+
+// The export's decisions, without a dialog: the name it writes under, and
+// whether the result is to be opened.
+void ExportSafetyTest::exportPolicy()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, damaged);
+    QFETCH(bool, taken);
+    QFETCH(int, outcome);
+    QFETCH(QString, writtenAs);
+    const QDir desktop(desktopPath());
+    const QString marked = damaged ? damagedFileName(name) : name;
+    if (taken)
+        QVERIFY(writeFile(desktop.filePath(marked), "already here"));
+    const QStringList before = desktop.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    const ExportResult result = exportAttachment(desktop.filePath(name), bytes, damaged);
+    QCOMPARE(int(result.outcome), outcome);
+    QCOMPARE(result.path, desktop.filePath(marked));
+    if (writtenAs.isEmpty()) {
+        QCOMPARE(desktop.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        QCOMPARE(contentOf(result.path), QByteArray("already here"));
+        return;
+    }
+    QCOMPARE(contentOf(desktop.filePath(writtenAs)), bytes);
+    QCOMPARE(desktop.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{writtenAs});
 }
 
 int main(int argc, char *argv[])

@@ -400,9 +400,10 @@ void ForeignStoreTest::importFilesPastTheKeysInUse()
         VERIFY_SQL(screen, addDocument(key, QStringLiteral("旧%1").arg(key.toLongLong())));
 
     screen.widget<QLineEdit>("lineEdit_LuRuBiaoTi")->setText(QStringLiteral("新文档"));
-    ModalDriver driver;
-    driver.then(ModalDriver::press(QMessageBox::Yes)).then(ModalDriver::press(QMessageBox::Ok));
-    screen.widget<QPushButton>("pushButton_DaoRuShuJu")->click();
+    const ModalRun driver = screen.click("pushButton_DaoRuShuJu", {
+        ModalDriver::press(QMessageBox::Yes),
+        ModalDriver::press(QMessageBox::Ok)
+    });
     VERIFY_MODALS(driver);
     QCOMPARE(driver.messageBoxes().last(), QStringLiteral("提示|导入完毕，下次即可查询到这个内容!"));
     QCOMPARE(screen.db.scalar(QStringLiteral("SELECT KB02 FROM T1 WHERE BIAOTI = '新文档'")).toLongLong(), filedUnder);

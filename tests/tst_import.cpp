@@ -63,9 +63,8 @@ struct ImportTab : MainWindowFixture
     // Imports with yes to the question; what the last box said.
     QString importConfirmed() const
     {
-        ModalDriver driver;
-        driver.then(ModalDriver::press(QMessageBox::Yes)).then(ModalDriver::press(QMessageBox::Ok));
-        importButton->click();
+        const ModalRun driver =
+            click("pushButton_DaoRuShuJu", {ModalDriver::press(QMessageBox::Yes), ModalDriver::press(QMessageBox::Ok)});
         return driver.waitDone() && driver.ok() ? driver.seen.last().text : driver.report();
     }
     QStringList entries() const
@@ -431,8 +430,7 @@ void ImportTest::removingAsksWithTheFileName()
     ImportTab tab;
     QVERIFY(tab.open());
     {
-        ModalDriver driver;   // nothing current: no question
-        tab.removeButton->click();
+        const ModalRun driver = tab.click("pushButton_TiChuFuJian", {});   // nothing current: no question
         VERIFY_MODALS(driver);
         QCOMPARE(driver.seen.size(), 0);
     }
@@ -442,9 +440,9 @@ void ImportTest::removingAsksWithTheFileName()
     tab.window->addAttachmentFile(tab.folder.filePath(QStringLiteral("drop me.docx")));
     tab.title->setText(QStringLiteral("title"));
 
-    ModalDriver driver;
-    driver.then(ModalDriver::press(yes ? QMessageBox::Yes : QMessageBox::No));
-    tab.removeButton->click();
+    const ModalRun driver = tab.click("pushButton_TiChuFuJian", {
+        ModalDriver::press(yes ? QMessageBox::Yes : QMessageBox::No)
+    });
     VERIFY_MODALS(driver);
 
     QCOMPARE(driver.seen.size(), 1);
@@ -473,9 +471,10 @@ void ImportTest::importWritesDocumentAndAttachments()
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
 
     bool cursorClear = false;
-    ModalDriver driver;
-    driver.then(ModalDriver::press(QMessageBox::Yes)).then(pressWithNormalCursor(QMessageBox::Ok, &cursorClear));
-    tab.importButton->click();
+    const ModalRun driver = tab.click("pushButton_DaoRuShuJu", {
+        ModalDriver::press(QMessageBox::Yes),
+        pressWithNormalCursor(QMessageBox::Ok, &cursorClear)
+    });
     VERIFY_MODALS(driver);
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
 
@@ -650,9 +649,10 @@ void ImportTest::importFaultsKeepTheForm()
     VERIFY_SQL(db, exec(fault));
 
     bool cursorClear = false;
-    ModalDriver driver(30000);
-    driver.then(ModalDriver::press(QMessageBox::Yes)).then(pressWithNormalCursor(QMessageBox::Ok, &cursorClear));
-    tab.importButton->click();
+    const ModalRun driver = tab.click("pushButton_DaoRuShuJu", {
+        ModalDriver::press(QMessageBox::Yes),
+        pressWithNormalCursor(QMessageBox::Ok, &cursorClear)
+    }, 30000);
     VERIFY_MODALS(driver);
     if (fault.startsWith(QLatin1String("BEGIN")))
         VERIFY_SQL(db, exec(QStringLiteral("ROLLBACK")));
@@ -690,9 +690,10 @@ void ImportTest::failedImportUsesUpItsKey()
     const SecondConnection &db = tab.db;
     VERIFY_SQL(db, exec(QStringLiteral("ALTER TABLE T2 RENAME TO T2_away")));
     {
-        ModalDriver driver;
-        driver.then(ModalDriver::press(QMessageBox::Yes)).then(ModalDriver::press(QMessageBox::Ok));
-        tab.importButton->click();
+        const ModalRun driver = tab.click("pushButton_DaoRuShuJu", {
+            ModalDriver::press(QMessageBox::Yes),
+            ModalDriver::press(QMessageBox::Ok)
+        });
         VERIFY_MODALS(driver);
         QVERIFY(driver.seen.last().text.startsWith(notFiledText));
     }
@@ -701,9 +702,10 @@ void ImportTest::failedImportUsesUpItsKey()
 
     VERIFY_SQL(db, exec(QStringLiteral("ALTER TABLE T2_away RENAME TO T2")));
     {
-        ModalDriver driver;
-        driver.then(ModalDriver::press(QMessageBox::Yes)).then(ModalDriver::press(QMessageBox::Ok));
-        tab.importButton->click();
+        const ModalRun driver = tab.click("pushButton_DaoRuShuJu", {
+            ModalDriver::press(QMessageBox::Yes),
+            ModalDriver::press(QMessageBox::Ok)
+        });
         VERIFY_MODALS(driver);
         QCOMPARE(driver.seen.last().text, doneText);
     }

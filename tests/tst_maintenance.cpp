@@ -44,6 +44,7 @@ public:
         addDocument(3, QStringLiteral("合同"), QStringLiteral("合同 条款"), QStringLiteral("2019-01-15"), 2);
     }
 
+    using MainWindowFixture::click;
     void click(const char *button) const { widget<QPushButton>(button)->click(); }
 
     QVariantList storedRow(int key) const
@@ -161,8 +162,7 @@ void MaintenanceTest::buttonsWithoutCurrentRowDoNothing()
     }
     const QVariantList before = screen.storedRow(3);
 
-    ModalDriver driver;   // no answers: any window that opens is a fault
-    screen.widget<QPushButton>(qPrintable(button))->click();
+    const ModalRun driver = screen.click(qPrintable(button), {});   // no answers: any window that opens is a fault
     VERIFY_MODALS(driver);
     QVERIFY(driver.seen.isEmpty());
     QCOMPARE(screen.storedRow(3), before);
@@ -222,10 +222,10 @@ void MaintenanceTest::changeIsStoredAndReselected()
     const QVariantList before = screen.storedRow(3);
 
     InputSeen input;
-    ModalDriver driver;
-    driver.then(recordInput(&input, answerInput(button, answer)))
-        .then(ModalDriver::press(QMessageBox::Ok));
-    screen.widget<QPushButton>(qPrintable(button))->click();
+    const ModalRun driver = screen.click(qPrintable(button), {
+        recordInput(&input, answerInput(button, answer)),
+        ModalDriver::press(QMessageBox::Ok)
+    });
     VERIFY_MODALS(driver);
 
     QCOMPARE(input.className, isDateButton(button) ? QStringLiteral("TGloInputDlg") : QStringLiteral("QInputDialog"));
@@ -261,9 +261,10 @@ void MaintenanceTest::dateOutsideTheRangeDropsTheRow()
     screen.search();
     QVERIFY(screen.selectRow(3));
 
-    ModalDriver driver;
-    driver.then(enterDate(QDate(2025, 1, 1))).then(ModalDriver::press(QMessageBox::Ok));
-    screen.click("pushButton_XiuGaiFaWenRiQi");
+    const ModalRun driver = screen.click("pushButton_XiuGaiFaWenRiQi", {
+        enterDate(QDate(2025, 1, 1)),
+        ModalDriver::press(QMessageBox::Ok)
+    });
     VERIFY_MODALS(driver);
 
     QCOMPARE(driver.messageBoxes(), QStringList{QStringLiteral("提示|修改成功!")});
@@ -280,9 +281,10 @@ void MaintenanceTest::blankTitleIsRefused()
     screen.search();
     QVERIFY(screen.selectRow(2));
 
-    ModalDriver driver;
-    driver.then(ModalDriver::enterText(QStringLiteral(" 　\t "))).then(ModalDriver::press(QMessageBox::Ok));
-    screen.click("pushButton_XiuGaiBiaoTi");
+    const ModalRun driver = screen.click("pushButton_XiuGaiBiaoTi", {
+        ModalDriver::enterText(QStringLiteral(" 　\t ")),
+        ModalDriver::press(QMessageBox::Ok)
+    });
     VERIFY_MODALS(driver);
 
     QCOMPARE(driver.messageBoxes(), QStringList{QStringLiteral("错误|修改后的标题不能为空，必须录入!")});
@@ -340,10 +342,10 @@ void MaintenanceTest::cancelKeepsTheDocument()
     const QVariantList before = screen.storedRow(7);
 
     InputSeen input;
-    ModalDriver driver;
-    driver.then(recordInput(&input, className == QLatin1String("QMessageBox") ? ModalDriver::press(QMessageBox::No)
-                                                                             : ModalDriver::rejectDialog()));
-    screen.widget<QPushButton>(qPrintable(button))->click();
+    const ModalRun driver = screen.click(qPrintable(button), {
+        recordInput(&input, className == QLatin1String("QMessageBox") ? ModalDriver::press(QMessageBox::No)
+                                                                     : ModalDriver::rejectDialog())
+    });
     VERIFY_MODALS(driver);
 
     QCOMPARE(driver.seen.size(), 1);
@@ -376,9 +378,10 @@ void MaintenanceTest::deleteRemovesDocumentAndAttachments()
     screen.search();
     QVERIFY(screen.selectRow(2));
 
-    ModalDriver driver;
-    driver.then(ModalDriver::press(QMessageBox::Yes)).then(ModalDriver::press(QMessageBox::Ok));
-    screen.click("pushButton_ShanChu");
+    const ModalRun driver = screen.click("pushButton_ShanChu", {
+        ModalDriver::press(QMessageBox::Yes),
+        ModalDriver::press(QMessageBox::Ok)
+    });
     VERIFY_MODALS(driver);
 
     QCOMPARE(driver.messageBoxes(), (QStringList{QStringLiteral("确认|") + question, QStringLiteral("提示|删除成功!")}));
@@ -578,8 +581,7 @@ void MaintenanceTest::onlyAChosenRowIsActedOn()
     const QVariantList second = screen.storedRow(2);
     for (const char *button : {"pushButton_XiuGaiFaWenRiQi", "pushButton_XiuGaiBiaoTi", "pushButton_XiuGaiZhaiYao",
                                "pushButton_ShanChu"}) {
-        ModalDriver driver(2000);   // no answers: any window that opens is a fault
-        screen.click(button);
+        const ModalRun driver = screen.click(button, {}, 2000);   // no answers: any window that opens is a fault
         VERIFY_MODALS(driver);
         QVERIFY2(driver.seen.isEmpty(), button);
     }

@@ -82,18 +82,14 @@ void NoTracesTest::runThroughEveryDialogLeavesNoSettings()
     {   // The date dialog of a change, cancelled.
         fixture.search();
         QVERIFY(fixture.selectRow(2));
-        ModalDriver driver;
-        driver.then(ModalDriver::rejectDialog());
-        fixture.widget<QPushButton>("pushButton_XiuGaiFaWenRiQi")->click();
+        const ModalRun driver = fixture.click("pushButton_XiuGaiFaWenRiQi", {ModalDriver::rejectDialog()});
         VERIFY_MODALS(driver);
     }
     {   // An export from the detail dialog, written and opened.
         QShuJuMingXiDlg *detail = fixture.openDetail(2);
         detail->findChild<QTableView *>(QStringLiteral("tableView_MingXi"))->selectRow(0);
         const QString target = fixture.folder.filePath(QStringLiteral("导出.txt"));
-        ModalDriver driver;
-        driver.then(ModalDriver::returnPath(target));
-        fixture.widget<QPushButton>("pushButton_DaoChu")->click();
+        const ModalRun driver = fixture.click("pushButton_DaoChu", {ModalDriver::returnPath(target)});
         VERIFY_MODALS(driver);
         QCOMPARE(contentOf(target), QByteArray("stored"));
     }

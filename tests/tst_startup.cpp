@@ -3,6 +3,7 @@
 
 #include "instanceguard.h"
 #include "messageprompts.h"
+#include "platform.h"
 #include "valueinput.h"
 #include "testmain.h"
 #include "modaldriver.h"

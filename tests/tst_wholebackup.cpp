@@ -2,6 +2,7 @@
 // runs, while another process files and deletes documents, from the menu,
 // and nothing left behind when it is cancelled or cannot finish.
 #include "checksums.h"
+#include "diskfullscope.h"
 #include "documentstore.h"
 #include "filedocument.h"
 #include "mainwindow.h"
@@ -23,11 +24,6 @@
 #include <QtTest>
 
 #include <cstdlib>
-
-#ifdef Q_OS_UNIX
-#include <signal.h>
-#include <sys/resource.h>
-#endif
 
 namespace {
 
@@ -258,9 +254,7 @@ void WholeBackupTest::fromTheMenuAndUsableAsTheOriginal()
     attachments->setCurrentIndex(attachments->model()->index(0, FileNameColumn));
     const QString exported = QDir(backups.path()).filePath(QStringLiteral("导出.jpg"));
     {
-        ModalDriver driver;
-        driver.then(ModalDriver::chooseFile(exported));
-        fixture.widget<QPushButton>("pushButton_DaoChu")->click();
+        const ModalRun driver = fixture.click("pushButton_DaoChu", {ModalDriver::chooseFile(exported)});
         VERIFY_MODALS(driver);
     }
     QCOMPARE(contentOf(exported), photo);
@@ -323,31 +317,17 @@ void WholeBackupTest::fullDiskLeavesNothing()
     QVERIFY(programWithLargeStore(program, 12, 4));
     QString error;
     BackupResult result;
-#ifdef Q_OS_UNIX
     QTemporaryDir backupDir;
     QVERIFY(backupDir.isValid());
-    const QString backups = backupDir.path();
-    {
-        // No file of this process may grow past 4 MB: the store's copy
-        // fails midway (SIGXFSZ ignored, so the write fails instead).
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        const auto handler = signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved;
-        lowered.rlim_cur = 4 * 1024 * 1024;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &lowered), 0);
-        result = backupProgramFolder(program.dbPath(), backups + QStringLiteral("/copy"), {}, &error);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, handler);
-    }
-#else
-    // No file-size limit for a process here: the backup goes to a disk of
-    // 4 MB, and the store's copy fills it midway.
-    const QString backups = smallDiskPath();
+    const QString backups = DiskFullScope::folder(backupDir.path());
     if (backups.isEmpty())
-        QSKIP("Windows has no file-size limit for a process, and no small disk was mounted to fill");
-    result = backupProgramFolder(program.dbPath(), backups + QStringLiteral("/copy"), {}, &error);
-#endif
+        QSKIP(DISK_FULL_UNAVAILABLE);
+    {
+        // The disk is full past 4 MB: the store's copy fails midway.
+        DiskFullScope full(4 * 1024 * 1024);
+        QVERIFY(full.isActive());
+        result = backupProgramFolder(program.dbPath(), backups + QStringLiteral("/copy"), {}, &error);
+    }
     QCOMPARE(result, BackupResult::Failed);
     QVERIFY(!error.isEmpty());
     QVERIFY(QDir(backups).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());

@@ -1,6 +1,6 @@
 // Every page and dialog at the screen's scale factor: whole and unclipped at
 // 100, 150 and 200 % (under Wine the test prefix's screen resolution is set
-// per run, elsewhere Qt's scale factor; see tests/windows.cmake), laid out in
+// per run, elsewhere Qt's scale factor; see tests/CMakeLists.txt), laid out in
 // the same logical pixels as at 100 %. A widget must lie whole inside each
 // of its ancestors, not only inside the window.
 

@@ -1,4 +1,5 @@
 # Shared by the Windows build scripts (sourced).
+source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
 
 cache_dir=${GUIJIQI_CACHE_DIR:-$HOME/.cache/guijiqi}
 
@@ -11,10 +12,6 @@ jobs_at_most() {
     echo "$n"
 }
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
 # The cross compilers (posix thread model: Qt needs it), Wine to run the
 # results, Xvfb for a display, what building Qt and SQLite from source takes,
 # Qt's Chinese texts (qttranslations5-l10n), which the program embeds, and
@@ -23,25 +20,14 @@ install_packages() {
     local packages=(cmake make g++ g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
         wine wine64 xvfb xauth dpkg-dev tcl zip python3 libxxhash-dev fonts-wqy-microhei fonts-wine
         qttranslations5-l10n libz-mingw-w64-dev poppler-data)
-    local missing=() p
-    for p in "${packages[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-    done
     # Qt for Windows is built from Debian's source package: that needs a
     # deb-src entry for the suites the binary packages come from.
-    local need_src=0
+    local update=()
     if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-        need_src=1
+        update=(--update)
         echo "Adding a deb-src entry beside /etc/apt/sources.list.d/debian.sources"
         sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
             | as_root tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
     fi
-    if [ ${#missing[@]} -gt 0 ] || [ "$need_src" = 1 ]; then
-        export DEBIAN_FRONTEND=noninteractive
-        as_root apt-get update -q
-    fi
-    if [ ${#missing[@]} -gt 0 ]; then
-        echo "Installing: ${missing[*]}"
-        as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
-    fi
+    install_missing_packages "${update[@]}" "${packages[@]}"
 }

@@ -35,7 +35,7 @@ if [ -n "${GUIJIQI_TEST_FOLDER:-}" ]; then
     export WINEPREFIX="$GUIJIQI_TEST_FOLDER/wineprefix"
     if [ ! -d "$WINEPREFIX" ]; then
         copy_prefix "$WINEPREFIX"
-        # A test of another display scale (tests/windows.cmake).
+        # A test of another display scale (tests/CMakeLists.txt).
         [ -n "${GUIJIQI_WINE_DPI:-}" ] && set_prefix_dpi "$GUIJIQI_WINE_DPI"
     fi
     # Qt's offscreen platform on Windows reads fonts from one folder, not
@@ -49,7 +49,7 @@ if [ -n "${GUIJIQI_TEST_FOLDER:-}" ]; then
         WINEQT_QPA_FONTDIR=$(unix_to_wine_path "$fonts")
     fi
     # Windows has no file-size limit for a process: a test that fills the
-    # disk (GUIJIQI_SMALL_DISK_KB, tests/*.cmake) gets a tmpfs of that size,
+    # disk (GUIJIQI_SMALL_DISK_KB, tests/CMakeLists.txt) gets a tmpfs of that size,
     # checked to be one before it is named, and unmounted afterwards. Without
     # the right to mount, the test skips.
     if [ -n "${GUIJIQI_SMALL_DISK_KB:-}" ]; then

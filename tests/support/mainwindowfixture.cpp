@@ -3,7 +3,9 @@
 #include "documentstore.h"
 #include "mainwindow.h"
 #include "qshujumingxidlg.h"
+#include "tinicfgdatamodule.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
@@ -67,6 +69,14 @@ bool MainWindowFixture::showWindow()
     return QTest::qWaitForWindowExposed(window.get());
 }
 
+void MainWindowFixture::startProgramIn(const QString &programDir)
+{
+    openStoreIn(programDir);
+    storeOpen = true;
+    window = std::make_unique<MainWindow>();
+    window->show();
+}
+
 QShuJuMingXiDlg *MainWindowFixture::openDetail(qint64 key)
 {
     detail = std::make_unique<QShuJuMingXiDlg>(key, nullptr);
@@ -115,6 +125,15 @@ QObject *MainWindowFixture::root() const
         return window.get();
     qFatal("no window shown to find a widget in");
     return nullptr;
+}
+
+ModalRun MainWindowFixture::click(const char *button, const QList<ModalDriver::Answer> &answers, int timeoutMs) const
+{
+    ModalDriver driver(timeoutMs);
+    for (const ModalDriver::Answer &answer : answers)
+        driver.then(answer);
+    widget<QAbstractButton>(button)->click();
+    return ModalRun(driver);
 }
 
 void MainWindowFixture::search() const

@@ -48,6 +48,10 @@ public:
     bool makeWindow();
     // The same, then shows it and waits until it is exposed.
     bool showWindow();
+    // Starts on the store in programDir as the program does (its own open of
+    // the folder's store, whatever that holds) and shows the main window:
+    // for tests that break a folder first. folder and db stay unused.
+    void startProgramIn(const QString &programDir);
     // Opens the detail dialog of key, shown and active (the window's own
     // double click is not needed for it).
     QShuJuMingXiDlg *openDetail(qint64 key);
@@ -75,6 +79,12 @@ public:
         return requireChild<T>(root(), name);
     }
     QTableView *grid() const { return widget<QTableView>("tableView_ShuJu"); }
+
+    // Clicks the named button of the detail dialog or the main window and
+    // answers the modal windows it opens, in turn; what they were, once
+    // every answer was used (or the timeout passed). Check it with
+    // VERIFY_MODALS.
+    ModalRun click(const char *button, const QList<ModalDriver::Answer> &answers, int timeoutMs = 10000) const;
 
     // Clicks the search button, with the title and abstract fragments typed
     // first when given, and waits (at most 10 s) for the count, which the

@@ -167,6 +167,16 @@ ModalDriver::Answer ModalDriver::inspect(std::function<void(QWidget *)> look, An
     };
 }
 
+ModalRun::ModalRun(ModalDriver &driver)
+    : done(driver.waitDone())
+{
+    succeeded = driver.ok();
+    reportText = driver.report();
+    boxes = driver.messageBoxes();
+    seen = driver.seen;
+    problems = driver.problems;
+}
+
 QStringList ModalDriver::messageBoxes() const
 {
     QStringList boxes;

@@ -66,6 +66,30 @@ private:
     QPointer<QWidget> current;
 };
 
+// What a driver saw of the modal windows of one action, kept after the
+// driver is gone (MainWindowFixture::click). VERIFY_MODALS takes it as it
+// takes a driver.
+class ModalRun
+{
+public:
+    // Waits (up to the driver's timeout) until the driver is done.
+    explicit ModalRun(ModalDriver &driver);
+
+    bool waitDone() const { return done; }
+    bool ok() const { return succeeded; }
+    QString report() const { return reportText; }
+    QStringList messageBoxes() const { return boxes; }
+
+    QList<SeenModal> seen;
+    QStringList problems;
+
+private:
+    bool done = false;
+    bool succeeded = false;
+    QString reportText;
+    QStringList boxes;
+};
+
 // The child widget of root with that object name; a missing one ends the
 // test program at once, since every later step would only fail on it.
 template<typename T>

@@ -97,11 +97,6 @@ QString desktopPath()
     return QDir::homePath() + QStringLiteral("/Desktop");
 }
 
-QString smallDiskPath()
-{
-    return QDir::fromNativeSeparators(qEnvironmentVariable("GUIJIQI_SMALL_DISK"));
-}
-
 QByteArray randomBytes(int size, quint32 seed)
 {
     QRandomGenerator generator(seed);

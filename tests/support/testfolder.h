@@ -37,9 +37,6 @@ bool makeSparseFile(const QString &path, qint64 size);
 QByteArray contentOf(const QString &path);
 // The desktop folder below the test's HOME, where exports are proposed.
 QString desktopPath();
-// A small disk to fill, for a platform without a file-size limit
-// for a process (Windows, where the test's runner mounts one), or empty.
-QString smallDiskPath();
 // Deterministic pseudo-random bytes.
 QByteArray randomBytes(int size, quint32 seed = 1);
 

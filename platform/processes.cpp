@@ -1,4 +1,6 @@
-#include "lowiopriority.h"
+#include "platform.h"
+
+#include <QSharedMemory>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -6,6 +8,19 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 #endif
+
+void clearStaleSegment(const QString &key)
+{
+#ifdef Q_OS_UNIX
+    // Attaching and detaching again removes the segment when no other
+    // process is attached to it; otherwise it only drops our attachment.
+    QSharedMemory probe(key);
+    if (probe.attach(QSharedMemory::ReadOnly))
+        probe.detach();
+#else
+    Q_UNUSED(key)
+#endif
+}
 
 #if defined(__linux__)
 namespace {

@@ -1,0 +1,82 @@
+#pragma once
+
+// What differs between the platforms the program runs on, in one place, so
+// that its callers read the same everywhere. Knows no widgets and no SQL.
+
+#include <QFont>
+#include <QString>
+
+class QFileDevice;
+class QFileInfo;
+
+// --- File names and files ---------------------------------------------------
+
+// Characters that Windows refuses in a file name (or reads as a device's),
+// and that are no part of a sound name elsewhere either.
+bool isRefusedNameChar(QChar c);
+// A name Windows opens as a device whatever its extension ("CON", "nul.txt").
+bool isDeviceName(const QString &name);
+// Whether the file system creates a file under exactly this name (no folder
+// part). Windows refuses some names outright and quietly maps others to a
+// device, an alternate data stream or another name; elsewhere every name is
+// left to the file system.
+bool isCreatableFileName(const QString &fileName);
+// The longest file name the file system takes: 255 bytes of UTF-8 on Linux,
+// 255 UTF-16 units on Windows (and 255 bytes there too, for a Linux file
+// system beneath, as under Wine or on a network share).
+bool fitsFileNameLimit(const QString &fileName);
+// How the file system compares names.
+Qt::CaseSensitivity fileNameCase();
+
+// Puts the file's data on the disk (false when the system says it failed).
+bool syncToDisk(QFileDevice &file);
+// Gives an open file the mode a new file of the user gets (0666 under the
+// umask); Windows has no mode bits.
+bool giveNewFileMode(QFileDevice &file);
+// Whether the file system marks the file as one that may be executed
+// (Unix's execute bits; Windows has none).
+bool isMarkedExecutable(const QFileInfo &file);
+
+// --- Processes ----------------------------------------------------------------
+
+// Clears a shared-memory segment of key that outlived a crashed process: on
+// Unix a segment stays after its last process died without detaching; on
+// Windows the system removes it. A segment a live process holds stays.
+void clearStaleSegment(const QString &key);
+
+// While it lives, the calling thread reads and writes at the operating
+// system's lowest I/O priority (the idle class on Linux, background mode on
+// Windows), so that a long read yields the disk to everything else. The
+// destructor gives the thread back its priority: pool threads are reused.
+class LowIoPriority
+{
+public:
+    LowIoPriority();
+    ~LowIoPriority();
+    LowIoPriority(const LowIoPriority &) = delete;
+    LowIoPriority &operator=(const LowIoPriority &) = delete;
+
+    // Whether the system took the request.
+    bool isLowered() const { return lowered; }
+
+private:
+    bool lowered = false;
+    int previous = 0;
+};
+
+// --- The desktop --------------------------------------------------------------
+
+// How Qt rounds the screen's scale factor; before the application object exists.
+void setScaleFactorRounding();
+// The program's font, with the fonts named that hold its Chinese characters.
+QFont programFont();
+
+// Qt's own user settings of an organization (what QSettings' native format
+// keeps in the user scope): the registry key HKCU\Software\<organization>
+// on Windows, whose OrganizationDefaults key holds them; elsewhere the
+// folder ~/.config and its file <organization>.conf.
+bool userSettingsFolderExists(const QString &organization);
+bool userSettingsExist(const QString &organization);
+void removeUserSettings(const QString &organization);
+// Only when it is empty.
+void removeUserSettingsFolder(const QString &organization);
