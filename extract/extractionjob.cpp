@@ -2,7 +2,7 @@
 
 #include "extractprotocol.h"
 #include "helperlimits.h"
-#include "helperplatform.h"
+#include "platform.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,12 +41,7 @@ ExtractionJob::~ExtractionJob()
 
 QString ExtractionJob::helperPath()
 {
-#ifdef Q_OS_WIN
-    const QString name = QStringLiteral("guijiqi-extract.exe");
-#else
-    const QString name = QStringLiteral("guijiqi-extract");
-#endif
-    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    return QDir(QCoreApplication::applicationDirPath()).filePath(executableFileName(QStringLiteral("guijiqi-extract")));
 }
 
 void ExtractionJob::start(const QString &filePath, const QString &type)

@@ -6,7 +6,7 @@
 #include "extractprotocol.h"
 #include "helperlimits.h"
 #include "helperoutcome.h"
-#include "helperplatform.h"
+#include "platform.h"
 #include "officetext.h"
 #include "pdftext.h"
 #include "textsink.h"

@@ -1,6 +1,6 @@
 #include "pdftext.h"
 
-#include "helperplatform.h"
+#include "platform.h"
 
 #include <ErrorCodes.h>
 #include <GlobalParams.h>

@@ -52,3 +52,12 @@ LowIoPriority::~LowIoPriority()
     syscall(SYS_ioprio_set, ioprioWhoProcess, 0, previous);
 #endif
 }
+
+QString executableFileName(const QString &baseName)
+{
+#ifdef Q_OS_WIN
+    return baseName + QStringLiteral(".exe");
+#else
+    return baseName;
+#endif
+}

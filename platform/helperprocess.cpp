@@ -1,4 +1,4 @@
-#include "helperplatform.h"
+#include "platform.h"
 
 #include <QCoreApplication>
 #include <QDir>
