@@ -24,3 +24,6 @@ endforeach()
 guijiqi_test(tst_windowsprogram SOURCES tst_windowsprogram.cpp LIBS store LABELS "windows;app;reliability")
 target_compile_definitions(tst_windowsprogram PRIVATE PROGRAM_DIR="${PROGRAM_DIR}")
 add_dependencies(tst_windowsprogram guijiqi)
+# One SQLite in the process: the driver's and the program's own calls.
+find_package(SQLite3 REQUIRED)
+guijiqi_test(tst_onesqlite SOURCES tst_onesqlite.cpp LIBS store SQLite::SQLite3 LABELS "windows;store")
