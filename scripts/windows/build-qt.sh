@@ -91,7 +91,7 @@ mkdir qt-build
     -prefix "C:/Qt/$upstream" -extprefix "$prefix")
 make -C qt-build -j"$(jobs_at_most 6)" -s
 make -C qt-build -s install
-if ! x86_64-w64-mingw32-objdump -p "$prefix/plugins/sqldrivers/qsqlite.dll" | grep -q 'DLL Name: sqlite3.dll'; then
+if ! x86_64-w64-mingw32-objdump -p "$prefix/plugins/sqldrivers/qsqlite.dll" | grep 'DLL Name: sqlite3.dll' >/dev/null; then
     echo "Qt's SQLite driver does not use sqlite3.dll" >&2
     exit 1
 fi

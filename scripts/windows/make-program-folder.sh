@@ -54,7 +54,8 @@ done < <(find "$program" -name '*.exe' -o -name '*.dll')
 
 # One SQLite in the process: the program and Qt's driver both use sqlite3.dll.
 for binary in guijiqi.exe plugins4qt/sqldrivers/qsqlite.dll; do
-    if ! x86_64-w64-mingw32-objdump -p "$program/$binary" | grep -q 'DLL Name: sqlite3.dll'; then
+    # grep reads to the end: with -q, objdump's broken pipe fails the pipeline.
+    if ! x86_64-w64-mingw32-objdump -p "$program/$binary" | grep 'DLL Name: sqlite3.dll' >/dev/null; then
         echo "$binary does not use sqlite3.dll" >&2
         exit 1
     fi
