@@ -1,7 +1,8 @@
 # The Windows program folder holds everything the program needs beside the
-# executable: Qt's DLLs, MinGW's runtime DLLs, and the windowing and style
-# plug-ins, which Qt looks for in the executable's folder before the program
-# sets its own plug-in folder (on Linux the system provides all of these).
+# executable: Qt's DLLs, SQLite's, MinGW's runtime DLLs, and the windowing
+# and style plug-ins, which Qt looks for in the executable's folder before the
+# program sets its own plug-in folder (on Linux the system provides all of
+# these).
 #
 # Every binary in the program folder is stripped: the debugging sections
 # are most of their size (libstdc++ alone carries 22 MB). The same binaries
@@ -20,11 +21,19 @@ foreach(dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
     list(APPEND runtime_dlls "${path}")
 endforeach()
 
+# The one SQLite of the process, which Qt's driver and the program both link
+# (scripts/windows/build-qt.sh puts it beside Qt's DLLs).
+set(sqlite_dll "${GUIJIQI_WIN_PREFIX}/bin/sqlite3.dll")
+if(NOT EXISTS "${sqlite_dll}")
+    message(FATAL_ERROR "${sqlite_dll} is missing: build Qt for Windows with scripts/windows/build-qt.sh")
+endif()
+
 # Pairs of a binary and its folder in the program folder ("." for the top).
 set(shipped "$<TARGET_FILE:guijiqi>" .)
 foreach(t Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Sql Qt5::Concurrent)
     list(APPEND shipped "$<TARGET_FILE:${t}>" .)
 endforeach()
+list(APPEND shipped "${sqlite_dll}" .)
 foreach(dll ${runtime_dlls})
     list(APPEND shipped "${dll}" .)
 endforeach()

@@ -20,8 +20,23 @@ endif()
 set(ENV{GUIJIQI_WIN_PREFIX} "${GUIJIQI_WIN_PREFIX}")
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES GUIJIQI_WIN_PREFIX)
 
-# The MinGW sysroot, Qt, and SQLite and xxHash beside Qt. Headers and
-# libraries come only from these, never from the host's /usr/include.
+# A build folder configured before against another prefix (Qt built with
+# other options has a new one) forgets what it found there, or Qt's packages
+# and SQLite's header and library would stay those of the old prefix.
+if(DEFINED CACHE{GUIJIQI_CONFIGURED_PREFIX} AND NOT "$CACHE{GUIJIQI_CONFIGURED_PREFIX}" STREQUAL "${GUIJIQI_WIN_PREFIX}")
+    get_cmake_property(cached CACHE_VARIABLES)
+    foreach(var ${cached})
+        string(FIND "$CACHE{${var}}" "$CACHE{GUIJIQI_CONFIGURED_PREFIX}/" at)
+        if(at EQUAL 0)
+            unset(${var} CACHE)
+        endif()
+    endforeach()
+endif()
+set(GUIJIQI_CONFIGURED_PREFIX "${GUIJIQI_WIN_PREFIX}" CACHE INTERNAL "The prefix this build folder was configured against")
+
+# The MinGW sysroot, Qt, and SQLite's header and import library (the DLL is
+# in Qt's bin/) and xxHash beside Qt. Headers and libraries come only from
+# these, never from the host's /usr/include.
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 "${GUIJIQI_WIN_PREFIX}" "${GUIJIQI_WIN_PREFIX}/3rdparty")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

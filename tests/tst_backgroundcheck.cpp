@@ -21,10 +21,8 @@
 #include <QtTest>
 #include <thread>
 
-#ifndef Q_OS_WIN
 #include <QSqlDriver>
 #include <sqlite3.h>
-#endif
 
 namespace {
 
@@ -102,10 +100,9 @@ bool breakAttachmentChain(const QString &dbPath, const QByteArray &marker)
            && file.write(QByteArray::fromHex("7fffff00")) == 4;
 }
 
-#ifndef Q_OS_WIN
 // Counts the writing statements that the program's connection starts while
-// a background check runs. (On Windows the driver has a copy of SQLite of
-// its own, whose connection this program's copy cannot reach.)
+// a background check runs, through the driver's own handle: the program and
+// the driver share one SQLite.
 int writesDuringACheck = 0;
 int writes = 0;
 
@@ -122,7 +119,6 @@ void watchWrites()
         return 0;
     }, nullptr);
 }
-#endif
 
 } // namespace
 
@@ -173,9 +169,7 @@ void BackgroundCheckTest::checkAndWritesNeverMeetTheWholeCheck()
     // 检查 at once while the whole-file check reads: the check stops before
     // 检查 records the checksums (a reader would hold the writer off until
     // its busy timeout), and runs again after it.
-#ifndef Q_OS_WIN
     watchWrites();
-#endif
     storeModule()->startWholeCheck();
     QVERIFY(storeModule()->check()->isRunning());
     {
@@ -197,10 +191,8 @@ void BackgroundCheckTest::checkAndWritesNeverMeetTheWholeCheck()
                              &key, &error),
              qPrintable(error));
     QCOMPARE(key, 41);
-#ifndef Q_OS_WIN
     QVERIFY(writes > 0);
     QCOMPARE(writesDuringACheck, 0);
-#endif
     finished.clear();
     QVERIFY(finished.wait(120000));
     QCOMPARE(finished.first().at(0).value<CheckKind>(), CheckKind::WholeFile);

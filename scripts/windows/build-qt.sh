@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Qt for Windows (qtbase) from Debian's source package with MinGW-w64,
 # once, into the cache; prints the install prefix. The prefix also receives
-# what the program needs for its own cross build: a static MinGW SQLite made
-# from the same amalgamation as Qt's driver, and xxHash's header.
+# SQLite as a DLL (bin/sqlite3.dll, its import library and header under
+# 3rdparty/), which Qt's driver and the program both link, so that the
+# process has one SQLite; and xxHash's header for the program.
 #
 # The prefix is named after the Qt version and a hash of everything that
 # shapes it (configure options, source versions, the recipe); the marker
@@ -17,8 +18,10 @@ configure_options=(
     -xplatform win32-g++ -device-option CROSS_COMPILE=x86_64-w64-mingw32-
     -release -opensource -confirm-license -nomake examples -nomake tests
     -no-opengl -no-dbus -no-icu -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype
-    -qt-harfbuzz -qt-pcre -sql-sqlite -qt-sqlite -no-sql-odbc -no-sql-psql
+    -qt-harfbuzz -qt-pcre -sql-sqlite -system-sqlite -no-sql-odbc -no-sql-psql
     -no-sql-mysql
+    # Never the build machine's sqlite3.pc: the driver links the DLL below.
+    -no-pkg-config
     # The source package lacks wintab.h.
     -no-feature-tabletevent
 )
@@ -35,8 +38,15 @@ fi
 upstream=${qt_version%%+*}
 upstream=${upstream#*:}
 # Raise when the recipe below changes in a way that changes the result.
-recipe=1
-sqlite_cflags=(-O2 -DSQLITE_THREADSAFE=1)
+recipe=2
+# What Debian's libsqlite3 enables that the program or a query may rely on,
+# so that both platforms run the same SQLite (JSON is built in since 3.38).
+sqlite_cflags=(-O2 -DSQLITE_THREADSAFE=1
+    -DSQLITE_ENABLE_FTS3 -DSQLITE_ENABLE_FTS3_PARENTHESIS -DSQLITE_ENABLE_FTS4
+    -DSQLITE_ENABLE_FTS5 -DSQLITE_ENABLE_RTREE -DSQLITE_ENABLE_DBSTAT_VTAB
+    -DSQLITE_ENABLE_COLUMN_METADATA -DSQLITE_ENABLE_MATH_FUNCTIONS
+    -DSQLITE_SECURE_DELETE -DSQLITE_LIKE_DOESNT_MATCH_BLOBS
+    -DSQLITE_MAX_VARIABLE_NUMBER=250000)
 key=$(printf '%s\n' "${configure_options[@]}" "$qt_version" "$sqlite_version" \
         "${sqlite_cflags[@]}" "$recipe" | sha256sum | cut -c1-10)
 prefix="$cache_dir/qt5-win64-$upstream-$key"
@@ -66,23 +76,28 @@ apt-get source -q --download-only "qtbase-opensource-src=$qt_version" "sqlite3=$
 dpkg-source -x qtbase-opensource-src_*.dsc qtbase
 dpkg-source -x sqlite3_*.dsc sqlite
 
-# The source package ships no SQLite amalgamation: make one.
+# The source package ships no SQLite amalgamation: make one, and from it
+# the one SQLite of the process: sqlite3.dll beside Qt's DLLs, exporting
+# only SQLite's API, with its import library for the driver and the program.
 (cd sqlite && ./configure -q >/dev/null && make -s sqlite3.c)
-mkdir -p qtbase/src/3rdparty/sqlite
-cp sqlite/sqlite3.c sqlite/sqlite3.h qtbase/src/3rdparty/sqlite/
+mkdir -p "$prefix/bin" "$prefix/3rdparty/include" "$prefix/3rdparty/lib"
+cp sqlite/sqlite3.h "$prefix/3rdparty/include/"
+x86_64-w64-mingw32-gcc-posix "${sqlite_cflags[@]}" '-DSQLITE_API=__declspec(dllexport)' -shared \
+    sqlite/sqlite3.c -o "$prefix/bin/sqlite3.dll" -Wl,--out-implib,"$prefix/3rdparty/lib/libsqlite3.dll.a"
 
 mkdir qt-build
 (cd qt-build && MAKEFLAGS=-j"$(jobs_at_most 6)" ../qtbase/configure "${configure_options[@]}" \
+    SQLITE_INCDIR="$prefix/3rdparty/include" SQLITE_LIBDIR="$prefix/3rdparty/lib" \
     -prefix "C:/Qt/$upstream" -extprefix "$prefix")
 make -C qt-build -j"$(jobs_at_most 6)" -s
 make -C qt-build -s install
+if ! x86_64-w64-mingw32-objdump -p "$prefix/plugins/sqldrivers/qsqlite.dll" | grep 'DLL Name: sqlite3.dll' >/dev/null; then
+    echo "Qt's SQLite driver does not use sqlite3.dll" >&2
+    exit 1
+fi
 
-# SQLite and xxHash for the program's own use (header-only xxHash, so the
-# Windows build needs no library of it).
-mkdir -p "$prefix/3rdparty/include" "$prefix/3rdparty/lib"
-x86_64-w64-mingw32-gcc-posix "${sqlite_cflags[@]}" -c sqlite/sqlite3.c -o sqlite3.o
-x86_64-w64-mingw32-ar rcs "$prefix/3rdparty/lib/libsqlite3.a" sqlite3.o
-cp sqlite/sqlite3.h "$prefix/3rdparty/include/"
+# xxHash for the program's own use (header-only, so the Windows build needs
+# no library of it).
 cp /usr/include/xxhash.h "$prefix/3rdparty/include/"
 
 cd /

@@ -34,6 +34,7 @@ Qt5Gui.dll
 Qt5Sql.dll
 Qt5Widgets.dll
 shuju.db3
+sqlite3.dll
 styles/qwindowsvistastyle.dll"
 actual=$(cd "$program" && find . -type f -not -path './poppler-data/*' | sed 's|^\./||' | LC_ALL=C sort -f)
 if [ "$actual" != "$(echo "$expected" | LC_ALL=C sort -f)" ]; then
@@ -50,6 +51,15 @@ while IFS= read -r binary; do
         exit 1
     fi
 done < <(find "$program" -name '*.exe' -o -name '*.dll')
+
+# One SQLite in the process: the program and Qt's driver both use sqlite3.dll.
+for binary in guijiqi.exe plugins4qt/sqldrivers/qsqlite.dll; do
+    # grep reads to the end: with -q, objdump's broken pipe fails the pipeline.
+    if ! x86_64-w64-mingw32-objdump -p "$program/$binary" | grep 'DLL Name: sqlite3.dll' >/dev/null; then
+        echo "$binary does not use sqlite3.dll" >&2
+        exit 1
+    fi
+done
 
 # The executable's resources: icon and its group (types 3 and 14), version
 # information (16), manifest (24).
