@@ -1,6 +1,7 @@
 #include "documentstore.h"
 
 #include "checksums.h"
+#include "contenttext.h"
 #include "statement.h"
 #include "storewrite.h"
 #include "tinicfgdatamodule.h"
@@ -58,6 +59,38 @@ RowChange updateDocument(const QString &sql, const QString &placeholder, const Q
         query.clear();
         return true;
     });
+}
+
+// The longest run of characters that are no LIKE wildcard, in code points.
+int longestLiteralRun(const QString &fragment)
+{
+    int longest = 0;
+    int run = 0;
+    for (const uint c : fragment.toUcs4()) {
+        run = (c == '%' || c == '_') ? 0 : run + 1;
+        longest = qMax(longest, run);
+    }
+    return longest;
+}
+
+// The fragment in the abstract or in the text of one of the document's
+// attachments, each by the abstract's LIKE. The trigram index answers only
+// for three literal characters or more, and then only narrows the rows that
+// the LIKE on the text decides: it folds case beyond ASCII, as LIKE does not.
+void addContentPattern(SearchConditions &conditions, const QString &fragment)
+{
+    const QString pattern = QLatin1Char('%') + fragment + QLatin1Char('%');
+    const int first = conditions.patterns.size();
+    QString text = QStringLiteral(" AND ([T1].[ZHAIYAO] LIKE :P%1 OR EXISTS (SELECT 1 FROM ATTACHMENT_TEXT X"
+                                  " WHERE X.KB02 = [T1].[KB02] AND X.CONTENT LIKE :P%2")
+                       .arg(first).arg(first + 1);
+    conditions.patterns << pattern << pattern;
+    if (longestLiteralRun(fragment) >= 3) {
+        text += QStringLiteral(" AND X.T2ROWID IN (SELECT rowid FROM ATTACHMENT_TEXT_FTS WHERE CONTENT LIKE :P%1)")
+                    .arg(first + 2);
+        conditions.patterns << pattern;
+    }
+    conditions.sql += text + QStringLiteral(")) ");
 }
 
 } // namespace
@@ -121,7 +154,7 @@ QString documentDateRangeSql()
 }
 
 SearchConditions searchConditions(const QString &dateRangeSql, const QString &titleText,
-                                  const QString &abstractText)
+                                  const QString &abstractText, bool inContents)
 {
     SearchConditions conditions;
     conditions.sql = dateRangeSql;
@@ -135,8 +168,12 @@ SearchConditions searchConditions(const QString &dateRangeSql, const QString &ti
     const QString abstract = abstractText.trimmed();
     if (!abstract.isEmpty()) {
         const QStringList parts = abstract.split(QLatin1Char('+'));   // empty parts kept, case-sensitive
-        for (const QString &part : parts)
-            addPattern(QStringLiteral("ZHAIYAO"), part.trimmed());
+        for (const QString &part : parts) {
+            if (inContents)
+                addContentPattern(conditions, part.trimmed());
+            else
+                addPattern(QStringLiteral("ZHAIYAO"), part.trimmed());
+        }
     }
     return conditions;
 }
@@ -249,7 +286,8 @@ RowChange deleteDocument(qint64 key, QString *error, qint64 *rows)
         if (*touched != 1)
             return true;
         const bool ok = prepareStatement(query, QStringLiteral("DELETE FROM T2 WHERE KB02 = ") + QString::number(key), error)
-                        && runPrepared(query, error) && forgetChecksums(query, key, error);
+                        && runPrepared(query, error) && forgetChecksums(query, key, error)
+                        && forgetTexts(query, key, error);
         query.clear();
         return ok;
     });

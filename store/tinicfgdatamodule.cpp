@@ -145,6 +145,11 @@ qint64 TIniCfgDataModule::nextDocumentKey()
     return key;
 }
 
+bool TIniCfgDataModule::isWritable() const
+{
+    return !storePath.isEmpty() && canBeWritten(storePath);
+}
+
 void TIniCfgDataModule::upgradeStore()
 {
     if (upgraded || !moduleQuery || storeHealth()->isDamaged() || !canBeWritten(storePath))

@@ -1,0 +1,42 @@
+#pragma once
+
+// The attachments' text (ATTACHMENT_TEXT, with its trigram index
+// ATTACHMENT_TEXT_FTS) beside T2: what the search in the contents reads, and
+// what the background extraction writes. A row belongs to one T2 row, known
+// by its row id, document key and file name; an attachment without a row is
+// waiting for its text.
+
+#include <QByteArray>
+#include <QString>
+
+class QSqlQuery;
+
+struct WaitingAttachment
+{
+    qint64 rowId = -1;   // T2's row id
+    qint64 key = -1;
+    QString fileName;
+};
+
+// Whether text may be written now: the store is neither damaged nor read-only.
+bool storeTakesText();
+
+// The number of attachments without a text row; -1 when it cannot be read.
+int waitingAttachmentCount(QString *error = nullptr);
+// The waiting attachment of the lowest row id above afterRowId, with its
+// bytes; false with *error empty when none waits, else with the reason.
+bool nextWaitingAttachment(qint64 afterRowId, WaitingAttachment *attachment, QByteArray *bytes,
+                           QString *error);
+// Records the text of the attachment, or (hasText false) the reason it has
+// none, in place of any earlier row for its T2 row. Only while the
+// attachment is still there as it was read.
+bool recordAttachmentText(const WaitingAttachment &attachment, bool hasText, const QString &textOrReason,
+                          QString *error);
+
+// For the deletion's transaction, on its query: the text rows of document key.
+bool forgetTexts(QSqlQuery &query, qint64 key, QString *error);
+// Whether forgetStaleTexts would remove any (false when that cannot be read).
+bool hasStaleTexts();
+// For the check's transaction: text rows whose attachment is gone (deleted
+// or renumbered by another program); *removed, when given, gets their count.
+bool forgetStaleTexts(QSqlQuery &query, QString *error, int *removed = nullptr);
