@@ -4,6 +4,7 @@
 #include <QModelIndex>
 #include <QString>
 
+class ContentIndexer;
 class QSqlQueryModel;
 
 namespace Ui {
@@ -24,6 +25,8 @@ public:
 
     // Checks one file and appends it to the attachment list.
     void addAttachmentFile(const QString &path);
+    // The background extraction of the attachments' text.
+    ContentIndexer *contentIndexer() const { return indexer; }
 
 private slots:
     void on_pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun_clicked();
@@ -46,4 +49,5 @@ private:
     QString searchWhereSql;
     QSqlQueryModel *resultModel;
     bool contactPictureSet = false;
+    ContentIndexer *indexer;
 };

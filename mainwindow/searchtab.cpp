@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "contentindexer.h"
 #include "damageprompt.h"
 #include "documentkey.h"
 #include "documentstore.h"
@@ -34,7 +35,8 @@ void showSearchFailure(Ui::MainWindow *ui, QSqlQueryModel *model, QWidget *windo
 void MainWindow::on_pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun_clicked()
 {
     const SearchConditions conditions =
-        searchConditions(searchWhereSql, ui->lineEdit_BiaoTi->text(), ui->lineEdit_ZhaiYao->text());
+        searchConditions(searchWhereSql, ui->lineEdit_BiaoTi->text(), ui->lineEdit_ZhaiYao->text(),
+                         ui->checkBox_FuJianNeiRong->isChecked());
     const QDate from = ui->dateEdit_Dt1->date();
     const QDate to = ui->dateEdit_Dt2->date();
 
@@ -44,6 +46,8 @@ void MainWindow::on_pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun_clicked()
         showSearchFailure(ui, resultModel, this, error);
         return;
     }
+    // Brings the count of attachments still waiting for their text up to date.
+    indexer->resume();
     ui->label_ChaXunJieGuo->setText(tr("查询结果(双击看明细)"));
     resultModel->setQuery(rows);
     refreshResultGrid();
