@@ -11,6 +11,10 @@
 #include <QSqlQueryModel>
 #include <QTimer>
 
+namespace {
+constexpr int startExtractionDelayMs = 10000;
+} // namespace
+
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
@@ -40,7 +44,8 @@ MainWindow::MainWindow(QWidget *parent)
     connect(indexer, &ContentIndexer::waitingChanged, this, [this](int count) {
         ui->label_FuJianDaiTiQu->setText(count > 0 ? tr("%1个附件的内容尚待提取").arg(count) : QString());
     });
-    QTimer::singleShot(0, indexer, &ContentIndexer::resume);
+    // Later than the start, so that the start itself reads no attachment.
+    QTimer::singleShot(startExtractionDelayMs, indexer, &ContentIndexer::resume);
 
     // Decoding the contact picture is a noticeable part of start-up, and
     // nobody sees it until the instructions tab is shown.

@@ -118,7 +118,7 @@ void ContentWindowTest::waitingAttachmentsAreCounted()
     fixture.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
     QTRY_COMPARE_WITH_TIMEOUT(fixture.widget<QLabel>("label_FuJianDaiTiQu")->text(),
-                              QStringLiteral("1个附件的内容尚待提取"), 10000);
+                              QStringLiteral("1个附件的内容尚待提取"), 30000);
     QCOMPARE(fixture.db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT")).toInt(), 0);
 }
 
