@@ -34,6 +34,9 @@ void ContentIndexer::resume()
 
 void ContentIndexer::startNext()
 {
+    // Without the helper no attachment is read: all of them wait for it.
+    if (!QFileInfo::exists(job.helperProgram()))
+        helperMissing = true;
     if (helperMissing || !storeTakesText()) {
         reportWaiting();
         return;

@@ -61,7 +61,9 @@ void ContentWindowTest::eachTypeFoundByAWordInside()
         {"笔记.txt", QStringLiteral("翡翠")},
     };
     for (const Sample &sample : samples) {
-        const QString path = fixture.folder.filePath(QString::fromUtf8(sample.file));
+        // ASCII on disk: minizip opens its file by its ANSI name on Windows.
+        const QString suffix = QString::fromUtf8(sample.file).section(QLatin1Char('.'), -1);
+        const QString path = fixture.folder.filePath(QStringLiteral("sample.") + suffix);
         const QString line = QStringLiteral("前文 %1 后文").arg(sample.word);
         bool written = false;
         if (path.endsWith(QLatin1String(".pdf")))
@@ -76,7 +78,7 @@ void ContentWindowTest::eachTypeFoundByAWordInside()
         QVERIFY(fileThroughWindow(fixture, QString::fromUtf8(sample.file), path));
     }
     // 100 MB of text in one part, over the limit of a part.
-    const QString bomb = fixture.folder.filePath(QStringLiteral("炸弹.docx"));
+    const QString bomb = fixture.folder.filePath(QStringLiteral("bomb.docx"));
     QVERIFY(writeZipWithLargePart(bomb, "word/document.xml", "<w:document><w:body><w:p><w:r><w:t>",
                                   QByteArray(1 << 20, 'A'), 100, "</w:t></w:r></w:p></w:body></w:document>"));
     QVERIFY(fileThroughWindow(fixture, QStringLiteral("炸弹"), bomb));
