@@ -29,7 +29,15 @@ HelperOutcome readInput(const QString &path, QByteArray &bytes)
     if (!opened)
         return HelperOutcome::unreadable(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
     // Read one byte past the limit: the size of a pipe is not known before.
-    bytes = file.read(helperlimits::maxInputBytes + 1);
+    // A read from a pipe may end with what has arrived so far, so read until
+    // the end of the input rather than once.
+    bytes.clear();
+    while (bytes.size() <= helperlimits::maxInputBytes) {
+        const QByteArray more = file.read(qMin<qint64>(1 << 20, helperlimits::maxInputBytes + 1 - bytes.size()));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
     if (bytes.size() > helperlimits::maxInputBytes)
         return HelperOutcome::limit(QStringLiteral("larger than %1 bytes").arg(helperlimits::maxInputBytes));
     if (file.error() != QFileDevice::NoError)
