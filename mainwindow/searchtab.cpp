@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "contentindexer.h"
+#include "contenttext.h"
 #include "damageprompt.h"
 #include "documentkey.h"
 #include "documentstore.h"
@@ -34,9 +35,11 @@ void showSearchFailure(Ui::MainWindow *ui, QSqlQueryModel *model, QWidget *windo
 // label shows no count at all, never the count of an earlier search.
 void MainWindow::on_pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun_clicked()
 {
+    // A store that no version since the texts could write has none: its
+    // abstracts alone, and the label counts every attachment as waiting.
     const SearchConditions conditions =
         searchConditions(searchWhereSql, ui->lineEdit_BiaoTi->text(), ui->lineEdit_ZhaiYao->text(),
-                         ui->checkBox_FuJianNeiRong->isChecked());
+                         ui->checkBox_FuJianNeiRong->isChecked() && storeHasTexts());
     const QDate from = ui->dateEdit_Dt1->date();
     const QDate to = ui->dateEdit_Dt2->date();
 

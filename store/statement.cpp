@@ -2,6 +2,8 @@
 
 #include "storehealth.h"
 
+#include <QMutexLocker>
+#include <QRecursiveMutex>
 #include <QSqlDatabase>
 
 #include <sqlite3.h>
@@ -64,8 +66,15 @@ bool runStatement(QSqlQuery &query, const QString &sql, const QVariantList &bind
     return runPrepared(query, error);
 }
 
+QRecursiveMutex &storeGate()
+{
+    static QRecursiveMutex gate;
+    return gate;
+}
+
 bool inTransaction(QSqlDatabase db, QString *error, const std::function<bool()> &work)
 {
+    const QMutexLocker locker(&storeGate());
     if (!db.transaction()) {
         noteFailure(db.lastError(), error);
         return false;
@@ -84,6 +93,7 @@ bool inTransaction(QSqlDatabase db, QString *error, const std::function<bool()> 
 
 bool inReadTransaction(QSqlDatabase db, QString *error, const std::function<bool()> &work)
 {
+    const QMutexLocker locker(&storeGate());
     if (!db.transaction()) {
         noteFailure(db.lastError(), error);
         return false;

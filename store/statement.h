@@ -12,6 +12,7 @@
 #include <QVariantList>
 #include <functional>
 
+class QRecursiveMutex;
 class QSqlDatabase;
 
 // True when the error is SQLite's "malformed" or "not a database".
@@ -49,6 +50,13 @@ bool readRows(QSqlQuery &query, const QString &sql, const QVariantList &binds, Q
 
 // Runs work in one transaction on db: committed when work returns true,
 // rolled back when it returns false or the commit fails.
+// Held by every transaction on the program's connection, and by the text
+// extraction's reads and writes in a pool thread (contenttext.h): SQLite
+// would take the pool thread's statements into a transaction of the window's
+// thread on the same connection, and the window's writes wait instead of
+// failing on the pool thread's read lock.
+QRecursiveMutex &storeGate();
+
 bool inTransaction(QSqlDatabase db, QString *error, const std::function<bool()> &work);
 
 // Runs the reads of work in one read transaction on db, so that they agree
