@@ -66,6 +66,13 @@ bool runStatement(QSqlQuery &query, const QString &sql, const QVariantList &bind
     return runPrepared(query, error);
 }
 
+bool tableExists(QSqlQuery &query, const QString &name, bool *exists, QString *error)
+{
+    *exists = false;
+    return readRows(query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {name},
+                    error, [&](QSqlQuery &) { *exists = true; });
+}
+
 QRecursiveMutex &storeGate()
 {
     static QRecursiveMutex gate;

@@ -48,6 +48,10 @@ bool readRows(QSqlQuery &query, const QString &sql, const QVariantList &binds, Q
     return true;
 }
 
+// Whether the store has the table name (one that an older copy never made,
+// say); false when that cannot be read, with the reason in *error.
+bool tableExists(QSqlQuery &query, const QString &name, bool *exists, QString *error);
+
 // Runs work in one transaction on db: committed when work returns true,
 // rolled back when it returns false or the commit fails.
 // Held by every transaction on the program's connection, and by the text
