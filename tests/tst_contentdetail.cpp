@@ -12,6 +12,7 @@
 #include "mainwindowfixture.h"
 #include "qshujumingxidlg.h"
 #include "sqlverify.h"
+#include "texttokenizer.h"
 #include "tinicfgdatamodule.h"
 
 #include <QCheckBox>
@@ -217,6 +218,8 @@ void ContentDetailTest::unreadableTexts()
 
     MainWindowFixture fixture;
     QVERIFY2(fileDocument(fixture), qPrintable(fixture.lastError()));
+    // Dropping the index needs its tokenizer.
+    QVERIFY(registerTextTokenizer(fixture.db.database()));
     for (const QString &statement : change.split(QLatin1Char(';')))
         VERIFY_SQL(fixture.db, exec(statement.trimmed()));
 
