@@ -45,6 +45,7 @@ public:
     // The helper beside the running executable.
     static QString helperPath();
     void setHelperProgram(const QString &path) { helper = path; }
+    QString helperProgram() const { return helper; }
     void setLimits(const Limits &l) { limits = l; }
 
     // One run at a time; finished() follows exactly once per start.

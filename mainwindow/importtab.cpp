@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "contentindexer.h"
 #include "damageprompt.h"
 #include "documentstore.h"
 #include "filedialogs.h"
@@ -175,6 +176,8 @@ void MainWindow::on_pushButton_DaoRuShuJu_clicked()
         storeFailurePrompt(tr("文档未能归集导入，数据库报告:\n%1").arg(reason));
         return;
     }
+    // The text of the new attachments, in the background, after the filing.
+    indexer->resume();
     infoPrompt(tr("导入完毕，下次即可查询到这个内容!"));
     ui->lineEdit_LuRuBiaoTi->clear();
     ui->textEdit_LuRuZhaiYao->clear();

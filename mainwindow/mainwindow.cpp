@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "contentindexer.h"
 #include "documentstore.h"
 #include "tabfocus.h"
 
@@ -8,6 +9,11 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QSqlQueryModel>
+#include <QTimer>
+
+namespace {
+constexpr int startExtractionDelayMs = 10000;
+} // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -30,6 +36,16 @@ MainWindow::MainWindow(QWidget *parent)
     searchSelectSql = documentSelectSql();
     searchWhereSql = documentDateRangeSql();
     resultModel = new QSqlQueryModel(this);
+
+    // Attachments filed before (by an earlier version too) get their text
+    // once the window is up; the label says how many still wait, so that a
+    // search in the contents that finds nothing is not taken for proof.
+    indexer = new ContentIndexer(this);
+    connect(indexer, &ContentIndexer::waitingChanged, this, [this](int count) {
+        ui->label_FuJianDaiTiQu->setText(count > 0 ? tr("%1个附件的内容尚待提取").arg(count) : QString());
+    });
+    // Later than the start, so that the start itself reads no attachment.
+    QTimer::singleShot(startExtractionDelayMs, indexer, &ContentIndexer::resume);
 
     // Decoding the contact picture is a noticeable part of start-up, and
     // nobody sees it until the instructions tab is shown.

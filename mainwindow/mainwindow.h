@@ -3,7 +3,9 @@
 #include <QMainWindow>
 #include <QModelIndex>
 #include <QString>
+#include <QStringList>
 
+class ContentIndexer;
 class QSqlQueryModel;
 
 namespace Ui {
@@ -24,6 +26,8 @@ public:
 
     // Checks one file and appends it to the attachment list.
     void addAttachmentFile(const QString &path);
+    // The background extraction of the attachments' text.
+    ContentIndexer *contentIndexer() const { return indexer; }
 
 private slots:
     void on_pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun_clicked();
@@ -45,5 +49,9 @@ private:
     QString searchSelectSql;
     QString searchWhereSql;
     QSqlQueryModel *resultModel;
+    // Of the search shown, when it looked in the contents: the detail dialog
+    // marks the attachments whose text holds one.
+    QStringList contentFragments;
     bool contactPictureSet = false;
+    ContentIndexer *indexer;
 };

@@ -1,5 +1,6 @@
 #include "checksums.h"
 
+#include "contenttext.h"
 #include "statement.h"
 #include "storehealth.h"
 #include "storewrite.h"
@@ -172,13 +173,6 @@ bool readContent(QSqlQuery &content, const Row &row, QByteArray *bytes, bool *mo
     *bytes = content.value(2).toByteArray();
     content.finish();
     return true;
-}
-
-bool tableExists(QSqlQuery &query, const QString &name, bool *exists, QString *error)
-{
-    *exists = false;
-    return readRows(query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {name},
-                    error, [&](QSqlQuery &) { *exists = true; });
 }
 
 } // namespace
@@ -386,7 +380,7 @@ AttachmentCheckReport checkAllAttachments(const std::function<bool(qint64, qint6
 
     // Nothing is written once damage is known or met, nor after any failed read.
     report.damaged = storeHealth()->isDamaged();
-    if (!report.damaged && !readFailed && (!fresh.isEmpty() || !stale.isEmpty())) {
+    if (!report.damaged && !readFailed && (!fresh.isEmpty() || !stale.isEmpty() || hasStaleTexts())) {
         // Only for rows and documents as they are now: another program may
         // have deleted them since they were read.
         const QString record = QStringLiteral("INSERT INTO ATTACHMENT_CHECKSUM (KB02, WENJIANMING, BYTESIZE, XXH3)"
@@ -402,7 +396,8 @@ AttachmentCheckReport checkAllAttachments(const std::function<bool(qint64, qint6
                                         &report.error);
             for (qint64 key : stale)
                 ok = ok && runStatement(query, clear, {key, key, key}, &report.error);
-            return ok;
+            // Texts of attachments that an older copy deleted.
+            return ok && forgetStaleTexts(query, &report.error);
         });
         if (!written)
             return failed();

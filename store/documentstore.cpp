@@ -1,6 +1,8 @@
 #include "documentstore.h"
 
 #include "checksums.h"
+#include "contenttext.h"
+#include "texttokenizer.h"
 #include "statement.h"
 #include "storewrite.h"
 #include "tinicfgdatamodule.h"
@@ -58,6 +60,55 @@ RowChange updateDocument(const QString &sql, const QString &placeholder, const Q
         query.clear();
         return true;
     });
+}
+
+// The runs of characters between LIKE's wildcards, each of which a text
+// that the pattern matches must contain.
+QStringList literalRuns(const QString &fragment)
+{
+    QStringList runs;
+    QString run;
+    for (const QChar c : fragment) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_')) {
+            if (!run.isEmpty())
+                runs << run;
+            run.clear();
+        } else {
+            run += c;
+        }
+    }
+    if (!run.isEmpty())
+        runs << run;
+    return runs;
+}
+
+// The fragment in the abstract, by the abstract's LIKE, or in the text of
+// one of the document's attachments. The index answers exactly for a
+// fragment without wildcards; with them it narrows the texts to those that
+// hold every literal run, and LIKE on the text decides.
+void addContentPattern(SearchConditions &conditions, const QString &fragment)
+{
+    const QString pattern = QLatin1Char('%') + fragment + QLatin1Char('%');
+    auto placeholder = [&](const QString &value) {
+        conditions.patterns << value;
+        return QStringLiteral(":P%1").arg(conditions.patterns.size() - 1);
+    };
+    QString sql = QStringLiteral(" AND ([T1].[ZHAIYAO] LIKE %1 OR [T1].[KB02] IN ").arg(placeholder(pattern));
+    const QStringList runs = literalRuns(fragment);
+    if (runs.isEmpty()) {
+        sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT WHERE CONTENT LIKE %1)").arg(placeholder(pattern));
+    } else {
+        QStringList match;
+        for (const QString &run : runs)
+            match << textMatchQuery(run);
+        sql += QStringLiteral("(SELECT X.KB02 FROM ATTACHMENT_TEXT_FTS F JOIN ATTACHMENT_TEXT X ON X.T2ROWID = F.rowid"
+                              " WHERE ATTACHMENT_TEXT_FTS MATCH %1")
+                   .arg(placeholder(match.join(QLatin1String(" AND "))));
+        if (runs.size() != 1 || runs.first() != fragment)
+            sql += QStringLiteral(" AND X.CONTENT LIKE %1").arg(placeholder(pattern));
+        sql += QLatin1Char(')');
+    }
+    conditions.sql += sql + QStringLiteral(") ");
 }
 
 } // namespace
@@ -121,7 +172,7 @@ QString documentDateRangeSql()
 }
 
 SearchConditions searchConditions(const QString &dateRangeSql, const QString &titleText,
-                                  const QString &abstractText)
+                                  const QString &abstractText, bool inContents)
 {
     SearchConditions conditions;
     conditions.sql = dateRangeSql;
@@ -135,8 +186,12 @@ SearchConditions searchConditions(const QString &dateRangeSql, const QString &ti
     const QString abstract = abstractText.trimmed();
     if (!abstract.isEmpty()) {
         const QStringList parts = abstract.split(QLatin1Char('+'));   // empty parts kept, case-sensitive
-        for (const QString &part : parts)
-            addPattern(QStringLiteral("ZHAIYAO"), part.trimmed());
+        for (const QString &part : parts) {
+            if (inContents)
+                addContentPattern(conditions, part.trimmed());
+            else
+                addPattern(QStringLiteral("ZHAIYAO"), part.trimmed());
+        }
     }
     return conditions;
 }
@@ -249,7 +304,8 @@ RowChange deleteDocument(qint64 key, QString *error, qint64 *rows)
         if (*touched != 1)
             return true;
         const bool ok = prepareStatement(query, QStringLiteral("DELETE FROM T2 WHERE KB02 = ") + QString::number(key), error)
-                        && runPrepared(query, error) && forgetChecksums(query, key, error);
+                        && runPrepared(query, error) && forgetChecksums(query, key, error)
+                        && forgetTexts(query, key, error);
         query.clear();
         return ok;
     });

@@ -54,9 +54,11 @@ struct SearchConditions
 };
 
 // Builds the condition list: the date range, then the title fragment, then
-// each "+"-separated abstract fragment, each as a bound pattern.
+// each "+"-separated abstract fragment, each as a bound pattern. With
+// inContents, a fragment also matches in the text of one of the document's
+// attachments, by the same LIKE.
 SearchConditions searchConditions(const QString &dateRangeSql, const QString &titleText,
-                                  const QString &abstractText);
+                                  const QString &abstractText, bool inContents = false);
 
 // Number of documents matching; -1 when the statement fails, with the
 // database's reason in *error.
@@ -108,5 +110,6 @@ enum class RowChange {
 RowChange updateFormationDate(qint64 key, const QDate &date, QString *error, qint64 *rows = nullptr);
 RowChange updateTitle(qint64 key, const QString &title, QString *error, qint64 *rows = nullptr);
 RowChange updateAbstract(qint64 key, const QString &abstract, QString *error, qint64 *rows = nullptr);
-// Deletes the T1 row and then its T2 rows, in one transaction.
+// Deletes the T1 row and then its T2 rows with their checksums and texts,
+// in one transaction.
 RowChange deleteDocument(qint64 key, QString *error, qint64 *rows = nullptr);

@@ -51,3 +51,24 @@ CREATE INDEX IF NOT EXISTS ATTACHMENT_CHECKSUM_KB02 ON ATTACHMENT_CHECKSUM (KB02
 
 -- One row: when the whole file was last found sound (UTC), and 'ok'.
 CREATE TABLE IF NOT EXISTS STORE_CHECK (CHECKED_AT TEXT NOT NULL, RESULT TEXT NOT NULL);
+
+-- The text of each attachment, for the search in the attachments' contents:
+-- one row per T2 row (its row id, document key and file name, so that a row
+-- whose attachment is gone or renumbered is known), once its extraction ran.
+-- STATUS 'text': CONTENT holds the text; 'none': REASON says why there is none.
+CREATE TABLE IF NOT EXISTS ATTACHMENT_TEXT (
+    T2ROWID INTEGER PRIMARY KEY,
+    KB02 INTEGER NOT NULL,
+    WENJIANMING TEXT,
+    STATUS TEXT NOT NULL,
+    REASON TEXT,
+    CONTENT TEXT
+);
+CREATE INDEX IF NOT EXISTS ATTACHMENT_TEXT_KB02 ON ATTACHMENT_TEXT (KB02);
+
+-- Every pair of adjacent characters of the text (the program's tokenizer
+-- "charpairs"), over ATTACHMENT_TEXT's CONTENT (no second copy). The program
+-- keeps it in step in the transactions that insert and delete text rows; no
+-- trigger, so that tools without the tokenizer can still change the schema.
+CREATE VIRTUAL TABLE IF NOT EXISTS ATTACHMENT_TEXT_FTS USING fts5(
+    CONTENT, content='ATTACHMENT_TEXT', content_rowid='T2ROWID', tokenize='charpairs');

@@ -61,12 +61,16 @@ bool take(const Answer &answer, CheckResult *result, QStringList *problems, bool
     return true;
 }
 
-// What the structure needs: every table but the attachments with its indexes,
-// the schema, and the attachments' indexes (small: a key and a row id each).
+// What the structure needs: every table but the attachments and their texts,
+// with its indexes, the schema, and the attachments' indexes (small: a key
+// and a row id each).
 QStringList structureStatements(sqlite3 *db, CheckResult *result, QStringList *problems)
 {
+    // The attachments' texts and their index grow with the attachments too.
     const Answer tables = ask(db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND rootpage > 0"
-                                                 " AND name <> '%1'").arg(QLatin1String(attachmentTable)));
+                                                 " AND name <> '%1' AND name <> 'ATTACHMENT_TEXT'"
+                                                 " AND name NOT GLOB 'ATTACHMENT_TEXT_FTS_*'")
+                                      .arg(QLatin1String(attachmentTable)));
     if (!take(tables, result, problems, false))
         return {};
     const Answer indexes = ask(db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = '%1'")

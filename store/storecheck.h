@@ -4,9 +4,10 @@
 // in a pool thread (QtConcurrent), so that the window is never held up:
 //
 // - Structure, after every start: SQLite's quick_check of every table but
-//   the attachments' T2 (documents, key sequence, checksums, the schema) with
-//   their indexes, and a read of T2's indexes. It reads what the structure
-//   needs, never the attachments' bytes, so its cost does not grow with them.
+//   the attachments' T2 and their texts (documents, key sequence, checksums,
+//   the schema) with their indexes, and a read of T2's indexes. It reads
+//   what the structure needs, never the attachments' bytes or texts, so its
+//   cost does not grow with them.
 // - WholeFile: quick_check of the whole file, which follows every
 //   attachment's overflow chain, at the system's lowest I/O priority.
 //

@@ -3,10 +3,13 @@
 #include "statement.h"
 #include "storefile.h"
 #include "storehealth.h"
+#include "texttokenizer.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -68,6 +71,8 @@ bool TIniCfgDataModule::openDatabase(const QString &path)
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
             if (!db.open())
                 throw OpenFailed{"failed to connect to database!"};
+            // Before the schema: the texts' index is made and used with it.
+            registerTextTokenizer(db);
         }
         delete moduleQuery;
         moduleQuery = new QSqlQuery(QSqlDatabase::database(connectionName, true));
@@ -104,6 +109,8 @@ void TIniCfgDataModule::closeDatabase()
     // A connection whose open failed is still registered: unregister it too.
     if (!QSqlDatabase::contains(connectionName))
         return;
+    // Not while a pool thread works on it.
+    const QMutexLocker locker(&storeGate());
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         if (moduleQuery) {
@@ -121,6 +128,7 @@ qint64 TIniCfgDataModule::nextDocumentKey()
     if (!QSqlDatabase::database(connectionName, true).isOpen() || !moduleQuery)
         return -1;
     const CheckPause pause = pauseCheck();
+    const QMutexLocker locker(&storeGate());
     // The largest integer key in use; a crafted file may hold other values too.
     const QString largestKey = QStringLiteral(
         "coalesce((SELECT max(KB02) FROM T1 WHERE typeof(KB02) = 'integer'), 0)");
@@ -143,6 +151,11 @@ qint64 TIniCfgDataModule::nextDocumentKey()
         documentKeyFrom(moduleQuery->value(QStringLiteral("F1")), &key);   // stays -1 unless an integer
     moduleQuery->clear();
     return key;
+}
+
+bool TIniCfgDataModule::isWritable() const
+{
+    return !storePath.isEmpty() && canBeWritten(storePath);
 }
 
 void TIniCfgDataModule::upgradeStore()

@@ -36,6 +36,10 @@ public:
     // tables is no store and gets none; a store known to be damaged, or a
     // file or folder that cannot be written, is left as it is.
     void upgradeStore();
+    // Whether the open store's file and folder can be written.
+    bool isWritable() const;
+    // The open store's file.
+    QString path() const { return storePath; }
 
     // The structure check of the open store, in the background. When it
     // finds the store sound, a whole-file check follows wholeCheckDelayMs

@@ -179,15 +179,26 @@ void ExtractTextTest::markupAndLayoutAreNotText()
 
 void ExtractTextTest::standardInputIsReadAsAFile()
 {
-    const QString path = QDir::temp().filePath(QStringLiteral("stdin.docx"));
-    QVERIFY(writeZip(path, docxParts(QStringLiteral("管道"))));
-    ExtractionJob job;
-    job.setHelperProgram(QStringLiteral(EXTRACT_HELPER));
-    QSignalSpy spy(&job, &ExtractionJob::finished);
-    job.startWithBytes(contentOf(path), QStringLiteral("docx"));
-    const ExtractionResult result = waitForResult(spy, 60000);
-    QCOMPARE(outcomeName(result.outcome), "Text");
-    QVERIFY2(result.text.contains(QStringLiteral("管道")), qPrintable(result.text));
+    // Small, and larger than what a pipe hands over in one read: a zip's
+    // directory is at its end, so a short read leaves no archive.
+    QByteArray noise(24 << 20, Qt::Uninitialized);
+    quint32 state = 1;
+    for (char &c : noise)
+        c = char((state = state * 1664525u + 1013904223u) >> 24);
+    const QList<QList<QPair<QString, QByteArray>>> archives{
+        docxParts(QStringLiteral("管道")),
+        docxParts(QStringLiteral("管道")) << qMakePair(QStringLiteral("word/media/noise.bin"), noise)};
+    for (const auto &parts : archives) {
+        const QString path = QDir::temp().filePath(QStringLiteral("stdin.docx"));
+        QVERIFY(writeZip(path, parts));
+        ExtractionJob job;
+        job.setHelperProgram(QStringLiteral(EXTRACT_HELPER));
+        QSignalSpy spy(&job, &ExtractionJob::finished);
+        job.startWithBytes(contentOf(path), QStringLiteral("docx"));
+        const ExtractionResult result = waitForResult(spy, 60000);
+        QVERIFY2(result.outcome == ExtractionResult::Text, qPrintable(result.reason));
+        QVERIFY2(result.text.contains(QStringLiteral("管道")), qPrintable(result.text));
+    }
 }
 
 void ExtractTextTest::helperInAFolderOfAnyName()

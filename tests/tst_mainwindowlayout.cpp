@@ -84,7 +84,7 @@ const QVector<WidgetRow> &widgetRows()
 
         {"widget", "QWidget", "tab_JianSuo", {},
          {{"sizePolicy", policy(QSizePolicy::Preferred, QSizePolicy::Fixed)}, {"minimumHeight", 180}}},
-        {"groupBox", "QGroupBox", "widget", {10, 10, 941, 110}, {{"title", QStringLiteral("查询组合条件")}}},
+        {"groupBox", "QGroupBox", "widget", {10, 10, 941, 130}, {{"title", QStringLiteral("查询组合条件")}}},
         {"dateEdit_Dt1", "QDateEdit", "groupBox", {130, 28, 141, 32}, dateEditProps(true)},
         {"dateEdit_Dt2", "QDateEdit", "groupBox", {130, 66, 141, 32}, dateEditProps(false)},
         {"label_YiZhu_13", "QLabel", "groupBox", {10, 28, 119, 32}, text("起始形成日期")},
@@ -95,6 +95,9 @@ const QVector<WidgetRow> &widgetRows()
         {"label_YiZhu_18", "QLabel", "groupBox", {280, 66, 121, 32}, text("指定摘要信息")},
         {"lineEdit_ZhaiYao", "QLineEdit", "groupBox", {410, 70, 401, 32},
          lineEditProps(QStringLiteral("输入单个或多个摘要片断查询 用 + 连接"), 32767)},
+        {"checkBox_FuJianNeiRong", "QCheckBox", "groupBox", {410, 100, 300, 29},
+         text("同时在附件内容中查找摘要片段")},
+        {"label_FuJianDaiTiQu", "QLabel", "groupBox", {720, 100, 210, 29}, text("")},
         {"pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun", "QPushButton", "groupBox", {830, 30, 95, 32},
          text("执行查询")},
         {"label_ChaXunJieGuo", "QLabel", "widget", {10, 140, 271, 32}, text("查询结果(双击看明细)")},
@@ -572,7 +575,7 @@ void MainWindowLayoutTest::tabWalksEachPageInOrder_data()
     const QString tabBar = QStringLiteral("qt_tabwidget_tabbar");
     QTest::newRow("search page") << 0
                                  << QStringList{"dateEdit_Dt1", "dateEdit_Dt2", "lineEdit_BiaoTi", "lineEdit_ZhaiYao",
-                                                "pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun",
+                                                "checkBox_FuJianNeiRong", "pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun",
                                                 "pushButton_XiuGaiFaWenRiQi", "pushButton_XiuGaiBiaoTi",
                                                 "pushButton_XiuGaiZhaiYao", "pushButton_ShanChu", "tableView_ShuJu",
                                                 tabBar};

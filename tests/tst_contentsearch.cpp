@@ -1,0 +1,300 @@
+// The search in the attachments' texts, in the store: the indexed search
+// against a brute-force scan of the same texts by LIKE's own rules, and the
+// text rows following their attachments (deletion, the check, a damaged store).
+
+#include "checksums.h"
+#include "contenttext.h"
+#include "documentstore.h"
+#include "filedocument.h"
+#include "sqlverify.h"
+#include "storehealth.h"
+#include "testfolder.h"
+#include "texttokenizer.h"
+#include "tinicfgdatamodule.h"
+
+#include <QSet>
+#include <QtTest>
+
+namespace {
+
+// SQLite's LIKE without ESCAPE: % any run, _ any one character, ASCII
+// letters without regard to case, every other character as it is.
+uint foldAscii(uint c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
+
+bool likeMatches(const QVector<uint> &text, int t, const QVector<uint> &pattern, int p)
+{
+    for (; p < pattern.size(); ++p, ++t) {
+        if (pattern[p] == '%') {
+            for (int from = t; from <= text.size(); ++from)
+                if (likeMatches(text, from, pattern, p + 1))
+                    return true;
+            return false;
+        }
+        if (t >= text.size())
+            return false;
+        if (pattern[p] != '_' && foldAscii(pattern[p]) != foldAscii(text[t]))
+            return false;
+    }
+    return t == text.size();
+}
+
+bool like(const QString &text, const QString &pattern)
+{
+    return !text.isNull() && likeMatches(text.toUcs4(), 0, pattern.toUcs4(), 0);
+}
+
+struct Filed
+{
+    QString abstract;
+    QStringList texts;   // a null string: an attachment without text
+};
+
+// Files the documents under keys 1.., records each attachment's text as the
+// extraction would, and gives back the documents by key.
+QMap<qint64, Filed> fileWithTexts(const QList<Filed> &documents)
+{
+    QMap<qint64, Filed> byKey;
+    for (int i = 0; i < documents.size(); ++i) {
+        NewDocument document;
+        document.title = QStringLiteral("文档%1").arg(i);
+        document.abstract = documents[i].abstract;
+        document.formationDate = QDate(2020, 1, 1).addDays(i);
+        for (int a = 0; a < documents[i].texts.size(); ++a)
+            document.attachments << NewAttachment{QStringLiteral("a%1.txt").arg(a), QByteArray("x"), 1};
+        QString error;
+        if (!fileDocument(i + 1, document, &error))
+            qWarning() << error;
+        byKey.insert(i + 1, documents[i]);
+    }
+    WaitingAttachment attachment;
+    QByteArray bytes;
+    QString error;
+    QMap<qint64, int> next;
+    while (nextWaitingAttachment(-1, &attachment, &bytes, &error)) {
+        const QString text = byKey[attachment.key].texts.at(next[attachment.key]++);
+        if (!recordAttachmentText(attachment, !text.isNull(), text.isNull() ? QStringLiteral("unsupported") : text,
+                                  &error)) {
+            qWarning() << error;
+            break;
+        }
+    }
+    return byKey;
+}
+
+QSet<qint64> searched(const QString &abstractText, bool inContents, QString *error)
+{
+    const SearchConditions conditions = searchConditions(documentDateRangeSql(), QString(), abstractText, inContents);
+    QSqlQuery rows = findDocuments(documentSelectSql(), conditions, QDate(1949, 10, 1), QDate(2100, 12, 31), error);
+    QSet<qint64> keys;
+    while (rows.next())
+        keys.insert(rows.value(DocumentKeyColumn).toLongLong());
+    return keys;
+}
+
+QSet<qint64> scanned(const QMap<qint64, Filed> &documents, const QString &abstractText)
+{
+    QSet<qint64> keys;
+    const QStringList fragments = abstractText.trimmed().split(QLatin1Char('+'));
+    for (auto d = documents.cbegin(); d != documents.cend(); ++d) {
+        bool all = true;
+        for (const QString &fragment : fragments) {
+            const QString pattern = QLatin1Char('%') + fragment.trimmed() + QLatin1Char('%');
+            bool found = like(d->abstract, pattern);
+            for (const QString &text : d->texts)
+                found = found || like(text, pattern);
+            all = all && found;
+        }
+        if (all)
+            keys.insert(d.key());
+    }
+    return keys;
+}
+
+// The index against the texts it was built from, by FTS5's own check, and
+// the count of indexed texts that hold text, through a connection of the
+// test's own with the program's tokenizer.
+void verifyIndex(const SecondConnection &db, const QString &text, int expected)
+{
+    QVERIFY(registerTextTokenizer(db.database()));
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO ATTACHMENT_TEXT_FTS (ATTACHMENT_TEXT_FTS, rank) VALUES ('integrity-check', 1)")));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT_FTS WHERE ATTACHMENT_TEXT_FTS MATCH ?"),
+                       {QStringLiteral("\"%1\"").arg(text)}).toInt(), expected);
+}
+
+} // namespace
+
+class ContentSearchTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        closeTestStore();
+        storeHealth()->reset();
+    }
+
+    void uncheckedStatementsAreThoseOfToday();
+    void indexedSearchAgreesWithAScan_data();
+    void indexedSearchAgreesWithAScan();
+    void everyShortFragmentOfASmallAlphabet();
+    void deletionTakesTheTextsInItsTransaction();
+    void checkClearsTextsOfDeletedAttachments();
+    void damagedStoreGetsNoText();
+};
+
+void ContentSearchTest::uncheckedStatementsAreThoseOfToday()
+{
+    const SearchConditions conditions =
+        searchConditions(documentDateRangeSql(), QStringLiteral("标题"), QStringLiteral("甲+乙"), false);
+    QCOMPARE(conditions.sql,
+             QStringLiteral(" WHERE [T1].[XINGCHENGSHIJIAN] >= :SQLDt1 AND [T1].[XINGCHENGSHIJIAN]  <= :SQLDt2 "
+                            " AND [T1].[BIAOTI] LIKE :P0  AND [T1].[ZHAIYAO] LIKE :P1  AND [T1].[ZHAIYAO] LIKE :P2 "));
+    QCOMPARE(conditions.patterns, QStringList({"%标题%", "%甲%", "%乙%"}));
+}
+
+void ContentSearchTest::indexedSearchAgreesWithAScan_data()
+{
+    QTest::addColumn<QString>("fragments");
+    for (const char *fragment : {"鲲", "展翅", "展翅高", "鲲鹏展翅", "高飞", "飞", "abc", "ABC", "aBc", "Xyz",
+                                 "äpf", "ÄPF", "2026", "26", "0", "，", "。", "!?", "%", "_", "50%", "a_c", "a%c",
+                                 "展_高", "展%飞", "__", "%%%", "合同", "合同+2026", "鲲鹏+abc", "摘要", "摘要+鲲",
+                                 "不存在", "+", " 展翅 ", "𠮷野", "野家", "鹏", "\"", "a\"b", "\"\"", "*", "a*",
+                                 "AND", "NEAR", "col:", "^x", "-b", "(x)", "hi\" AND \"x"})
+        QTest::newRow(fragment) << QString::fromUtf8(fragment);
+}
+
+void ContentSearchTest::indexedSearchAgreesWithAScan()
+{
+    QFETCH(QString, fragments);
+    TestFolder folder;
+    QVERIFY(openTestStore(folder.dbPath()));
+    const QMap<qint64, Filed> documents = fileWithTexts({
+        {QStringLiteral("摘要一"), {QStringLiteral("鲲鹏展翅高飞，合同于2026年签订。")}},
+        {QStringLiteral("摘要二"), {QStringLiteral("ABC company, 50% off!?"), QString()}},
+        {QStringLiteral("鲲"), {QStringLiteral("aXc and a_c; Äpfel")}},
+        {QStringLiteral("无附件的摘要 xyz"), {}},
+        {QString(), {QStringLiteral("展开高处, 𠮷野家 100")}},
+        {QStringLiteral("合同"), {QStringLiteral("äpfel abc"), QStringLiteral("展翅")}},
+        {QStringLiteral("x"), {QString()}},
+        // One character, no text at all, and what a full-text query would
+        // read as its own syntax.
+        {QStringLiteral("单字"), {QStringLiteral("鹏"), QStringLiteral("")}},
+        {QStringLiteral("语法"), {QStringLiteral("say \"hi\" AND NEAR(x) ^col: a*b -b \"\"")}},
+    });
+    QString error;
+    const QSet<qint64> found = searched(fragments, true, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(found, scanned(documents, fragments));
+    // Unchecked, the abstracts alone decide.
+    QMap<qint64, Filed> abstractsOnly = documents;
+    for (Filed &filed : abstractsOnly)
+        filed.texts.clear();
+    QCOMPARE(searched(fragments, false, &error), scanned(abstractsOnly, fragments));
+}
+
+void ContentSearchTest::everyShortFragmentOfASmallAlphabet()
+{
+    // Random texts over a few characters, and every fragment of one to three
+    // of them: each position in a text, its ends, case, and the wildcards.
+    TestFolder folder;
+    QVERIFY(openTestStore(folder.dbPath()));
+    const QString alphabet = QStringLiteral("甲乙aAb %_");
+    quint32 state = 7;
+    auto random = [&](int below) { return int(((state = state * 1103515245u + 12345u) >> 16) % quint32(below)); };
+    QList<Filed> filed;
+    for (int d = 0; d < 40; ++d) {
+        Filed document{QStringLiteral("-"), {}};
+        for (int a = random(3); a > 0; --a) {
+            QString text;
+            for (int n = random(12); n > 0; --n)
+                text += alphabet.at(random(alphabet.size()));
+            document.texts << text;
+        }
+        filed << document;
+    }
+    const QMap<qint64, Filed> documents = fileWithTexts(filed);
+    QStringList fragments{QString()};
+    for (int length = 1; length <= 3; ++length) {
+        QStringList longer;
+        for (const QString &f : fragments)
+            for (const QChar c : alphabet)
+                if (c != QLatin1Char(' '))
+                    longer << f + c;
+        fragments = longer;
+        for (const QString &fragment : fragments) {
+            QString error;
+            const QSet<qint64> found = searched(fragment, true, &error);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QVERIFY2(found == scanned(documents, fragment), qPrintable(fragment));
+        }
+    }
+}
+
+void ContentSearchTest::deletionTakesTheTextsInItsTransaction()
+{
+    TestFolder folder;
+    QVERIFY(openTestStore(folder.dbPath()));
+    fileWithTexts({{QStringLiteral("一"), {QStringLiteral("甲乙丙丁")}}, {QStringLiteral("二"), {QStringLiteral("戊己庚")}}});
+    SecondConnection db(folder.dbPath());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT")).toInt(), 2);
+
+    // A failure after the text rows went rolls them back with the document.
+    VERIFY_SQL(db, exec(QStringLiteral("CREATE TRIGGER refuse AFTER DELETE ON ATTACHMENT_TEXT"
+                                       " BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    QString error;
+    QCOMPARE(deleteDocument(1, &error), RowChange::Failed);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T1 WHERE KB02 = 1")).toInt(), 1);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT WHERE KB02 = 1")).toInt(), 1);
+    VERIFY_SQL(db, exec(QStringLiteral("DROP TRIGGER refuse")));
+
+    QCOMPARE(deleteDocument(1, &error), RowChange::Done);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT WHERE KB02 = 1")).toInt(), 0);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT WHERE KB02 = 2")).toInt(), 1);
+    // The index lost the text too.
+    verifyIndex(db, QStringLiteral("乙丙丁"), 0);
+    verifyIndex(db, QStringLiteral("戊己庚"), 1);
+}
+
+void ContentSearchTest::checkClearsTextsOfDeletedAttachments()
+{
+    TestFolder folder;
+    QVERIFY(openTestStore(folder.dbPath()));
+    fileWithTexts({{QStringLiteral("一"), {QStringLiteral("甲乙丙丁")}}, {QStringLiteral("二"), {QStringLiteral("戊己庚")}}});
+    {
+        // An older copy deletes document 1 with its attachments only.
+        SecondConnection db(folder.dbPath());
+        VERIFY_SQL(db, exec(QStringLiteral("DELETE FROM T1 WHERE KB02 = 1")));
+        VERIFY_SQL(db, exec(QStringLiteral("DELETE FROM T2 WHERE KB02 = 1")));
+    }
+    QCOMPARE(waitingAttachmentCount(), 0);
+    const AttachmentCheckReport report = checkAllAttachments([](qint64, qint64) { return true; });
+    QVERIFY2(report.complete, qPrintable(report.error));
+    SecondConnection db(folder.dbPath());
+    QCOMPARE(db.rows(QStringLiteral("SELECT KB02 FROM ATTACHMENT_TEXT")), QList<QVariantList>({{2}}));
+    verifyIndex(db, QStringLiteral("甲乙丙"), 0);
+}
+
+void ContentSearchTest::damagedStoreGetsNoText()
+{
+    TestFolder folder;
+    QVERIFY(openTestStore(folder.dbPath()));
+    NewDocument document;
+    document.attachments << NewAttachment{QStringLiteral("a.txt"), QByteArray("x"), 1};
+    QString error;
+    QVERIFY2(fileDocument(1, document, &error), qPrintable(error));
+    WaitingAttachment attachment;
+    QByteArray bytes;
+    QVERIFY(nextWaitingAttachment(-1, &attachment, &bytes, &error));
+    QCOMPARE(bytes, QByteArray("x"));
+    storeHealth()->markDamaged(QStringLiteral("test"));
+    QVERIFY(!storeTakesText());
+    QVERIFY(!recordAttachmentText(attachment, true, QStringLiteral("甲乙"), &error));
+    SecondConnection db(folder.dbPath());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT")).toInt(), 0);
+}
+
+QTEST_GUILESS_MAIN(ContentSearchTest)
+#include "tst_contentsearch.moc"

@@ -1,0 +1,142 @@
+// The search in the attachments' contents through the real window: files of
+// each kind filed by the import, their text extracted in the background by
+// the helper, and found by a word that only they hold, with the check box
+// checked and not without it. A hostile file leaves the window working.
+
+#include "testmain.h"
+#include "contentindexer.h"
+#include "extractfiles.h"
+#include "mainwindow.h"
+#include "mainwindowfixture.h"
+#include "sqlverify.h"
+#include "texttokenizer.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTextCodec>
+#include <QtTest>
+
+using namespace extractfiles;
+
+namespace {
+
+// Files one document with the one attachment at path through the import tab.
+bool fileThroughWindow(MainWindowFixture &fixture, const QString &title, const QString &path)
+{
+    fixture.window->addAttachmentFile(path);
+    fixture.widget<QLineEdit>("lineEdit_LuRuBiaoTi")->setText(title);
+    const ModalRun driver = fixture.click("pushButton_DaoRuShuJu",
+                                        {ModalDriver::press(QMessageBox::Yes), ModalDriver::press(QMessageBox::Ok)});
+    if (!(driver.waitDone() && driver.ok())) {
+        qWarning() << driver.report();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class ContentWindowTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void eachTypeFoundByAWordInside();
+    void waitingAttachmentsAreCounted();
+};
+
+void ContentWindowTest::eachTypeFoundByAWordInside()
+{
+    MainWindowFixture fixture;
+    QVERIFY(fixture.makeWindow());
+    fixture.window->contentIndexer()->extractionJob()->setHelperProgram(QStringLiteral(EXTRACT_HELPER));
+    fixture.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
+
+    struct Sample { const char *file; QString word; };
+    const QList<Sample> samples = {
+        {"报告.pdf", QStringLiteral("凤凰")},
+        {"合同.docx", QStringLiteral("麒麟")},
+        {"账目.xlsx", QStringLiteral("锦绣")},
+        {"笔记.txt", QStringLiteral("翡翠")},
+    };
+    for (const Sample &sample : samples) {
+        // ASCII on disk: minizip opens its file by its ANSI name on Windows.
+        const QString suffix = QString::fromUtf8(sample.file).section(QLatin1Char('.'), -1);
+        const QString path = fixture.folder.filePath(QStringLiteral("sample.") + suffix);
+        const QString line = QStringLiteral("前文 %1 后文").arg(sample.word);
+        bool written = false;
+        if (path.endsWith(QLatin1String(".pdf")))
+            written = writeFile(path, pdfWithTextLayer(line));
+        else if (path.endsWith(QLatin1String(".docx")))
+            written = writeZip(path, docxParts(line));
+        else if (path.endsWith(QLatin1String(".xlsx")))
+            written = writeZip(path, xlsxParts(line, QStringLiteral("inline")));
+        else
+            written = writeFile(path, QTextCodec::codecForName("GB18030")->fromUnicode(line));
+        QVERIFY(written);
+        QVERIFY(fileThroughWindow(fixture, QString::fromUtf8(sample.file), path));
+    }
+    // 100 MB of text in one part, over the limit of a part.
+    const QString bomb = fixture.folder.filePath(QStringLiteral("bomb.docx"));
+    QVERIFY(writeZipWithLargePart(bomb, "word/document.xml", "<w:document><w:body><w:p><w:r><w:t>",
+                                  QByteArray(1 << 20, 'A'), 100, "</w:t></w:r></w:p></w:body></w:document>"));
+    QVERIFY(fileThroughWindow(fixture, QStringLiteral("炸弹"), bomb));
+
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT")).toInt(), 5,
+                              120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture.window->contentIndexer()->isRunning(), 10000);
+    QCOMPARE(fixture.widget<QLabel>("label_FuJianDaiTiQu")->text(), QString());
+    const auto bombRow = fixture.db.rows(QStringLiteral(
+        "SELECT X.STATUS, X.REASON FROM ATTACHMENT_TEXT X JOIN T1 ON T1.KB02 = X.KB02 WHERE T1.BIAOTI = '炸弹'"));
+    QCOMPARE(bombRow.size(), 1);
+    QCOMPARE(bombRow[0][0].toString(), QStringLiteral("none"));
+    QVERIFY(!bombRow[0][1].toString().isEmpty());
+
+    QCheckBox *inContents = fixture.widget<QCheckBox>("checkBox_FuJianNeiRong");
+    QVERIFY(!inContents->isChecked());
+    for (const Sample &sample : samples) {
+        const qint64 key = fixture.db.scalar(QStringLiteral("SELECT KB02 FROM T1 WHERE BIAOTI = ?"),
+                                             {QString::fromUtf8(sample.file)}).toLongLong();
+        inContents->setChecked(false);
+        fixture.search(QString(), sample.word);
+        QCOMPARE(fixture.listedKeys(), QList<qint64>());
+        inContents->setChecked(true);
+        fixture.search(QString(), sample.word);
+        QCOMPARE(fixture.listedKeys(), QList<qint64>({key}));
+    }
+}
+
+void ContentWindowTest::waitingAttachmentsAreCounted()
+{
+    MainWindowFixture fixture;
+    // Filed before this version: no text row.
+    QVERIFY2(fixture.addDocument(1, QStringLiteral("旧"), QStringLiteral("摘要"), QStringLiteral("2020-01-01")),
+             qPrintable(fixture.lastError()));
+    QVERIFY2(fixture.addAttachment(1, QStringLiteral("旧.txt"), QByteArray("甲乙"), 4), qPrintable(fixture.lastError()));
+    QVERIFY(fixture.makeWindow());
+    // Without the helper nothing is extracted, and nothing is recorded.
+    fixture.window->contentIndexer()->extractionJob()->setHelperProgram(fixture.folder.filePath("none"));
+    fixture.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.widget<QLabel>("label_FuJianDaiTiQu")->text(),
+                              QStringLiteral("1个附件的内容尚待提取"), 30000);
+    QCOMPARE(fixture.db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT")).toInt(), 0);
+
+    // A store without the text tables (one that no version since could
+    // write): the search in the contents finds by the abstract, and fails
+    // nothing. Dropping the index needs its tokenizer.
+    QVERIFY(registerTextTokenizer(fixture.db.database()));
+    QVERIFY(fixture.db.exec(QStringLiteral("DROP TABLE ATTACHMENT_TEXT_FTS")));
+    QVERIFY(fixture.db.exec(QStringLiteral("DROP TABLE ATTACHMENT_TEXT")));
+    fixture.widget<QLabel>("label_FuJianDaiTiQu")->clear();
+    fixture.widget<QCheckBox>("checkBox_FuJianNeiRong")->setChecked(true);
+    fixture.search(QString(), QStringLiteral("摘"));
+    QCOMPARE(fixture.listedKeys(), QList<qint64>({1}));
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.widget<QLabel>("label_FuJianDaiTiQu")->text(),
+                              QStringLiteral("1个附件的内容尚待提取"), 10000);
+}
+
+GUIJIQI_TEST_MAIN(ContentWindowTest)
+#include "tst_contentwindow.moc"
