@@ -8,12 +8,10 @@
 #include <QMutexLocker>
 #include <QRecursiveMutex>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QVariant>
 
 #include <sqlite3.h>
 
-#include <cstring>
 #include <functional>
 
 namespace {
@@ -102,11 +100,10 @@ bool storeTakesText()
 bool storeHasTexts()
 {
     QSqlQuery query(storeConnection());
-    int tables = 0;
-    return readRows(query, QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table'"
-                                          " AND name IN ('ATTACHMENT_TEXT', 'ATTACHMENT_TEXT_FTS')"),
-                    {}, nullptr, [&](QSqlQuery &row) { tables = row.value(0).toInt(); })
-           && tables == 2;
+    bool texts = false;
+    bool index = false;
+    return tableExists(query, QStringLiteral("ATTACHMENT_TEXT"), &texts, nullptr)
+           && tableExists(query, QStringLiteral("ATTACHMENT_TEXT_FTS"), &index, nullptr) && texts && index;
 }
 
 int waitingAttachmentCount(QString *error)
@@ -192,11 +189,7 @@ TextStep writeAttachmentText(sqlite3 *store, const WaitingAttachment &attachment
 
 sqlite3 *storeHandle()
 {
-    const QSqlDatabase db = storeConnection();
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || std::strcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.data());
+    return driverHandle(storeConnection());
 }
 
 bool nextWaitingAttachment(qint64 afterRowId, WaitingAttachment *attachment, QByteArray *bytes, QString *error)

@@ -5,6 +5,8 @@
 #include <QMutexLocker>
 #include <QRecursiveMutex>
 #include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
 
 #include <sqlite3.h>
 
@@ -71,6 +73,14 @@ bool tableExists(QSqlQuery &query, const QString &name, bool *exists, QString *e
     *exists = false;
     return readRows(query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {name},
                     error, [&](QSqlQuery &) { *exists = true; });
+}
+
+sqlite3 *driverHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
 }
 
 QRecursiveMutex &storeGate()

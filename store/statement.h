@@ -14,6 +14,7 @@
 
 class QRecursiveMutex;
 class QSqlDatabase;
+struct sqlite3;
 
 // True when the error is SQLite's "malformed" or "not a database".
 bool isDamageError(const QSqlError &error);
@@ -54,6 +55,9 @@ bool tableExists(QSqlQuery &query, const QString &name, bool *exists, QString *e
 
 // Runs work in one transaction on db: committed when work returns true,
 // rolled back when it returns false or the commit fails.
+// The SQLite connection under a Qt connection, or null.
+sqlite3 *driverHandle(const QSqlDatabase &db);
+
 // Held by every transaction on the program's connection, and by the text
 // extraction's reads and writes in a pool thread (contenttext.h): SQLite
 // would take the pool thread's statements into a transaction of the window's
