@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTextCodec>
 #include <QVector>
@@ -28,6 +29,8 @@
 namespace bench {
 
 namespace {
+
+constexpr int textBatch = 1000;   // texts recorded per transaction while generating
 
 QStringList words(const char *spaced)
 {
@@ -72,7 +75,7 @@ const QVector<Topic> &topics()
         {20, words("贷款 银行 利率 还款 账户 本金"),
          words("抵押 担保 利息 逾期 征信 放款 授信 额度 保证人 评估 公积金 等额本息 等额本金 提前还款 罚息 流水 "
                "存款 理财 基金 股票 债券 汇款 转账 结算 对账单 手续费 年化 复利 信用卡 分期 首付 按揭 质押 解押 "
-               "抵押物 抵押登记 风险评估 浮动利率 固定利率 违约责任 还款计划 借款人 贷款人 金融机构 资金用途 "
+               "风险评估 浮动利率 固定利率 违约责任 还款计划 借款人 贷款人 金融机构 资金用途 "
                "收入证明 资产证明 税单 审批 放款通知 展期 利随本清")},
         {15, words("体检 医院 检查 报告 医生 结果"),
          words("血压 血糖 血脂 心电图 彩超 胸片 肝功能 肾功能 复查 门诊 住院 出院 处方 医保 病历 化验 尿常规 "
@@ -324,20 +327,24 @@ ContentStore contentStore(const QString &root, int documents, const QStringList 
     const double filedS = clock.elapsed() / 1000.0;
     const qint64 sizeBefore = QFileInfo(path).size();
 
-    // The texts as the indexer records them, read back from the store: a
-    // UTF-8 .txt attachment's extracted text is its own text.
-    qint64 after = -1;
-    WaitingAttachment attachment;
-    QByteArray bytes;
-    int recorded = 0;
-    while (nextWaitingAttachment(after, &attachment, &bytes, &error)) {
-        if (!recordAttachmentText(attachment, true, QString::fromUtf8(bytes), &error))
-            die(QStringLiteral("recording the text of attachment %1 failed: %2").arg(attachment.rowId).arg(error));
-        after = attachment.rowId;
-        ++recorded;
+    // The texts as the indexer records them (a UTF-8 .txt attachment's text
+    // is its own bytes), a thousand attachments to a transaction: the
+    // table's triggers feed the index through the program's tokenizer.
+    {
+        QSqlDatabase db = storeConnection();
+        for (int first = 1; first <= documents; first += textBatch) {
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral(
+                "INSERT INTO ATTACHMENT_TEXT (T2ROWID, KB02, WENJIANMING, STATUS, REASON, CONTENT)"
+                " SELECT rowid, KB02, WENJIANMING, 'text', NULL, CAST(SHUJU AS TEXT) FROM T2 WHERE rowid BETWEEN ? AND ?"));
+            query.addBindValue(first);
+            query.addBindValue(first + textBatch - 1);
+            if (!db.transaction() || !query.exec() || !db.commit())
+                die(QStringLiteral("recording the texts from %1 failed: %2").arg(first).arg(query.lastError().text()));
+        }
     }
-    if (!error.isEmpty() || recorded != documents)
-        die(QStringLiteral("reading the waiting attachments failed after %1: %2").arg(recorded).arg(error));
+    if (waitingAttachmentCount(&error) != 0)
+        die(QStringLiteral("attachments still wait for their text: ") + error);
     deleteStoreModule();
     const qint64 sizeAfter = QFileInfo(path).size();
 
