@@ -24,6 +24,18 @@ QString staleCondition()
     return QStringLiteral("NOT EXISTS (SELECT 1 FROM T2 WHERE %1)").arg(QLatin1String(ownRow));
 }
 
+// Deletes the text rows that condition selects, and their terms from the
+// index, which needs the text it indexed to remove it.
+bool dropTexts(QSqlQuery &query, const QString &condition, const QVariantList &values, QString *error)
+{
+    return runStatement(query, QStringLiteral(
+               "INSERT INTO ATTACHMENT_TEXT_FTS (ATTACHMENT_TEXT_FTS, rowid, CONTENT)"
+               " SELECT 'delete', T2ROWID, CONTENT FROM ATTACHMENT_TEXT AS X WHERE CONTENT IS NOT NULL AND (%1)")
+               .arg(condition), values, error)
+           && runStatement(query, QStringLiteral("DELETE FROM ATTACHMENT_TEXT AS X WHERE %1").arg(condition), values,
+                           error);
+}
+
 } // namespace
 
 bool storeTakesText()
@@ -71,8 +83,7 @@ bool recordAttachmentText(const WaitingAttachment &attachment, bool hasText, con
     }
     return writeToStore(error, [&] {
         QSqlQuery query(storeConnection());
-        return runStatement(query, QStringLiteral("DELETE FROM ATTACHMENT_TEXT WHERE T2ROWID = ?"),
-                            {attachment.rowId}, error)
+        return dropTexts(query, QStringLiteral("T2ROWID = ?"), {attachment.rowId}, error)
                && runStatement(query, QStringLiteral(
                        "INSERT INTO ATTACHMENT_TEXT (T2ROWID, KB02, WENJIANMING, STATUS, REASON, CONTENT)"
                        " SELECT ?, ?, ?, ?, ?, ? WHERE EXISTS"
@@ -82,13 +93,17 @@ bool recordAttachmentText(const WaitingAttachment &attachment, bool hasText, con
                         hasText ? QVariant() : QVariant(textOrReason),
                         hasText ? QVariant(textOrReason) : QVariant(),
                         attachment.rowId, attachment.key, attachment.fileName},
-                       error);
+                       error)
+               && runStatement(query, QStringLiteral(
+                       "INSERT INTO ATTACHMENT_TEXT_FTS (rowid, CONTENT)"
+                       " SELECT T2ROWID, CONTENT FROM ATTACHMENT_TEXT WHERE T2ROWID = ? AND CONTENT IS NOT NULL"),
+                       {attachment.rowId}, error);
     });
 }
 
 bool forgetTexts(QSqlQuery &query, qint64 key, QString *error)
 {
-    return runStatement(query, QStringLiteral("DELETE FROM ATTACHMENT_TEXT WHERE KB02 = ?"), {key}, error);
+    return dropTexts(query, QStringLiteral("KB02 = ?"), {key}, error);
 }
 
 bool hasStaleTexts()
@@ -102,8 +117,7 @@ bool hasStaleTexts()
 
 bool forgetStaleTexts(QSqlQuery &query, QString *error, int *removed)
 {
-    const bool ok = runStatement(query, QStringLiteral(
-            "DELETE FROM ATTACHMENT_TEXT AS X WHERE %1").arg(staleCondition()), {}, error);
+    const bool ok = dropTexts(query, staleCondition(), {}, error);
     if (ok && removed)
         *removed = query.numRowsAffected();
     return ok;

@@ -2,6 +2,7 @@
 
 #include "checksums.h"
 #include "contenttext.h"
+#include "texttokenizer.h"
 #include "statement.h"
 #include "storewrite.h"
 #include "tinicfgdatamodule.h"
@@ -61,36 +62,53 @@ RowChange updateDocument(const QString &sql, const QString &placeholder, const Q
     });
 }
 
-// The longest run of characters that are no LIKE wildcard, in code points.
-int longestLiteralRun(const QString &fragment)
+// The runs of characters between LIKE's wildcards, each of which a text
+// that the pattern matches must contain.
+QStringList literalRuns(const QString &fragment)
 {
-    int longest = 0;
-    int run = 0;
-    for (const uint c : fragment.toUcs4()) {
-        run = (c == '%' || c == '_') ? 0 : run + 1;
-        longest = qMax(longest, run);
+    QStringList runs;
+    QString run;
+    for (const QChar c : fragment) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_')) {
+            if (!run.isEmpty())
+                runs << run;
+            run.clear();
+        } else {
+            run += c;
+        }
     }
-    return longest;
+    if (!run.isEmpty())
+        runs << run;
+    return runs;
 }
 
-// The fragment in the abstract or in the text of one of the document's
-// attachments, each by the abstract's LIKE. The trigram index answers only
-// for three literal characters or more, and then only narrows the rows that
-// the LIKE on the text decides: it folds case beyond ASCII, as LIKE does not.
+// The fragment in the abstract, by the abstract's LIKE, or in the text of
+// one of the document's attachments. The index answers exactly for a
+// fragment without wildcards; with them it narrows the texts to those that
+// hold every literal run, and LIKE on the text decides.
 void addContentPattern(SearchConditions &conditions, const QString &fragment)
 {
     const QString pattern = QLatin1Char('%') + fragment + QLatin1Char('%');
-    const int first = conditions.patterns.size();
-    QString text = QStringLiteral(" AND ([T1].[ZHAIYAO] LIKE :P%1 OR EXISTS (SELECT 1 FROM ATTACHMENT_TEXT X"
-                                  " WHERE X.KB02 = [T1].[KB02] AND X.CONTENT LIKE :P%2")
-                       .arg(first).arg(first + 1);
-    conditions.patterns << pattern << pattern;
-    if (longestLiteralRun(fragment) >= 3) {
-        text += QStringLiteral(" AND X.T2ROWID IN (SELECT rowid FROM ATTACHMENT_TEXT_FTS WHERE CONTENT LIKE :P%1)")
-                    .arg(first + 2);
-        conditions.patterns << pattern;
+    auto placeholder = [&](const QString &value) {
+        conditions.patterns << value;
+        return QStringLiteral(":P%1").arg(conditions.patterns.size() - 1);
+    };
+    QString sql = QStringLiteral(" AND ([T1].[ZHAIYAO] LIKE %1 OR [T1].[KB02] IN ").arg(placeholder(pattern));
+    const QStringList runs = literalRuns(fragment);
+    if (runs.isEmpty()) {
+        sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT WHERE CONTENT LIKE %1)").arg(placeholder(pattern));
+    } else {
+        QStringList match;
+        for (const QString &run : runs)
+            match << textMatchQuery(run);
+        sql += QStringLiteral("(SELECT X.KB02 FROM ATTACHMENT_TEXT_FTS F JOIN ATTACHMENT_TEXT X ON X.T2ROWID = F.rowid"
+                              " WHERE ATTACHMENT_TEXT_FTS MATCH %1")
+                   .arg(placeholder(match.join(QLatin1String(" AND "))));
+        if (runs.size() != 1 || runs.first() != fragment)
+            sql += QStringLiteral(" AND X.CONTENT LIKE %1").arg(placeholder(pattern));
+        sql += QLatin1Char(')');
     }
-    conditions.sql += text + QStringLiteral(")) ");
+    conditions.sql += sql + QStringLiteral(") ");
 }
 
 } // namespace

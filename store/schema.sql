@@ -66,13 +66,9 @@ CREATE TABLE IF NOT EXISTS ATTACHMENT_TEXT (
 );
 CREATE INDEX IF NOT EXISTS ATTACHMENT_TEXT_KB02 ON ATTACHMENT_TEXT (KB02);
 
--- Trigrams of the text, over ATTACHMENT_TEXT's CONTENT (no second copy),
--- kept in step by the two triggers: rows are only inserted and deleted.
+-- Every pair of adjacent characters of the text (the program's tokenizer
+-- "charpairs"), over ATTACHMENT_TEXT's CONTENT (no second copy). The program
+-- keeps it in step in the transactions that insert and delete text rows; no
+-- trigger, so that tools without the tokenizer can still change the schema.
 CREATE VIRTUAL TABLE IF NOT EXISTS ATTACHMENT_TEXT_FTS USING fts5(
-    CONTENT, content='ATTACHMENT_TEXT', content_rowid='T2ROWID', tokenize='trigram');
-CREATE TRIGGER IF NOT EXISTS ATTACHMENT_TEXT_AI AFTER INSERT ON ATTACHMENT_TEXT BEGIN
-    INSERT INTO ATTACHMENT_TEXT_FTS (rowid, CONTENT) VALUES (new.T2ROWID, new.CONTENT);
-END;
-CREATE TRIGGER IF NOT EXISTS ATTACHMENT_TEXT_AD AFTER DELETE ON ATTACHMENT_TEXT BEGIN
-    INSERT INTO ATTACHMENT_TEXT_FTS (ATTACHMENT_TEXT_FTS, rowid, CONTENT) VALUES ('delete', old.T2ROWID, old.CONTENT);
-END;
+    CONTENT, content='ATTACHMENT_TEXT', content_rowid='T2ROWID', tokenize='charpairs');

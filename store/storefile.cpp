@@ -1,5 +1,7 @@
 #include "storefile.h"
 
+#include "texttokenizer.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -38,7 +40,7 @@ bool createStoreFile(const QString &path, QString *error)
     sqlite3 *db = nullptr;
     const bool made = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                       nullptr) == SQLITE_OK
-                      && runScript(db, "BEGIN") && runScript(db, schema) && runScript(db, "COMMIT");
+                      && registerTextTokenizer(db) && runScript(db, "BEGIN") && runScript(db, schema) && runScript(db, "COMMIT");
     const QString why = made ? QString() : db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
     sqlite3_close(db);   // rolls back what a failed script began
     if (!made) {

@@ -3,6 +3,7 @@
 #include "statement.h"
 #include "storefile.h"
 #include "storehealth.h"
+#include "texttokenizer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -68,6 +69,8 @@ bool TIniCfgDataModule::openDatabase(const QString &path)
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
             if (!db.open())
                 throw OpenFailed{"failed to connect to database!"};
+            // Before the schema: the texts' index is made and used with it.
+            registerTextTokenizer(db);
         }
         delete moduleQuery;
         moduleQuery = new QSqlQuery(QSqlDatabase::database(connectionName, true));

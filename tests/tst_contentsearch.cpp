@@ -9,6 +9,7 @@
 #include "sqlverify.h"
 #include "storehealth.h"
 #include "testfolder.h"
+#include "texttokenizer.h"
 #include "tinicfgdatamodule.h"
 
 #include <QSet>
@@ -112,6 +113,17 @@ QSet<qint64> scanned(const QMap<qint64, Filed> &documents, const QString &abstra
     return keys;
 }
 
+// The index against the texts it was built from, by FTS5's own check, and
+// the count of indexed texts that hold text, through a connection of the
+// test's own with the program's tokenizer.
+void verifyIndex(const SecondConnection &db, const QString &text, int expected)
+{
+    QVERIFY(registerTextTokenizer(db.database()));
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO ATTACHMENT_TEXT_FTS (ATTACHMENT_TEXT_FTS, rank) VALUES ('integrity-check', 1)")));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT_FTS WHERE ATTACHMENT_TEXT_FTS MATCH ?"),
+                       {QStringLiteral("\"%1\"").arg(text)}).toInt(), expected);
+}
+
 } // namespace
 
 class ContentSearchTest : public QObject
@@ -127,6 +139,7 @@ private slots:
     void uncheckedStatementsAreThoseOfToday();
     void indexedSearchAgreesWithAScan_data();
     void indexedSearchAgreesWithAScan();
+    void everyShortFragmentOfASmallAlphabet();
     void deletionTakesTheTextsInItsTransaction();
     void checkClearsTextsOfDeletedAttachments();
     void damagedStoreGetsNoText();
@@ -148,7 +161,8 @@ void ContentSearchTest::indexedSearchAgreesWithAScan_data()
     for (const char *fragment : {"鲲", "展翅", "展翅高", "鲲鹏展翅", "高飞", "飞", "abc", "ABC", "aBc", "Xyz",
                                  "äpf", "ÄPF", "2026", "26", "0", "，", "。", "!?", "%", "_", "50%", "a_c", "a%c",
                                  "展_高", "展%飞", "__", "%%%", "合同", "合同+2026", "鲲鹏+abc", "摘要", "摘要+鲲",
-                                 "不存在", "+", " 展翅 ", "𠮷野", "野家"})
+                                 "不存在", "+", " 展翅 ", "𠮷野", "野家", "鹏", "\"", "a\"b", "\"\"", "*", "a*",
+                                 "AND", "NEAR", "col:", "^x", "-b", "(x)", "hi\" AND \"x"})
         QTest::newRow(fragment) << QString::fromUtf8(fragment);
 }
 
@@ -165,6 +179,10 @@ void ContentSearchTest::indexedSearchAgreesWithAScan()
         {QString(), {QStringLiteral("展开高处, 𠮷野家 100")}},
         {QStringLiteral("合同"), {QStringLiteral("äpfel abc"), QStringLiteral("展翅")}},
         {QStringLiteral("x"), {QString()}},
+        // One character, no text at all, and what a full-text query would
+        // read as its own syntax.
+        {QStringLiteral("单字"), {QStringLiteral("鹏"), QStringLiteral("")}},
+        {QStringLiteral("语法"), {QStringLiteral("say \"hi\" AND NEAR(x) ^col: a*b -b \"\"")}},
     });
     QString error;
     const QSet<qint64> found = searched(fragments, true, &error);
@@ -175,6 +193,44 @@ void ContentSearchTest::indexedSearchAgreesWithAScan()
     for (Filed &filed : abstractsOnly)
         filed.texts.clear();
     QCOMPARE(searched(fragments, false, &error), scanned(abstractsOnly, fragments));
+}
+
+void ContentSearchTest::everyShortFragmentOfASmallAlphabet()
+{
+    // Random texts over a few characters, and every fragment of one to three
+    // of them: each position in a text, its ends, case, and the wildcards.
+    TestFolder folder;
+    QVERIFY(openTestStore(folder.dbPath()));
+    const QString alphabet = QStringLiteral("甲乙aAb %_");
+    quint32 state = 7;
+    auto random = [&](int below) { return int(((state = state * 1103515245u + 12345u) >> 16) % quint32(below)); };
+    QList<Filed> filed;
+    for (int d = 0; d < 40; ++d) {
+        Filed document{QStringLiteral("-"), {}};
+        for (int a = random(3); a > 0; --a) {
+            QString text;
+            for (int n = random(12); n > 0; --n)
+                text += alphabet.at(random(alphabet.size()));
+            document.texts << text;
+        }
+        filed << document;
+    }
+    const QMap<qint64, Filed> documents = fileWithTexts(filed);
+    QStringList fragments{QString()};
+    for (int length = 1; length <= 3; ++length) {
+        QStringList longer;
+        for (const QString &f : fragments)
+            for (const QChar c : alphabet)
+                if (c != QLatin1Char(' '))
+                    longer << f + c;
+        fragments = longer;
+        for (const QString &fragment : fragments) {
+            QString error;
+            const QSet<qint64> found = searched(fragment, true, &error);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QVERIFY2(found == scanned(documents, fragment), qPrintable(fragment));
+        }
+    }
 }
 
 void ContentSearchTest::deletionTakesTheTextsInItsTransaction()
@@ -198,8 +254,8 @@ void ContentSearchTest::deletionTakesTheTextsInItsTransaction()
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT WHERE KB02 = 1")).toInt(), 0);
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT WHERE KB02 = 2")).toInt(), 1);
     // The index lost the text too.
-    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT_FTS WHERE CONTENT LIKE '%乙丙丁%'")).toInt(), 0);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT_FTS WHERE CONTENT LIKE '%戊己庚%'")).toInt(), 1);
+    verifyIndex(db, QStringLiteral("乙丙丁"), 0);
+    verifyIndex(db, QStringLiteral("戊己庚"), 1);
 }
 
 void ContentSearchTest::checkClearsTextsOfDeletedAttachments()
@@ -218,7 +274,7 @@ void ContentSearchTest::checkClearsTextsOfDeletedAttachments()
     QVERIFY2(report.complete, qPrintable(report.error));
     SecondConnection db(folder.dbPath());
     QCOMPARE(db.rows(QStringLiteral("SELECT KB02 FROM ATTACHMENT_TEXT")), QList<QVariantList>({{2}}));
-    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT_FTS WHERE CONTENT LIKE '%甲乙丙%'")).toInt(), 0);
+    verifyIndex(db, QStringLiteral("甲乙丙"), 0);
 }
 
 void ContentSearchTest::damagedStoreGetsNoText()
