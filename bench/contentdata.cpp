@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTextCodec>
 #include <QVector>
@@ -29,8 +28,6 @@
 namespace bench {
 
 namespace {
-
-constexpr int textBatch = 1000;   // texts recorded per transaction while generating
 
 QStringList words(const char *spaced)
 {
@@ -327,24 +324,21 @@ ContentStore contentStore(const QString &root, int documents, const QStringList 
     const double filedS = clock.elapsed() / 1000.0;
     const qint64 sizeBefore = QFileInfo(path).size();
 
-    // The texts as the indexer records them (a UTF-8 .txt attachment's text
-    // is its own bytes), a thousand attachments to a transaction: the
-    // table's triggers feed the index through the program's tokenizer.
-    {
-        QSqlDatabase db = storeConnection();
-        for (int first = 1; first <= documents; first += textBatch) {
-            QSqlQuery query(db);
-            query.prepare(QStringLiteral(
-                "INSERT INTO ATTACHMENT_TEXT (T2ROWID, KB02, WENJIANMING, STATUS, REASON, CONTENT)"
-                " SELECT rowid, KB02, WENJIANMING, 'text', NULL, CAST(SHUJU AS TEXT) FROM T2 WHERE rowid BETWEEN ? AND ?"));
-            query.addBindValue(first);
-            query.addBindValue(first + textBatch - 1);
-            if (!db.transaction() || !query.exec() || !db.commit())
-                die(QStringLiteral("recording the texts from %1 failed: %2").arg(first).arg(query.lastError().text()));
-        }
+    // The texts as the indexer records them, one attachment to a
+    // transaction, read back from the store: a UTF-8 .txt attachment's
+    // extracted text is its own text.
+    qint64 after = -1;
+    WaitingAttachment attachment;
+    QByteArray bytes;
+    int recorded = 0;
+    while (nextWaitingAttachment(after, &attachment, &bytes, &error)) {
+        if (!recordAttachmentText(attachment, true, QString::fromUtf8(bytes), &error))
+            die(QStringLiteral("recording the text of attachment %1 failed: %2").arg(attachment.rowId).arg(error));
+        after = attachment.rowId;
+        ++recorded;
     }
-    if (waitingAttachmentCount(&error) != 0)
-        die(QStringLiteral("attachments still wait for their text: ") + error);
+    if (!error.isEmpty() || recorded != documents)
+        die(QStringLiteral("reading the waiting attachments failed after %1: %2").arg(recorded).arg(error));
     deleteStoreModule();
     const qint64 sizeAfter = QFileInfo(path).size();
 
