@@ -100,6 +100,18 @@ double median(QVector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+void measureInRounds(int sides, int runs, const std::function<void(int side, bool warmUp)> &run)
+{
+    for (int k = 0; k < sides; ++k)
+        run(k, true);
+    for (int i = 0; i < runs; ++i) {
+        for (int k = 0; k < sides; ++k)
+            run((i + k) % sides, false);
+        std::printf(".");
+        std::fflush(stdout);
+    }
+}
+
 void writeText(const QString &path, const QByteArray &text)
 {
     QFile file(path);

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 namespace bench {
 
 struct Child
@@ -29,6 +31,11 @@ Child spawnProcess(const QStringList &args, const QStringList &env, const QStrin
 QMap<QString, QString> benchFields(const QByteArray &out);
 
 double median(QVector<double> values);
+
+// The measuring loop: one discarded warm-up run of each of sides sides, then
+// runs rounds of one run of every side, the order rotating from round to
+// round; a dot on stdout after each round.
+void measureInRounds(int sides, int runs, const std::function<void(int side, bool warmUp)> &run);
 
 void writeText(const QString &path, const QByteArray &text);
 

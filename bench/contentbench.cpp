@@ -109,23 +109,16 @@ QString ContentBench::sqliteScalar(const QString &storePath, const QString &sql)
     return QString::fromUtf8(c.out).trimmed();
 }
 
-// One discarded warm-up run of each side, then runs rounds of one run of
-// every side, the order rotating from round to round.
 ContentSeries ContentBench::measure(const QString &title, const QVector<ContentSide> &sides)
 {
     std::printf("%s: ", title.toUtf8().constData());
     std::fflush(stdout);
     ContentSeries series{title, sides, {}, {}};
-    for (const ContentSide &side : sides)
-        side.run();
-    for (int i = 0; i < runs; ++i) {
-        for (int k = 0; k < sides.size(); ++k) {
-            const ContentSide &side = sides.at((i + k) % sides.size());
-            series.samples[side.id] << side.run();
-        }
-        std::printf(".");
-        std::fflush(stdout);
-    }
+    measureInRounds(sides.size(), runs, [&](int index, bool warmUp) {
+        const ContentSample sample = sides.at(index).run();
+        if (!warmUp)
+            series.samples[sides.at(index).id] << sample;
+    });
     for (const ContentSide &side : sides)
         std::printf(" %s %.1f", side.id.toUtf8().constData(), series.ms(side.id));
     std::printf(" ms\n");

@@ -194,16 +194,12 @@ Series Bench::measure(const QString &name, const QVector<SideRun> &sides)
     std::fflush(stdout);
     Series series;
     series.name = name;
-    for (const SideRun &side : sides)
-        side.second();
-    for (int i = 0; i < runs; ++i) {
-        for (int k = 0; k < sides.size(); ++k) {
-            const SideRun &side = sides.at((i + k) % sides.size());
-            series.samples[side.first] << side.second();
-        }
-        std::printf(".");
-        std::fflush(stdout);
-    }
+    measureInRounds(sides.size(), runs, [&](int index, bool warmUp) {
+        const SideRun &side = sides.at(index);
+        const Sample sample = side.second();
+        if (!warmUp)
+            series.samples[side.first] << sample;
+    });
     for (const SideRun &side : sides)
         std::printf(" %.2f", series.ms(side.first));
     std::printf(" ms\n");
