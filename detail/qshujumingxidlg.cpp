@@ -2,11 +2,13 @@
 #include "ui_qshujumingxidlg.h"
 
 #include "checksums.h"
+#include "contentmatch.h"
 #include "damageprompt.h"
 #include "displaytext.h"
 #include "documentstore.h"
 #include "exportfile.h"
 #include "filedialogs.h"
+#include "markedattachments.h"
 #include "messageprompts.h"
 #include "resultgrid.h"
 
@@ -23,7 +25,7 @@
 #include <QVariant>
 #include <QVector>
 
-QShuJuMingXiDlg::QShuJuMingXiDlg(const qint64 &key, QWidget *parent)
+QShuJuMingXiDlg::QShuJuMingXiDlg(const qint64 &key, QWidget *parent, const QStringList &contentFragments)
     : QDialog(parent)
     , ui(new Ui::QShuJuMingXiDlg)
     , documentKey(key)
@@ -47,9 +49,18 @@ QShuJuMingXiDlg::QShuJuMingXiDlg(const qint64 &key, QWidget *parent)
     query = documentAttachments(attachmentSql, documentKey, &error);
     if (!query.isActive() && readFailure.isEmpty())
         readFailure = error;
-    attachmentModel = new QSqlQueryModel(this);
+    auto *attachments = new MarkedAttachmentModel(this);
+    attachmentModel = attachments;
     attachmentModel->setQuery(query);
     query.clear();
+    // Marked before the columns are sized: a bold name is wider.
+    if (readFailure.isEmpty() && !contentFragments.isEmpty()) {
+        QHash<qint64, QStringList> held;
+        if (attachmentsHoldingFragments(documentKey, contentFragments, &held, &error))
+            attachments->setMarks(held);
+        else
+            readFailure = error;
+    }
 
     ui->tableView_MingXi->reset();
     ui->tableView_MingXi->setModel(attachmentModel);

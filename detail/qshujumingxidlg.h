@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QModelIndex>
 #include <QString>
+#include <QStringList>
 
 class QSqlQueryModel;
 
@@ -16,7 +17,9 @@ class QShuJuMingXiDlg : public QDialog
 {
     Q_OBJECT
 public:
-    QShuJuMingXiDlg(const qint64 &key, QWidget *parent);
+    // After a search in the contents, contentFragments are its abstract
+    // fragments: the list marks the attachments whose text holds one.
+    QShuJuMingXiDlg(const qint64 &key, QWidget *parent, const QStringList &contentFragments = QStringList());
     ~QShuJuMingXiDlg() override;
 
     // Why the document could not be read (a locked or broken store, a

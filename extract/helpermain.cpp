@@ -21,23 +21,35 @@ using namespace extractprotocol;
 
 namespace {
 
+// Standard input through the C library, which ends a pipe whose writer
+// closed it as end of input on both platforms (Qt's file engine on Windows
+// reports the broken pipe as an error). Read one byte past the limit: the
+// size of a pipe is not known before, and one read may bring only part.
+HelperOutcome readStandardInput(QByteArray &bytes)
+{
+    bytes.clear();
+    char buffer[1 << 16];
+    while (bytes.size() <= helperlimits::maxInputBytes) {
+        const size_t n = std::fread(buffer, 1, sizeof buffer, stdin);
+        bytes.append(buffer, int(n));
+        if (n < sizeof buffer)
+            break;
+    }
+    if (bytes.size() > helperlimits::maxInputBytes)
+        return HelperOutcome::limit(QStringLiteral("larger than %1 bytes").arg(helperlimits::maxInputBytes));
+    if (std::ferror(stdin))
+        return HelperOutcome::unreadable(QStringLiteral("cannot read standard input"));
+    return HelperOutcome::text();
+}
+
 HelperOutcome readInput(const QString &path, QByteArray &bytes)
 {
-    QFile file;
-    const bool opened = path == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
-                                                   : (file.setFileName(path), file.open(QIODevice::ReadOnly));
-    if (!opened)
+    if (path == QLatin1String("-"))
+        return readStandardInput(bytes);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return HelperOutcome::unreadable(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
-    // Read one byte past the limit: the size of a pipe is not known before.
-    // A read from a pipe may end with what has arrived so far, so read until
-    // the end of the input rather than once.
-    bytes.clear();
-    while (bytes.size() <= helperlimits::maxInputBytes) {
-        const QByteArray more = file.read(qMin<qint64>(1 << 20, helperlimits::maxInputBytes + 1 - bytes.size()));
-        if (more.isEmpty())
-            break;
-        bytes += more;
-    }
+    bytes = file.read(helperlimits::maxInputBytes + 1);
     if (bytes.size() > helperlimits::maxInputBytes)
         return HelperOutcome::limit(QStringLiteral("larger than %1 bytes").arg(helperlimits::maxInputBytes));
     if (file.error() != QFileDevice::NoError)

@@ -1,7 +1,11 @@
 #include "contentindexer.h"
 
+#include "storehealth.h"
+#include "tinicfgdatamodule.h"
+
 #include <QFileInfo>
 #include <QTimer>
+#include <QtConcurrent>
 
 namespace {
 
@@ -24,31 +28,64 @@ QString outcomeName(ExtractionResult::Outcome outcome)
 ContentIndexer::ContentIndexer(QObject *parent) : QObject(parent)
 {
     connect(&job, &ExtractionJob::finished, this, &ContentIndexer::extracted);
+    connect(&reading, &QFutureWatcher<AttachmentRead>::finished, this, &ContentIndexer::attachmentRead);
+    connect(&writing, &QFutureWatcher<TextStep>::finished, this, &ContentIndexer::textWritten);
+}
+
+ContentIndexer::~ContentIndexer()
+{
+    // The pool thread's step ends on its own; the store outlives the window.
+    reading.waitForFinished();
+    writing.waitForFinished();
+}
+
+bool ContentIndexer::isRunning() const
+{
+    return job.isRunning() || stepPending;
 }
 
 void ContentIndexer::resume()
 {
-    if (!job.isRunning())
-        startNext();
+    if (isRunning()) {
+        lookAgain = true;
+        return;
+    }
+    startNext();
 }
 
 void ContentIndexer::startNext()
 {
+    lookAgain = false;
     // Without the helper no attachment is read: all of them wait for it.
     if (!QFileInfo::exists(job.helperProgram()))
         helperMissing = true;
     if (helperMissing || !storeTakesText()) {
-        reportWaiting();
+        reportWaiting(waitingAttachmentCount());
         return;
     }
-    QByteArray bytes;
-    QString error;
-    if (!nextWaitingAttachment(triedUpTo, &current, &bytes, &error)) {
-        reportWaiting();
+    // The text tables of a store that an older version filed into.
+    storeModule()->upgradeStore();
+    stepPending = true;
+    reading.setFuture(QtConcurrent::run(readWaitingAttachment, storeModule()->path(), triedUpTo));
+}
+
+void ContentIndexer::attachmentRead()
+{
+    stepPending = false;
+    const AttachmentRead read = reading.result();
+    if (!read.ok) {
+        stepFailed(read);
         return;
     }
+    reportWaiting(read.waiting);
+    if (!read.found) {
+        if (lookAgain)
+            startNext();
+        return;
+    }
+    current = read.attachment;
     triedUpTo = current.rowId;
-    job.startWithBytes(bytes, QFileInfo(current.fileName).suffix().toLower());
+    job.startWithBytes(read.bytes, QFileInfo(current.fileName).suffix().toLower());
 }
 
 void ContentIndexer::extracted(const ExtractionResult &result)
@@ -58,18 +95,44 @@ void ContentIndexer::extracted(const ExtractionResult &result)
         return;
     if (result.outcome == ExtractionResult::NotStarted) {
         helperMissing = true;
-        reportWaiting();
+        reportWaiting(waitingAttachmentCount());
+        return;
+    }
+    if (!storeTakesText()) {
+        reportWaiting(waitingAttachmentCount());
         return;
     }
     const bool hasText = result.outcome == ExtractionResult::Text;
-    const QString reason = outcomeName(result.outcome) + QStringLiteral(": ") + result.reason;
-    recordAttachmentText(current, hasText, hasText ? result.text : reason, nullptr);
-    reportWaiting();
-    // From the event loop, so that the window paints between attachments.
-    QTimer::singleShot(0, this, &ContentIndexer::resume);
+    const QString record = hasText ? result.text : outcomeName(result.outcome) + QStringLiteral(": ") + result.reason;
+    writePause.emplace(storeModule()->check());
+    stepPending = true;
+    writing.setFuture(QtConcurrent::run(writeAttachmentText, storeHandle(), current, hasText, record));
 }
 
-void ContentIndexer::reportWaiting()
+void ContentIndexer::textWritten()
 {
-    emit waitingChanged(waitingAttachmentCount());
+    stepPending = false;
+    writePause.reset();
+    const TextStep written = writing.result();
+    if (!written.ok) {
+        // This one waits for the next start; the others for the next look
+        // (after a search or an import), not for the same failure in turn.
+        stepFailed(written);
+        return;
+    }
+    reportWaiting(written.waiting);
+    // From the event loop, so that the window paints between attachments.
+    QTimer::singleShot(0, this, &ContentIndexer::startNext);
+}
+
+void ContentIndexer::stepFailed(const TextStep &step)
+{
+    if (step.damaged)
+        storeHealth()->markDamaged(step.error);
+    reportWaiting(waitingAttachmentCount());
+}
+
+void ContentIndexer::reportWaiting(int count)
+{
+    emit waitingChanged(count);
 }

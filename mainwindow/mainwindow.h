@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QModelIndex>
 #include <QString>
+#include <QStringList>
 
 class ContentIndexer;
 class QSqlQueryModel;
@@ -48,6 +49,9 @@ private:
     QString searchSelectSql;
     QString searchWhereSql;
     QSqlQueryModel *resultModel;
+    // Of the search shown, when it looked in the contents: the detail dialog
+    // marks the attachments whose text holds one.
+    QStringList contentFragments;
     bool contactPictureSet = false;
     ContentIndexer *indexer;
 };

@@ -2,6 +2,8 @@
 #include "ui_mainwindow.h"
 
 #include "contentindexer.h"
+#include "contentmatch.h"
+#include "contenttext.h"
 #include "damageprompt.h"
 #include "documentkey.h"
 #include "documentstore.h"
@@ -34,9 +36,11 @@ void showSearchFailure(Ui::MainWindow *ui, QSqlQueryModel *model, QWidget *windo
 // label shows no count at all, never the count of an earlier search.
 void MainWindow::on_pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun_clicked()
 {
+    // A store that no version since the texts could write has none: its
+    // abstracts alone, and the label counts every attachment as waiting.
     const SearchConditions conditions =
         searchConditions(searchWhereSql, ui->lineEdit_BiaoTi->text(), ui->lineEdit_ZhaiYao->text(),
-                         ui->checkBox_FuJianNeiRong->isChecked());
+                         ui->checkBox_FuJianNeiRong->isChecked() && storeHasTexts());
     const QDate from = ui->dateEdit_Dt1->date();
     const QDate to = ui->dateEdit_Dt2->date();
 
@@ -46,6 +50,8 @@ void MainWindow::on_pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun_clicked()
         showSearchFailure(ui, resultModel, this, error);
         return;
     }
+    contentFragments =
+        ui->checkBox_FuJianNeiRong->isChecked() ? abstractFragments(ui->lineEdit_ZhaiYao->text()) : QStringList();
     // Brings the count of attachments still waiting for their text up to date.
     indexer->resume();
     ui->label_ChaXunJieGuo->setText(tr("查询结果(双击看明细)"));
@@ -86,7 +92,7 @@ void MainWindow::on_tableView_ShuJu_doubleClicked(const QModelIndex &)
     qint64 key = -1;
     if (record.isEmpty() || !rowDocumentKey(record, &key, this))
         return;
-    QShuJuMingXiDlg dialog(key, this);
+    QShuJuMingXiDlg dialog(key, this, contentFragments);
     // An unread document would show as one without fields or attachments.
     if (!dialog.readError().isEmpty()) {
         storeFailurePrompt(tr("文档明细未能读取:\n%1").arg(dialog.readError()), this);

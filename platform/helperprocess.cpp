@@ -18,7 +18,8 @@ LimitedProcess::LimitedProcess(qint64 memoryBytes, QObject *parent) : QProcess(p
 {
 #ifdef Q_OS_WIN
     setCreateProcessArgumentsModifier([this](QProcess::CreateProcessArguments *args) {
-        args->flags |= CREATE_SUSPENDED;
+        // Background work: below everything the user runs.
+        args->flags |= CREATE_SUSPENDED | IDLE_PRIORITY_CLASS;
         processInformation = args->processInformation;
     });
 #endif
@@ -48,6 +49,8 @@ void LimitedProcess::setupChildProcess()
 #endif
     const struct rlimit noCore = {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    // Background work: below everything the user runs.
+    setpriority(PRIO_PROCESS, 0, 19);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
 }

@@ -75,7 +75,8 @@ QString executableFileName(const QString &baseName);
 // death signal, set in the child before it runs the helper. Windows: the
 // helper starts suspended, is put into a job object with a per-process
 // memory limit that is killed when its last handle closes, and only then
-// resumes.
+// resumes. On both, the helper runs at the lowest priority (nice 19, the
+// idle priority class).
 class LimitedProcess : public QProcess
 {
 public:

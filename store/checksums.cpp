@@ -175,13 +175,6 @@ bool readContent(QSqlQuery &content, const Row &row, QByteArray *bytes, bool *mo
     return true;
 }
 
-bool tableExists(QSqlQuery &query, const QString &name, bool *exists, QString *error)
-{
-    *exists = false;
-    return readRows(query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {name},
-                    error, [&](QSqlQuery &) { *exists = true; });
-}
-
 } // namespace
 
 quint64 attachmentChecksum(const QByteArray &bytes)

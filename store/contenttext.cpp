@@ -1,39 +1,93 @@
 #include "contenttext.h"
 
 #include "statement.h"
+#include "storehealth.h"
 #include "storewrite.h"
 #include "tinicfgdatamodule.h"
 
+#include <QMutexLocker>
+#include <QRecursiveMutex>
 #include <QSqlDatabase>
 #include <QVariant>
 
+#include <sqlite3.h>
+
+#include <functional>
+
 namespace {
 
-// The text row that belongs to T2's row.
-const char ownRow[] = "X.T2ROWID = T2.rowid AND X.KB02 = T2.KB02 AND X.WENJIANMING IS T2.WENJIANMING";
-
-QString waitingSql(const QString &selectList)
-{
-    return QStringLiteral("SELECT %1 FROM T2 WHERE NOT EXISTS (SELECT 1 FROM ATTACHMENT_TEXT X WHERE %2)")
-        .arg(selectList, QLatin1String(ownRow));
-}
+// An attachment without its text row. Row id and key alone, so that SQLite
+// answers from T2's index and never reads the attachments' own pages: the
+// unary + keeps it from walking the table for a row id range instead.
+const char waitingCondition[] =
+    "NOT EXISTS (SELECT 1 FROM ATTACHMENT_TEXT X WHERE X.T2ROWID = T2.rowid AND X.KB02 = T2.KB02)";
+const char waitingCountSql[] = "SELECT count(*) FROM T2 WHERE %1";
+const char nextWaitingSql[] = "SELECT min(T2.rowid) FROM T2 WHERE +T2.rowid > ? AND %1";
 
 // A text row whose attachment is gone.
-QString staleCondition()
+const char staleCondition[] = "NOT EXISTS (SELECT 1 FROM T2 WHERE T2.rowid = X.T2ROWID AND T2.KB02 = X.KB02)";
+
+// Deleting text rows: first their terms from the index, which needs the
+// text it indexed to remove it, then the rows.
+QString dropIndexedSql(const QString &condition)
 {
-    return QStringLiteral("NOT EXISTS (SELECT 1 FROM T2 WHERE %1)").arg(QLatin1String(ownRow));
+    return QStringLiteral("INSERT INTO ATTACHMENT_TEXT_FTS (ATTACHMENT_TEXT_FTS, rowid, CONTENT)"
+                          " SELECT 'delete', T2ROWID, CONTENT FROM ATTACHMENT_TEXT AS X"
+                          " WHERE CONTENT IS NOT NULL AND (%1)").arg(condition);
 }
 
-// Deletes the text rows that condition selects, and their terms from the
-// index, which needs the text it indexed to remove it.
+QString dropRowsSql(const QString &condition)
+{
+    return QStringLiteral("DELETE FROM ATTACHMENT_TEXT AS X WHERE %1").arg(condition);
+}
+
 bool dropTexts(QSqlQuery &query, const QString &condition, const QVariantList &values, QString *error)
 {
-    return runStatement(query, QStringLiteral(
-               "INSERT INTO ATTACHMENT_TEXT_FTS (ATTACHMENT_TEXT_FTS, rowid, CONTENT)"
-               " SELECT 'delete', T2ROWID, CONTENT FROM ATTACHMENT_TEXT AS X WHERE CONTENT IS NOT NULL AND (%1)")
-               .arg(condition), values, error)
-           && runStatement(query, QStringLiteral("DELETE FROM ATTACHMENT_TEXT AS X WHERE %1").arg(condition), values,
-                           error);
+    return runStatement(query, dropIndexedSql(condition), values, error)
+           && runStatement(query, dropRowsSql(condition), values, error);
+}
+
+// One statement on a bare SQLite connection, for the pool thread's steps;
+// each row goes to onRow. Failures land in the step, damage noted there.
+bool runRaw(sqlite3 *db, const QString &sql, const QVariantList &binds, TextStep &step,
+            const std::function<void(sqlite3_stmt *)> &onRow = {})
+{
+    sqlite3_stmt *statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
+    for (int i = 0; rc == SQLITE_OK && i < binds.size(); ++i) {
+        const QVariant &value = binds.at(i);
+        if (value.isNull())
+            rc = sqlite3_bind_null(statement, i + 1);
+        else if (value.type() == QVariant::String)
+            rc = sqlite3_bind_text(statement, i + 1, value.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        else
+            rc = sqlite3_bind_int64(statement, i + 1, value.toLongLong());
+    }
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW && onRow)
+            onRow(statement);
+    }
+    if (rc != SQLITE_DONE) {
+        step.damaged = step.damaged || isDamageCode(sqlite3_errcode(db));
+        step.error = QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(statement);
+    return rc == SQLITE_DONE;
+}
+
+int rawWaitingCount(sqlite3 *db, TextStep &step)
+{
+    int count = -1;
+    runRaw(db, QString::fromLatin1(waitingCountSql).arg(QLatin1String(waitingCondition)), {}, step,
+           [&](sqlite3_stmt *s) { count = sqlite3_column_int(s, 0); });
+    return count;
+}
+
+QString text(sqlite3_stmt *s, int column)
+{
+    const char *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(s, column));
+    return utf8 ? QString::fromUtf8(utf8, sqlite3_column_bytes(s, column)) : QString();
 }
 
 } // namespace
@@ -43,34 +97,113 @@ bool storeTakesText()
     return !storeHealth()->isDamaged() && storeModule()->isWritable();
 }
 
+bool storeHasTexts()
+{
+    QSqlQuery query(storeConnection());
+    bool texts = false;
+    bool index = false;
+    return tableExists(query, QStringLiteral("ATTACHMENT_TEXT"), &texts, nullptr)
+           && tableExists(query, QStringLiteral("ATTACHMENT_TEXT_FTS"), &index, nullptr) && texts && index;
+}
+
 int waitingAttachmentCount(QString *error)
 {
     QSqlQuery query(storeConnection());
     int count = -1;
-    if (!readRows(query, waitingSql(QStringLiteral("count(*)")), {}, error,
-                  [&](QSqlQuery &row) { count = row.value(0).toInt(); }))
+    const QString sql = QString::fromLatin1(waitingCountSql)
+                            .arg(storeHasTexts() ? QLatin1String(waitingCondition) : QLatin1String("1"));
+    if (!readRows(query, sql, {}, error, [&](QSqlQuery &row) { count = row.value(0).toInt(); }))
         return -1;
     return count;
 }
 
+AttachmentRead readWaitingAttachment(const QString &storePath, qint64 afterRowId)
+{
+    const QMutexLocker locker(&storeGate());
+    AttachmentRead read;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(storePath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        read.error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        return read;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    // One read transaction: the row found is the row read.
+    qint64 rowId = -1;
+    read.ok = runRaw(db, QStringLiteral("BEGIN"), {}, read)
+              && runRaw(db, QString::fromLatin1(nextWaitingSql).arg(QLatin1String(waitingCondition)), {afterRowId},
+                        read, [&](sqlite3_stmt *s) {
+                            if (sqlite3_column_type(s, 0) != SQLITE_NULL)
+                                rowId = sqlite3_column_int64(s, 0);
+                        })
+              && (rowId < 0 || runRaw(db, QStringLiteral("SELECT KB02, WENJIANMING, SHUJU FROM T2 WHERE rowid = ?"),
+                                      {rowId}, read, [&](sqlite3_stmt *s) {
+                                          read.found = true;
+                                          read.attachment = {rowId, sqlite3_column_int64(s, 0), text(s, 1)};
+                                          const int size = sqlite3_column_bytes(s, 2);
+                                          const void *bytes = sqlite3_column_blob(s, 2);
+                                          read.bytes = bytes ? QByteArray(static_cast<const char *>(bytes), size)
+                                                             : QByteArray();
+                                      }));
+    if (read.ok)
+        read.waiting = rawWaitingCount(db, read);
+    sqlite3_close(db);   // ends the read transaction
+    return read;
+}
+
+TextStep writeAttachmentText(sqlite3 *store, const WaitingAttachment &attachment, bool hasText,
+                             const QString &textOrReason)
+{
+    const QMutexLocker locker(&storeGate());
+    TextStep step;
+    if (!store) {
+        step.error = QStringLiteral("the store is not open");
+        return step;
+    }
+    const QString own = QStringLiteral("T2ROWID = ?");
+    const QVariantList row{attachment.rowId};
+    // Only while the attachment is there as it was read.
+    step.ok = runRaw(store, QStringLiteral("BEGIN IMMEDIATE"), {}, step)
+              && runRaw(store, dropIndexedSql(own), row, step)
+              && runRaw(store, dropRowsSql(own), row, step)
+              && runRaw(store, QStringLiteral(
+                     "INSERT INTO ATTACHMENT_TEXT (T2ROWID, KB02, WENJIANMING, STATUS, REASON, CONTENT)"
+                     " SELECT ?, ?, ?, ?, ?, ? WHERE EXISTS"
+                     " (SELECT 1 FROM T2 WHERE rowid = ? AND KB02 = ? AND WENJIANMING IS ?)"),
+                     {attachment.rowId, attachment.key, attachment.fileName,
+                      hasText ? QStringLiteral("text") : QStringLiteral("none"),
+                      hasText ? QVariant() : QVariant(textOrReason),
+                      hasText ? QVariant(textOrReason) : QVariant(),
+                      attachment.rowId, attachment.key, attachment.fileName},
+                     step)
+              && runRaw(store, QStringLiteral("INSERT INTO ATTACHMENT_TEXT_FTS (rowid, CONTENT) SELECT T2ROWID, CONTENT"
+                                              " FROM ATTACHMENT_TEXT WHERE T2ROWID = ? AND CONTENT IS NOT NULL"),
+                        row, step)
+              && runRaw(store, QStringLiteral("COMMIT"), {}, step);
+    if (!step.ok)
+        sqlite3_exec(store, "ROLLBACK", nullptr, nullptr, nullptr);
+    else
+        step.waiting = rawWaitingCount(store, step);
+    return step;
+}
+
+sqlite3 *storeHandle()
+{
+    return driverHandle(storeConnection());
+}
+
 bool nextWaitingAttachment(qint64 afterRowId, WaitingAttachment *attachment, QByteArray *bytes, QString *error)
 {
+    AttachmentRead read = readWaitingAttachment(storeModule()->path(), afterRowId);
+    if (read.damaged)
+        storeHealth()->markDamaged(read.error);
     if (error)
-        error->clear();
-    QSqlQuery query(storeConnection());
-    query.setForwardOnly(true);
-    bool found = false;
-    const QString sql = waitingSql(QStringLiteral("T2.rowid, T2.KB02, T2.WENJIANMING, T2.SHUJU"))
-                        + QStringLiteral(" AND T2.rowid > ? ORDER BY T2.rowid LIMIT 1");
-    if (!readRows(query, sql, {afterRowId}, error, [&](QSqlQuery &row) {
-            attachment->rowId = row.value(0).toLongLong();
-            attachment->key = row.value(1).toLongLong();
-            attachment->fileName = row.value(2).toString();
-            *bytes = row.value(3).toByteArray();
-            found = true;
-        }))
+        *error = read.error;
+    if (!read.found)
         return false;
-    return found;
+    *attachment = read.attachment;
+    *bytes = read.bytes;
+    return true;
 }
 
 bool recordAttachmentText(const WaitingAttachment &attachment, bool hasText, const QString &textOrReason,
@@ -81,24 +214,14 @@ bool recordAttachmentText(const WaitingAttachment &attachment, bool hasText, con
             *error = QStringLiteral("the store cannot be written");
         return false;
     }
-    return writeToStore(error, [&] {
-        QSqlQuery query(storeConnection());
-        return dropTexts(query, QStringLiteral("T2ROWID = ?"), {attachment.rowId}, error)
-               && runStatement(query, QStringLiteral(
-                       "INSERT INTO ATTACHMENT_TEXT (T2ROWID, KB02, WENJIANMING, STATUS, REASON, CONTENT)"
-                       " SELECT ?, ?, ?, ?, ?, ? WHERE EXISTS"
-                       " (SELECT 1 FROM T2 WHERE rowid = ? AND KB02 = ? AND WENJIANMING IS ?)"),
-                       {attachment.rowId, attachment.key, attachment.fileName,
-                        hasText ? QStringLiteral("text") : QStringLiteral("none"),
-                        hasText ? QVariant() : QVariant(textOrReason),
-                        hasText ? QVariant(textOrReason) : QVariant(),
-                        attachment.rowId, attachment.key, attachment.fileName},
-                       error)
-               && runStatement(query, QStringLiteral(
-                       "INSERT INTO ATTACHMENT_TEXT_FTS (rowid, CONTENT)"
-                       " SELECT T2ROWID, CONTENT FROM ATTACHMENT_TEXT WHERE T2ROWID = ? AND CONTENT IS NOT NULL"),
-                       {attachment.rowId}, error);
-    });
+    const CheckPause pause = storeModule()->pauseCheck();
+    storeModule()->upgradeStore();
+    const TextStep step = writeAttachmentText(storeHandle(), attachment, hasText, textOrReason);
+    if (step.damaged)
+        storeHealth()->markDamaged(step.error);
+    if (error)
+        *error = step.error;
+    return step.ok;
 }
 
 bool forgetTexts(QSqlQuery &query, qint64 key, QString *error)
@@ -110,14 +233,14 @@ bool hasStaleTexts()
 {
     QSqlQuery query(storeConnection());
     bool any = false;
-    return readRows(query, QStringLiteral("SELECT 1 FROM ATTACHMENT_TEXT X WHERE %1 LIMIT 1").arg(staleCondition()),
+    return readRows(query, QStringLiteral("SELECT 1 FROM ATTACHMENT_TEXT X WHERE %1 LIMIT 1").arg(QLatin1String(staleCondition)),
                     {}, nullptr, [&](QSqlQuery &) { any = true; })
            && any;
 }
 
 bool forgetStaleTexts(QSqlQuery &query, QString *error, int *removed)
 {
-    const bool ok = dropTexts(query, staleCondition(), {}, error);
+    const bool ok = dropTexts(query, QLatin1String(staleCondition), {}, error);
     if (ok && removed)
         *removed = query.numRowsAffected();
     return ok;

@@ -1,15 +1,16 @@
 #pragma once
 
-// The attachments' text (ATTACHMENT_TEXT, with its trigram index
-// ATTACHMENT_TEXT_FTS) beside T2: what the search in the contents reads, and
+// The attachments' text (ATTACHMENT_TEXT, with its index ATTACHMENT_TEXT_FTS,
+// see texttokenizer.h) beside T2: what the search in the contents reads, and
 // what the background extraction writes. A row belongs to one T2 row, known
-// by its row id, document key and file name; an attachment without a row is
-// waiting for its text.
+// by its row id and document key (and keeps its file name); an attachment
+// without a row is waiting for its text.
 
 #include <QByteArray>
 #include <QString>
 
 class QSqlQuery;
+struct sqlite3;
 
 struct WaitingAttachment
 {
@@ -20,8 +21,12 @@ struct WaitingAttachment
 
 // Whether text may be written now: the store is neither damaged nor read-only.
 bool storeTakesText();
+// Whether the store has the text tables (one that could not be written
+// since an older version filed into it has not).
+bool storeHasTexts();
 
-// The number of attachments without a text row; -1 when it cannot be read.
+// The number of attachments without a text row (every attachment where the
+// store has no text tables); -1 when it cannot be read.
 int waitingAttachmentCount(QString *error = nullptr);
 // The waiting attachment of the lowest row id above afterRowId, with its
 // bytes; false with *error empty when none waits, else with the reason.
@@ -32,6 +37,31 @@ bool nextWaitingAttachment(qint64 afterRowId, WaitingAttachment *attachment, QBy
 // attachment is still there as it was read.
 bool recordAttachmentText(const WaitingAttachment &attachment, bool hasText, const QString &textOrReason,
                           QString *error);
+
+// The same two steps for a pool thread, so that reading a large attachment
+// or indexing a long text never holds up the window. Each holds storeGate()
+// for its duration. The read opens a read-only connection of its own to the
+// store file; the write runs on the program's own connection (its SQLite
+// handle), so that it never waits for a read of the window's. Neither marks
+// the store damaged: the caller does, from *damaged.
+struct TextStep
+{
+    bool ok = false;
+    bool damaged = false;
+    QString error;
+    int waiting = -1;   // attachments still waiting afterwards
+};
+struct AttachmentRead : TextStep
+{
+    bool found = false;
+    WaitingAttachment attachment;
+    QByteArray bytes;
+};
+AttachmentRead readWaitingAttachment(const QString &storePath, qint64 afterRowId);
+TextStep writeAttachmentText(sqlite3 *store, const WaitingAttachment &attachment, bool hasText,
+                             const QString &textOrReason);
+// The program's connection's SQLite handle, for writeAttachmentText.
+sqlite3 *storeHandle();
 
 // For the deletion's transaction, on its query: the text rows of document key.
 bool forgetTexts(QSqlQuery &query, qint64 key, QString *error);

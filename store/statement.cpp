@@ -2,7 +2,11 @@
 
 #include "storehealth.h"
 
+#include <QMutexLocker>
+#include <QRecursiveMutex>
 #include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
 
 #include <sqlite3.h>
 
@@ -64,8 +68,30 @@ bool runStatement(QSqlQuery &query, const QString &sql, const QVariantList &bind
     return runPrepared(query, error);
 }
 
+bool tableExists(QSqlQuery &query, const QString &name, bool *exists, QString *error)
+{
+    *exists = false;
+    return readRows(query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {name},
+                    error, [&](QSqlQuery &) { *exists = true; });
+}
+
+sqlite3 *driverHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
+}
+
+QRecursiveMutex &storeGate()
+{
+    static QRecursiveMutex gate;
+    return gate;
+}
+
 bool inTransaction(QSqlDatabase db, QString *error, const std::function<bool()> &work)
 {
+    const QMutexLocker locker(&storeGate());
     if (!db.transaction()) {
         noteFailure(db.lastError(), error);
         return false;
@@ -84,6 +110,7 @@ bool inTransaction(QSqlDatabase db, QString *error, const std::function<bool()> 
 
 bool inReadTransaction(QSqlDatabase db, QString *error, const std::function<bool()> &work)
 {
+    const QMutexLocker locker(&storeGate());
     if (!db.transaction()) {
         noteFailure(db.lastError(), error);
         return false;

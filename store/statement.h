@@ -12,7 +12,9 @@
 #include <QVariantList>
 #include <functional>
 
+class QRecursiveMutex;
 class QSqlDatabase;
+struct sqlite3;
 
 // True when the error is SQLite's "malformed" or "not a database".
 bool isDamageError(const QSqlError &error);
@@ -47,8 +49,22 @@ bool readRows(QSqlQuery &query, const QString &sql, const QVariantList &binds, Q
     return true;
 }
 
+// Whether the store has the table name (one that an older copy never made,
+// say); false when that cannot be read, with the reason in *error.
+bool tableExists(QSqlQuery &query, const QString &name, bool *exists, QString *error);
+
 // Runs work in one transaction on db: committed when work returns true,
 // rolled back when it returns false or the commit fails.
+// The SQLite connection under a Qt connection, or null.
+sqlite3 *driverHandle(const QSqlDatabase &db);
+
+// Held by every transaction on the program's connection, and by the text
+// extraction's reads and writes in a pool thread (contenttext.h): SQLite
+// would take the pool thread's statements into a transaction of the window's
+// thread on the same connection, and the window's writes wait instead of
+// failing on the pool thread's read lock.
+QRecursiveMutex &storeGate();
+
 bool inTransaction(QSqlDatabase db, QString *error, const std::function<bool()> &work);
 
 // Runs the reads of work in one read transaction on db, so that they agree

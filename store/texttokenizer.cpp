@@ -1,12 +1,11 @@
 #include "texttokenizer.h"
 
+#include "statement.h"
+
 #include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QVariant>
 
 #include <sqlite3.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -95,10 +94,7 @@ bool registerTextTokenizer(sqlite3 *db)
 
 bool registerTextTokenizer(const QSqlDatabase &db)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || std::strcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    return registerTextTokenizer(*static_cast<sqlite3 *const *>(handle.data()));
+    return registerTextTokenizer(driverHandle(db));
 }
 
 QString textMatchQuery(const QString &text)

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -107,6 +109,8 @@ void TIniCfgDataModule::closeDatabase()
     // A connection whose open failed is still registered: unregister it too.
     if (!QSqlDatabase::contains(connectionName))
         return;
+    // Not while a pool thread works on it.
+    const QMutexLocker locker(&storeGate());
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         if (moduleQuery) {
@@ -124,6 +128,7 @@ qint64 TIniCfgDataModule::nextDocumentKey()
     if (!QSqlDatabase::database(connectionName, true).isOpen() || !moduleQuery)
         return -1;
     const CheckPause pause = pauseCheck();
+    const QMutexLocker locker(&storeGate());
     // The largest integer key in use; a crafted file may hold other values too.
     const QString largestKey = QStringLiteral(
         "coalesce((SELECT max(KB02) FROM T1 WHERE typeof(KB02) = 'integer'), 0)");

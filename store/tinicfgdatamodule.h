@@ -38,6 +38,8 @@ public:
     void upgradeStore();
     // Whether the open store's file and folder can be written.
     bool isWritable() const;
+    // The open store's file.
+    QString path() const { return storePath; }
 
     // The structure check of the open store, in the background. When it
     // finds the store sound, a whole-file check follows wholeCheckDelayMs

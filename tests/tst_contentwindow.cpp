@@ -9,6 +9,7 @@
 #include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "sqlverify.h"
+#include "texttokenizer.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -122,6 +123,19 @@ void ContentWindowTest::waitingAttachmentsAreCounted()
     QTRY_COMPARE_WITH_TIMEOUT(fixture.widget<QLabel>("label_FuJianDaiTiQu")->text(),
                               QStringLiteral("1个附件的内容尚待提取"), 30000);
     QCOMPARE(fixture.db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT")).toInt(), 0);
+
+    // A store without the text tables (one that no version since could
+    // write): the search in the contents finds by the abstract, and fails
+    // nothing. Dropping the index needs its tokenizer.
+    QVERIFY(registerTextTokenizer(fixture.db.database()));
+    QVERIFY(fixture.db.exec(QStringLiteral("DROP TABLE ATTACHMENT_TEXT_FTS")));
+    QVERIFY(fixture.db.exec(QStringLiteral("DROP TABLE ATTACHMENT_TEXT")));
+    fixture.widget<QLabel>("label_FuJianDaiTiQu")->clear();
+    fixture.widget<QCheckBox>("checkBox_FuJianNeiRong")->setChecked(true);
+    fixture.search(QString(), QStringLiteral("摘"));
+    QCOMPARE(fixture.listedKeys(), QList<qint64>({1}));
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.widget<QLabel>("label_FuJianDaiTiQu")->text(),
+                              QStringLiteral("1个附件的内容尚待提取"), 10000);
 }
 
 GUIJIQI_TEST_MAIN(ContentWindowTest)

@@ -5,6 +5,7 @@
 
 #include "extractfiles.h"
 #include "extractrun.h"
+#include "platform.h"
 #include "testfolder.h"
 
 #include <QElapsedTimer>
@@ -38,6 +39,7 @@ private slots:
     void memoryLimitStopsTheHelper();
     void cancelAndDestroyKillTheHelper();
     void helperDiesWithItsCaller();
+    void helperRunsAtTheLowestPriority();
 };
 
 void ExtractHostileTest::hostileFilesEndAsReasons_data()
@@ -235,6 +237,25 @@ void ExtractHostileTest::helperDiesWithItsCaller()
     const qint64 size = QFileInfo(ticks).size();
     QTest::qWait(500);
     QCOMPARE(QFileInfo(ticks).size(), size);
+}
+
+void ExtractHostileTest::helperRunsAtTheLowestPriority()
+{
+#ifdef Q_OS_WIN
+    QSKIP("read from the process record in /proc: Linux only");
+#else
+    // The process's own record: its nice value is the 19th field, after the
+    // name in parentheses.
+    LimitedProcess process(1LL << 30);
+    process.start(QStringLiteral("/bin/cat"), {QStringLiteral("/proc/self/stat")});
+    QVERIFY(process.waitForStarted(10000));
+    QVERIFY(process.releaseUnderLimits());
+    QVERIFY(process.waitForFinished(10000));
+    const QByteArray stat = process.readAllStandardOutput();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    QVERIFY2(fields.size() > 16, stat.constData());
+    QCOMPARE(fields.at(16).toInt(), 19);
+#endif
 }
 
 QTEST_MAIN(ExtractHostileTest)
