@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTextCodec>
 #include <QVector>
@@ -324,21 +325,33 @@ ContentStore contentStore(const QString &root, int documents, const QStringList 
     const double filedS = clock.elapsed() / 1000.0;
     const qint64 sizeBefore = QFileInfo(path).size();
 
-    // The texts as the indexer records them, one attachment to a
-    // transaction, read back from the store: a UTF-8 .txt attachment's
-    // extracted text is its own text.
-    qint64 after = -1;
-    WaitingAttachment attachment;
-    QByteArray bytes;
-    int recorded = 0;
-    while (nextWaitingAttachment(after, &attachment, &bytes, &error)) {
-        if (!recordAttachmentText(attachment, true, QString::fromUtf8(bytes), &error))
-            die(QStringLiteral("recording the text of attachment %1 failed: %2").arg(attachment.rowId).arg(error));
-        after = attachment.rowId;
-        ++recorded;
+    // The texts as the indexer writes them (writeAttachmentText): the text
+    // row of the T2 row, then its terms into the index, one attachment to a
+    // transaction, on the program's connection with its tokenizer. A UTF-8
+    // .txt attachment's extracted text is its own bytes. Without the count of
+    // waiting attachments the indexer makes after each, which reads all of
+    // T2's index and would make this quadratic.
+    {
+        QSqlDatabase db = storeConnection();
+        QSqlQuery row(db), indexed(db);
+        if (!row.prepare(QStringLiteral(
+                "INSERT INTO ATTACHMENT_TEXT (T2ROWID, KB02, WENJIANMING, STATUS, REASON, CONTENT)"
+                " SELECT rowid, KB02, WENJIANMING, 'text', NULL, CAST(SHUJU AS TEXT) FROM T2 WHERE rowid = ?"))
+            || !indexed.prepare(QStringLiteral(
+                "INSERT INTO ATTACHMENT_TEXT_FTS (rowid, CONTENT) SELECT T2ROWID, CONTENT"
+                " FROM ATTACHMENT_TEXT WHERE T2ROWID = ? AND CONTENT IS NOT NULL")))
+            die(QStringLiteral("the text statements do not fit the store: %1 %2")
+                    .arg(row.lastError().text(), indexed.lastError().text()));
+        for (int rowId = 1; rowId <= documents; ++rowId) {
+            row.bindValue(0, rowId);
+            indexed.bindValue(0, rowId);
+            if (!db.transaction() || !row.exec() || !indexed.exec() || !db.commit())
+                die(QStringLiteral("recording text %1 failed: %2 %3").arg(rowId).arg(row.lastError().text(),
+                                                                               indexed.lastError().text()));
+        }
     }
-    if (!error.isEmpty() || recorded != documents)
-        die(QStringLiteral("reading the waiting attachments failed after %1: %2").arg(recorded).arg(error));
+    if (waitingAttachmentCount(&error) != 0)
+        die(QStringLiteral("attachments still wait for their text: ") + error);
     deleteStoreModule();
     const qint64 sizeAfter = QFileInfo(path).size();
 
