@@ -270,7 +270,12 @@ void ContentBench::run()
 
     big = contentStore(root, documents, {shortFragment(), threeFragments(), longFragment()}, sqlite3);
     small = contentStore(root, smallStoreDocuments, {}, sqlite3);
-    pdf = path(QStringLiteral("pdf-f%1/项目建设资料汇编.pdf").arg(contentFormat));
+    const QString pdfFolder = QStringLiteral("pdf-f%1").arg(contentFormat);
+    for (const QString &old : QDir(root).entryList({QStringLiteral("pdf-f*")}, QDir::Dirs)) {
+        if (old != pdfFolder)
+            QDir(path(old)).removeRecursively();
+    }
+    pdf = path(pdfFolder + QStringLiteral("/项目建设资料汇编.pdf"));
     if (!QFileInfo::exists(pdf)) {
         std::printf("Generating the text PDF ...\n");
         std::fflush(stdout);
