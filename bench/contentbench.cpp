@@ -165,6 +165,8 @@ ContentSeries ContentBench::searchSeries()
                    {search(QStringLiteral("short"), shortFragment(), true),
                     search(QStringLiteral("three"), threeFragments(), true),
                     search(QStringLiteral("long"), longFragment(), true),
+                    search(QStringLiteral("common1"), commonFragments().at(0), true),
+                    search(QStringLiteral("common2"), commonFragments().at(1), true),
                     search(QStringLiteral("unchecked"), shortFragment(), false),
                     scan(QStringLiteral("like"), QStringLiteral("CONTENT LIKE ") + likeLiteral(shortFragment())),
                     scan(QStringLiteral("instr"),
@@ -268,8 +270,9 @@ void ContentBench::run()
     }
     QFile::setPermissions(path(QStringLiteral("xdg")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    big = contentStore(root, documents, {shortFragment(), threeFragments(), longFragment()}, sqlite3);
-    small = contentStore(root, smallStoreDocuments, {}, sqlite3);
+    big = contentStore(root, documents, sqlite3);
+    addShares(big, QStringList{shortFragment(), threeFragments(), longFragment()} + commonFragments());
+    small = contentStore(root, smallStoreDocuments, sqlite3);
     const QString pdfFolder = QStringLiteral("pdf-f%1").arg(contentFormat);
     for (const QString &old : QDir(root).entryList({QStringLiteral("pdf-f*")}, QDir::Dirs)) {
         if (old != pdfFolder)

@@ -251,8 +251,7 @@ void execOrDie(const QString &sql)
         die(QStringLiteral("%1 failed on the store").arg(sql));
 }
 
-// The share of documents that a search matches, counted while the texts
-// are made: each "+"-part in the abstract or the text (checked), in the
+// The share of documents that a search matches: each "+"-part in the abstract or the text (checked), in the
 // abstract (unchecked), and the texts holding every part.
 struct ShareCount
 {
@@ -265,6 +264,8 @@ struct ShareCount
     {
         bool inEither = true, inAbstract = true, inText = true;
         for (const QString &part : parts) {
+            // As LIKE for the fragments measured, which hold no letters
+            // beyond ASCII (LIKE folds ASCII alone).
             const bool a = abstract.contains(part, Qt::CaseInsensitive);
             const bool t = text.contains(part, Qt::CaseInsensitive);
             inEither = inEither && (a || t);
@@ -279,7 +280,7 @@ struct ShareCount
 
 } // namespace
 
-ContentStore contentStore(const QString &root, int documents, const QStringList &fragments, const QString &sqlite3)
+ContentStore contentStore(const QString &root, int documents, const QString &sqlite3)
 {
     const QString name = QStringLiteral("store-%1-f%2-%3").arg(documents).arg(contentFormat).arg(schemaKey());
     ContentStore store{QDir(root).filePath(name), {}};
@@ -307,16 +308,11 @@ ContentStore contentStore(const QString &root, int documents, const QStringList 
     execOrDie(QStringLiteral("PRAGMA synchronous = OFF"));
     execOrDie(QStringLiteral("PRAGMA cache_size = -262144"));
 
-    QVector<ShareCount> shares;
-    for (const QString &fragment : fragments)
-        shares << ShareCount{fragment.split(QLatin1Char('+'), Qt::SkipEmptyParts)};
     qint64 textBytes = 0;
     generateDocuments(documents, dataSeed, 0, [&](const GeneratedDocument &d) {
         const QString text = attachmentText(d.key);
         const QByteArray bytes = text.toUtf8();
         textBytes += bytes.size();
-        for (ShareCount &share : shares)
-            share.count(d.abstract, text);
         const NewDocument document{d.title, d.abstract, d.formed,
                                    {NewAttachment{d.title + QStringLiteral(".txt"), bytes, bytes.size()}}};
         if (!fileDocument(d.key, document, &error))
@@ -364,22 +360,42 @@ ContentStore contentStore(const QString &root, int documents, const QStringList 
     meta.insert(QStringLiteral("store_after"), QString::number(sizeAfter));
     meta.insert(QStringLiteral("filing_s"), QString::number(filedS, 'f', 1));
     meta.insert(QStringLiteral("generation_s"), QString::number(clock.elapsed() / 1000.0, 'f', 1));
-    for (const ShareCount &share : shares) {
-        const QString key = share.parts.join(QLatin1Char('+'));
-        meta.insert(QStringLiteral("checked:") + key, QString::number(share.checked));
-        meta.insert(QStringLiteral("unchecked:") + key, QString::number(share.unchecked));
-        meta.insert(QStringLiteral("texts:") + key, QString::number(share.texts));
-    }
     const QMap<QString, qint64> objects = storeObjectBytes(sqlite3, path);
     for (auto it = objects.begin(); it != objects.end(); ++it)
         meta.insert(QStringLiteral("bytes:") + it.key(), QString::number(it.value()));
     meta.insert(QStringLiteral("documents"), QString::number(documents));
     writeMeta(metaPath, meta);
-    std::printf("  %d documents, %.1f MB of text, filed in %s s, all in %s s\n", documents, textBytes / 1e6,
+    std::printf("  %d documents, %.1f MB of text, filed in %s s, all in %s s\n", documents, textBytes / 1048576.0,
                 meta.value(QStringLiteral("filing_s")).toUtf8().constData(),
                 meta.value(QStringLiteral("generation_s")).toUtf8().constData());
     std::fflush(stdout);
     return store;
+}
+
+void addShares(ContentStore &store, const QStringList &fragments)
+{
+    QVector<ShareCount> shares;
+    for (const QString &fragment : fragments) {
+        if (!store.meta.contains(QStringLiteral("checked:") + fragment))
+            shares << ShareCount{fragment.split(QLatin1Char('+'), Qt::SkipEmptyParts)};
+    }
+    if (shares.isEmpty())
+        return;
+    std::printf("Counting the documents that hold the fragments ...\n");
+    std::fflush(stdout);
+    generateDocuments(store.meta.value(QStringLiteral("documents")).toInt(), dataSeed, 0,
+                      [&](const GeneratedDocument &d) {
+                          const QString text = attachmentText(d.key);
+                          for (ShareCount &share : shares)
+                              share.count(d.abstract, text);
+                      });
+    for (const ShareCount &share : shares) {
+        const QString key = share.parts.join(QLatin1Char('+'));
+        store.meta.insert(QStringLiteral("checked:") + key, QString::number(share.checked));
+        store.meta.insert(QStringLiteral("unchecked:") + key, QString::number(share.unchecked));
+        store.meta.insert(QStringLiteral("texts:") + key, QString::number(share.texts));
+    }
+    writeMeta(QDir(store.folder).filePath(QStringLiteral("meta.txt")), store.meta);
 }
 
 void fileWaitingDocument(const QString &storePath, const QString &attachmentPath)

@@ -23,6 +23,8 @@ constexpr int contentTextBytes = 10240;   // UTF-8 per attachment, about
 inline QString shortFragment() { return QStringLiteral("抵押"); }
 inline QString threeFragments() { return QStringLiteral("贷款+银行+抵押"); }
 inline QString longFragment() { return QStringLiteral("房屋租赁合同"); }
+// The three fragments' two common words, each alone.
+inline QStringList commonFragments() { return {QStringLiteral("贷款"), QStringLiteral("银行")}; }
 
 // The text of document key's attachment.
 QString attachmentText(int key);
@@ -40,13 +42,16 @@ struct ContentStore
 // attachmentText(key) and its text recorded, made in a folder under root
 // named by the size, contentFormat and the program's schema, or found
 // there complete from an earlier run. Other stores of that size under root
-// are removed. fragments: the abstract fragments whose shares the meta
-// records: "checked:F", the documents whose abstract or text holds each
-// "+"-part of F; "unchecked:F", those whose abstract does; "texts:F", the
-// texts that hold every part. Also the store's size before and after the
-// texts were recorded, and the bytes of each table and index ("bytes:NAME",
-// from sqlite3's dbstat).
-ContentStore contentStore(const QString &root, int documents, const QStringList &fragments, const QString &sqlite3);
+// are removed. The meta holds the store's size before and after the texts
+// were recorded, and the bytes of each table and index ("bytes:NAME", from
+// sqlite3's dbstat).
+ContentStore contentStore(const QString &root, int documents, const QString &sqlite3);
+
+// Adds to the store's meta, for each fragments (the search tab's text, "+"
+// between its parts) not counted yet, from the texts made again: "checked:F",
+// the documents whose abstract or text holds each part of F; "unchecked:F",
+// those whose abstract does; "texts:F", the texts that hold every part.
+void addShares(ContentStore &store, const QStringList &fragments);
 
 // A PDF of at most maxBytes and nearly that size: pages of generated text,
 // Chinese in a CID font without a ToUnicode table (GBK codes through

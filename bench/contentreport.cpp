@@ -154,8 +154,11 @@ void writeContentReport(const QString &path, const ContentRun &run)
       << " of the documents), painted grid | " << number(shortMs, 1) << " ms; " << number(shortMs / scan, 2)
       << "× the plain scan (" << scanName << ", " << number(scan, 1) << " ms) | ≤ 100 ms; ≤ 0.1× a plain substring scan | "
       << met(shortMs <= 100) << ", " << met(shortMs <= 0.1 * scan) << " |\n";
-    r << "| The same with three fragments \"" << threeFragments() << "\" (" << share("checked", threeFragments()) << ") | "
-      << number(threeMs, 1) << " ms | ≤ 100 ms | " << met(threeMs <= 100) << " |\n";
+    r << "| The same with three fragments \"" << threeFragments() << "\" (" << share("checked", threeFragments())
+      << "; alone, \"" << commonFragments().at(0) << "\" " << share("checked", commonFragments().at(0)) << ", \""
+      << commonFragments().at(1) << "\" " << share("checked", commonFragments().at(1)) << ") | " << number(threeMs, 1)
+      << " ms (each common word alone: " << number(search.ms(QStringLiteral("common1")), 1) << " ms, "
+      << number(search.ms(QStringLiteral("common2")), 1) << " ms) | ≤ 100 ms | " << met(threeMs <= 100) << " |\n";
     r << "| The same with one 6-character fragment \"" << longFragment() << "\" (" << share("checked", longFragment())
       << ") | " << number(longMs, 1) << " ms | ≤ 100 ms | " << met(longMs <= 100) << " |\n";
     r << "| Search without the check box, \"" << shortFragment() << "\" (the abstracts only, "
@@ -185,6 +188,8 @@ void writeContentReport(const QString &path, const ContentRun &run)
         {QStringLiteral("short"), QStringLiteral("Contents, \"%1\"").arg(shortFragment())},
         {QStringLiteral("three"), QStringLiteral("Contents, \"%1\"").arg(threeFragments())},
         {QStringLiteral("long"), QStringLiteral("Contents, \"%1\"").arg(longFragment())},
+        {QStringLiteral("common1"), QStringLiteral("Contents, \"%1\" alone").arg(commonFragments().at(0))},
+        {QStringLiteral("common2"), QStringLiteral("Contents, \"%1\" alone").arg(commonFragments().at(1))},
         {QStringLiteral("unchecked"), QStringLiteral("Without the check box, \"%1\"").arg(shortFragment())},
         {QStringLiteral("like"), QStringLiteral("Plain scan: `count(*) … WHERE CONTENT LIKE '%%1%'`").arg(shortFragment())},
         {QStringLiteral("instr"), QStringLiteral("Plain scan: `count(*) … WHERE instr(CONTENT, '%1') > 0`").arg(shortFragment())},
@@ -200,11 +205,11 @@ void writeContentReport(const QString &path, const ContentRun &run)
                                        : QString())
           << " |\n";
     }
-    r << "\nThe fragments' selectivity in the generated store (counted while the texts were made, and checked "
-         "against every run's count):\n\n"
+    r << "\nThe fragments' selectivity in the generated store (counted in the generated texts and abstracts, and "
+         "checked against every run's count):\n\n"
       << "| Fragments | Documents the search in the contents finds | Texts holding them all | Abstracts holding them all |\n"
       << "|---|---:|---:|---:|\n";
-    for (const QString &f : {shortFragment(), threeFragments(), longFragment()}) {
+    for (const QString &f : QStringList{shortFragment(), threeFragments(), longFragment()} + commonFragments()) {
         r << "| \"" << f << "\" | " << meta.value(QStringLiteral("checked:") + f) << " (" << share("checked", f) << ") | "
           << meta.value(QStringLiteral("texts:") + f) << " (" << share("texts", f) << ") | "
           << meta.value(QStringLiteral("unchecked:") + f) << " (" << share("unchecked", f) << ") |\n";
