@@ -83,9 +83,10 @@ QStringList literalRuns(const QString &fragment)
 }
 
 // The fragment in the abstract, by the abstract's LIKE, or in the text of
-// one of the document's attachments. The index answers exactly for a
-// fragment without wildcards; with them it narrows the texts to those that
-// hold every literal run, and LIKE on the text decides.
+// one of the document's attachments. The index alone answers a fragment of
+// one or two characters without wildcards; for any other it narrows the
+// texts to those that hold the pairs of every literal run, and LIKE on the
+// text decides.
 void addContentPattern(SearchConditions &conditions, const QString &fragment)
 {
     const QString pattern = QLatin1Char('%') + fragment + QLatin1Char('%');
@@ -104,7 +105,7 @@ void addContentPattern(SearchConditions &conditions, const QString &fragment)
         sql += QStringLiteral("(SELECT X.KB02 FROM ATTACHMENT_TEXT_FTS F JOIN ATTACHMENT_TEXT X ON X.T2ROWID = F.rowid"
                               " WHERE ATTACHMENT_TEXT_FTS MATCH %1")
                    .arg(placeholder(match.join(QLatin1String(" AND "))));
-        if (runs.size() != 1 || runs.first() != fragment)
+        if (runs.size() != 1 || runs.first() != fragment || fragment.toUcs4().size() > 2)
             sql += QStringLiteral(" AND X.CONTENT LIKE %1").arg(placeholder(pattern));
         sql += QLatin1Char(')');
     }
