@@ -56,11 +56,11 @@ QString mb(double bytes)
     return number(bytes / 1048576.0, 1) + QStringLiteral(" MB");
 }
 
-QString runsOf(const ContentSeries &s, const QString &side, const QString &field = QString())
+QString runsOf(const ContentSeries &s, const QString &side, const QString &field = QString(), int decimals = 1)
 {
     QStringList list;
     for (double v : s.values(side, field))
-        list << number(v, 1);
+        list << number(v, decimals);
     return list.join(QStringLiteral(", "));
 }
 
@@ -167,7 +167,8 @@ void writeContentReport(const QString &path, const ContentRun &run)
       << number(helperMs / 1000, 2) << " s | reported | |\n";
     r << "| The same in the window's background, to the text recorded | " << number(windowMs / 1000, 2)
       << " s; largest event-loop stall " << number(worstStall, 1) << " ms (median of the runs' largest "
-      << number(medianStall, 1) << " ms; at most " << stallsOver50 << " stalls over 50 ms in a run) | no stall over 50 ms | "
+      << number(medianStall, 1) << " ms; stalls over 50 ms in a run: at most " << int(stallsOver50)
+      << ") | no stall over 50 ms | "
       << met(worstStall <= 50) << " |\n";
     r << "| Import of the " << mb(pdfBytes) << " PDF, content indexer on against off | " << number(importOn, 1)
       << " ms against " << number(importOff, 1) << " ms: " << number(importRatio, 3) << "× | ≤ 1.05× | "
@@ -240,8 +241,8 @@ void writeContentReport(const QString &path, const ContentRun &run)
       << "| Largest stall (ms) | " << runsOf(ex, QStringLiteral("window"), QStringLiteral("max_stall_ms")) << " |\n"
       << "| When it ended, from the resume (ms) | " << runsOf(ex, QStringLiteral("window"), QStringLiteral("max_stall_at_ms"))
       << " |\n"
-      << "| Stalls over 50 ms | " << runsOf(ex, QStringLiteral("window"), QStringLiteral("stalls_over_50")) << " |\n"
-      << "| Stalls over 16 ms | " << runsOf(ex, QStringLiteral("window"), QStringLiteral("stalls_over_16")) << " |\n\n";
+      << "| Stalls over 50 ms | " << runsOf(ex, QStringLiteral("window"), QStringLiteral("stalls_over_50"), 0) << " |\n"
+      << "| Stalls over 16 ms | " << runsOf(ex, QStringLiteral("window"), QStringLiteral("stalls_over_16"), 0) << " |\n\n";
 
     r << "## Import\n\nThe PDF filed through the import tab of a shown window, from `addAttachmentFile` to the "
          "completion box, into a copy of a store of 1,000 documents whose texts are all recorded. On: the window as "
