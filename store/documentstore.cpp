@@ -102,12 +102,18 @@ void addContentPattern(SearchConditions &conditions, const QString &fragment)
         QStringList match;
         for (const QString &run : runs)
             match << textMatchQuery(run);
-        sql += QStringLiteral("(SELECT X.KB02 FROM ATTACHMENT_TEXT_FTS F JOIN ATTACHMENT_TEXT X ON X.T2ROWID = F.rowid"
-                              " WHERE ATTACHMENT_TEXT_FTS MATCH %1")
-                   .arg(placeholder(match.join(QLatin1String(" AND "))));
-        if (runs.size() != 1 || runs.first() != fragment || fragment.toUcs4().size() > 2)
-            sql += QStringLiteral(" AND X.CONTENT LIKE %1").arg(placeholder(pattern));
-        sql += QLatin1Char(')');
+        const QString indexed = QStringLiteral("(SELECT rowid FROM ATTACHMENT_TEXT_FTS WHERE ATTACHMENT_TEXT_FTS MATCH %1)")
+                                    .arg(placeholder(match.join(QLatin1String(" AND "))));
+        if (runs.size() != 1 || runs.first() != fragment || fragment.toUcs4().size() > 2) {
+            // The texts themselves: each one the index found is read.
+            sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT WHERE T2ROWID IN %1 AND CONTENT LIKE %2)")
+                       .arg(indexed, placeholder(pattern));
+        } else {
+            // The index alone: the keys from the text table's own index,
+            // never its rows (the unary + keeps SQLite from looking each
+            // one up by its row id).
+            sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT WHERE +T2ROWID IN %1)").arg(indexed);
+        }
     }
     conditions.sql += sql + QStringLiteral(") ");
 }
