@@ -121,7 +121,10 @@ void ExtractionJob::processFinished(int exitCode, QProcess::ExitStatus status)
         switch (exitCode) {
         case extractprotocol::ExitText:
             result.outcome = ExtractionResult::Text;
-            result.text = QString::fromUtf8(output);
+            if (textUndecoded)
+                result.utf8 = output;
+            else
+                result.text = QString::fromUtf8(output);
             break;
         case extractprotocol::ExitUnsupported:
             result.outcome = ExtractionResult::Unsupported;

@@ -25,7 +25,8 @@ struct ExtractionResult
     };
     Outcome outcome = NotStarted;
     QString text;
-    QString reason; // for the record: the helper's or the job's own words
+    QString reason;
+    QByteArray utf8;   // the text instead, undecoded, with setTextUndecoded() // for the record: the helper's or the job's own words
 };
 
 class ExtractionJob : public QObject
@@ -47,6 +48,9 @@ public:
     void setHelperProgram(const QString &path) { helper = path; }
     QString helperProgram() const { return helper; }
     void setLimits(const Limits &l) { limits = l; }
+    // Reports the text as the helper's UTF-8 in utf8, not decoded into text:
+    // decoding megabytes is for a thread other than the window's.
+    void setTextUndecoded(bool undecoded) { textUndecoded = undecoded; }
 
     // One run at a time; finished() follows exactly once per start.
     void start(const QString &filePath, const QString &type);
@@ -68,6 +72,7 @@ private:
 
     QString helper;
     Limits limits;
+    bool textUndecoded = false;
     LimitedProcess *process = nullptr;
     QTimer timeLimit;
     QByteArray output;

@@ -187,6 +187,11 @@ TextStep writeAttachmentText(sqlite3 *store, const WaitingAttachment &attachment
     return step;
 }
 
+TextStep writeAttachmentUtf8(sqlite3 *store, const WaitingAttachment &attachment, const QByteArray &utf8)
+{
+    return writeAttachmentText(store, attachment, true, QString::fromUtf8(utf8));
+}
+
 sqlite3 *storeHandle()
 {
     return driverHandle(storeConnection());

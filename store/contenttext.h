@@ -60,6 +60,8 @@ struct AttachmentRead : TextStep
 AttachmentRead readWaitingAttachment(const QString &storePath, qint64 afterRowId);
 TextStep writeAttachmentText(sqlite3 *store, const WaitingAttachment &attachment, bool hasText,
                              const QString &textOrReason);
+// The same with the text as UTF-8, decoded here (invalid bytes replaced).
+TextStep writeAttachmentUtf8(sqlite3 *store, const WaitingAttachment &attachment, const QByteArray &utf8);
 // The program's connection's SQLite handle, for writeAttachmentText.
 sqlite3 *storeHandle();
 
