@@ -76,7 +76,7 @@ private:
     bool textUndecoded = false;
     LimitedProcess *process = nullptr;
     QTimer timeLimit;
-    QByteArray pendingInput;      // standard input, shared with the caller's bytes
+    QByteArray pendingInput; // standard input, shared with the caller's bytes
     qint64 inputWritten = 0;
     QByteArray output;
     QByteArray errors;
