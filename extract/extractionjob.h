@@ -65,6 +65,7 @@ signals:
 private:
     void launch(const QStringList &arguments, const QByteArray *input);
     void stopFor(ExtractionResult::Outcome outcome, const QString &reason);
+    void writeInput();
     void readOutput();
     void processFinished(int exitCode, QProcess::ExitStatus status);
     void processFailed(QProcess::ProcessError error);
@@ -75,6 +76,8 @@ private:
     bool textUndecoded = false;
     LimitedProcess *process = nullptr;
     QTimer timeLimit;
+    QByteArray pendingInput; // standard input, shared with the caller's bytes
+    qint64 inputWritten = 0;
     QByteArray output;
     QByteArray errors;
     // Set when the job itself stopped the helper, and why.

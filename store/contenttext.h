@@ -21,8 +21,8 @@ struct WaitingAttachment
 
 // Whether text may be written now: the store is neither damaged nor read-only.
 bool storeTakesText();
-// Whether the store has the text tables (one that could not be written
-// since an older version filed into it has not).
+// Whether the store has the text tables and their indexes (one that could
+// not be written since an older version filed into it has not).
 bool storeHasTexts();
 
 // The number of attachments without a text row (every attachment where the

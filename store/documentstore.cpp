@@ -110,9 +110,9 @@ void addContentPattern(SearchConditions &conditions, const QString &fragment)
                        .arg(indexed, placeholder(pattern));
         } else {
             // The index alone: the keys from the text table's own index,
-            // never its rows (the unary + keeps SQLite from looking each
-            // one up by its row id).
-            sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT WHERE +T2ROWID IN %1)").arg(indexed);
+            // never its rows, which SQLite would look up by row id.
+            sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT INDEXED BY ATTACHMENT_TEXT_KEYS WHERE T2ROWID IN %1)")
+                       .arg(indexed);
         }
     }
     conditions.sql += sql + QStringLiteral(") ");

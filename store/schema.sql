@@ -65,6 +65,8 @@ CREATE TABLE IF NOT EXISTS ATTACHMENT_TEXT (
     CONTENT TEXT
 );
 CREATE INDEX IF NOT EXISTS ATTACHMENT_TEXT_KB02 ON ATTACHMENT_TEXT (KB02);
+-- From the index's row ids to the document keys without reading the texts.
+CREATE INDEX IF NOT EXISTS ATTACHMENT_TEXT_KEYS ON ATTACHMENT_TEXT (T2ROWID, KB02);
 
 -- Which texts hold each pair of adjacent characters (the program's
 -- tokenizer "charpairs"; no positions, no sizes), over ATTACHMENT_TEXT's
