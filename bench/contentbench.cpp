@@ -55,7 +55,7 @@ private:
     ContentSample windowSample(const QString &log, const QStringList &args);
     ContentSample timerSample(const QString &folder, const QString &sql);
     QString sqliteScalar(const QString &storePath, const QString &sql);
-    ContentSeries measure(const QString &title, const QVector<ContentSide> &sides);
+    ContentSeries measure(const QString &title, const QVector<ContentSide> &sides, int rounds);
 
     ContentSeries searchSeries();
     ContentSeries extractionSeries();
@@ -109,12 +109,12 @@ QString ContentBench::sqliteScalar(const QString &storePath, const QString &sql)
     return QString::fromUtf8(c.out).trimmed();
 }
 
-ContentSeries ContentBench::measure(const QString &title, const QVector<ContentSide> &sides)
+ContentSeries ContentBench::measure(const QString &title, const QVector<ContentSide> &sides, int rounds)
 {
     std::printf("%s: ", title.toUtf8().constData());
     std::fflush(stdout);
     ContentSeries series{title, sides, {}, {}};
-    measureInRounds(sides.size(), runs, [&](int index, bool warmUp) {
+    measureInRounds(sides.size(), rounds, [&](int index, bool warmUp) {
         const ContentSample sample = sides.at(index).run();
         if (!warmUp)
             series.samples[sides.at(index).id] << sample;
@@ -170,7 +170,8 @@ ContentSeries ContentBench::searchSeries()
                     search(QStringLiteral("unchecked"), shortFragment(), false),
                     scan(QStringLiteral("like"), QStringLiteral("CONTENT LIKE ") + likeLiteral(shortFragment())),
                     scan(QStringLiteral("instr"),
-                         QStringLiteral("instr(CONTENT, %1) > 0").arg(sqlLiteral(shortFragment())))});
+                         QStringLiteral("instr(CONTENT, %1) > 0").arg(sqlLiteral(shortFragment())))},
+                   runs);
 }
 
 ContentSeries ContentBench::extractionSeries()
@@ -205,7 +206,7 @@ ContentSeries ContentBench::extractionSeries()
         return s;
     }};
     ContentSeries s = measure(QStringLiteral("Extraction of a %1 MB text PDF").arg(pdfBytes / 1048576.0, 0, 'f', 1),
-                              {alone, window});
+                              {alone, window}, runs);
     s.facts.insert(QStringLiteral("pdf_bytes"), QString::number(pdfBytes));
     return s;
 }
@@ -231,8 +232,9 @@ ContentSeries ContentBench::importSeries()
             return s;
         }};
     };
+    // Three times the rounds: the two sides differ by less than a run's spread.
     return measure(QStringLiteral("Import of the %1 MB PDF").arg(bytes / 1048576.0, 0, 'f', 1),
-                   {import(QStringLiteral("on"), true), import(QStringLiteral("off"), false)});
+                   {import(QStringLiteral("on"), true), import(QStringLiteral("off"), false)}, 3 * runs);
 }
 
 // The store file's size and modification time: the searches must leave it as it is.

@@ -114,7 +114,12 @@ void writeContentReport(const QString &path, const ContentRun &run)
     const ContentSeries &im = run.import;
     const double importOn = im.ms(QStringLiteral("on"));
     const double importOff = im.ms(QStringLiteral("off"));
-    const double importRatio = importOff > 0 ? importOn / importOff : 0;
+    // The ratio within each round (its two runs share the machine's load), then the median.
+    QVector<double> roundRatios;
+    const QVector<double> on = im.values(QStringLiteral("on")), off = im.values(QStringLiteral("off"));
+    for (int i = 0; i < std::min(on.size(), off.size()); ++i)
+        roundRatios << (off.at(i) > 0 ? on.at(i) / off.at(i) : 0);
+    const double importRatio = median(roundRatios);
 
     const double textBytes = meta.value(QStringLiteral("text_bytes")).toDouble();
     const double before = meta.value(QStringLiteral("store_before")).toDouble();
@@ -137,7 +142,8 @@ void writeContentReport(const QString &path, const ContentRun &run)
     r << "## Machine and run\n\n| | |\n|---|---|\n"
       << "| Date | " << run.started << " |\n"
       << machineRows(run.sqlite3)
-      << "| Runs | " << run.runs << " measured runs of each side after one discarded warm-up run of each; medians |\n"
+      << "| Runs | " << run.runs << " measured runs of each side after one discarded warm-up run of each (the import "
+      << 3 * run.runs << "); medians |\n"
       << "| Store | " << QStringLiteral("%L1").arg(run.documents) << " documents, each with one attachment of about "
       << contentTextBytes / 1024 << " KB of text (" << mb(textBytes) << " of text in all); "
       << mb(after) << " on disk |\n"
@@ -171,7 +177,8 @@ void writeContentReport(const QString &path, const ContentRun &run)
       << ") | no stall over 50 ms | "
       << met(worstStall <= 50) << " |\n";
     r << "| Import of the " << mb(pdfBytes) << " PDF, content indexer on against off | " << number(importOn, 1)
-      << " ms against " << number(importOff, 1) << " ms: " << number(importRatio, 3) << "× | ≤ 1.05× | "
+      << " ms against " << number(importOff, 1) << " ms: " << number(importRatio, 3)
+      << "× (the median of the rounds' ratios) | ≤ 1.05× | "
       << met(importRatio <= 1.05) << " |\n";
     r << "| Store growth by the texts and their index | " << number((after - before) / textBytes, 2)
       << "× the text's UTF-8 size";
@@ -244,13 +251,21 @@ void writeContentReport(const QString &path, const ContentRun &run)
       << "| Stalls over 50 ms | " << runsOf(ex, QStringLiteral("window"), QStringLiteral("stalls_over_50"), 0) << " |\n"
       << "| Stalls over 16 ms | " << runsOf(ex, QStringLiteral("window"), QStringLiteral("stalls_over_16"), 0) << " |\n\n";
 
-    r << "## Import\n\nThe PDF filed through the import tab of a shown window, from `addAttachmentFile` to the "
+    r << "## Import\n\n" << im.values(QStringLiteral("on")).size() << " rounds. The PDF filed through the import tab of a shown window, from `addAttachmentFile` to the "
          "completion box, into a copy of a store of 1,000 documents whose texts are all recorded. On: the window as "
          "it is, whose indexer starts on the new attachment once it is filed. Off: the same window with a helper "
          "path that does not exist, so that nothing is extracted, as before the indexer came.\n\n"
       << "| Side | Median | Runs (ms) |\n|---|---:|---|\n"
       << "| Indexer on | " << number(importOn, 1) << " ms | " << runsOf(im, QStringLiteral("on")) << " |\n"
-      << "| Indexer off | " << number(importOff, 1) << " ms | " << runsOf(im, QStringLiteral("off")) << " |\n\n";
+      << "| Indexer off | " << number(importOff, 1) << " ms | " << runsOf(im, QStringLiteral("off")) << " |\n\n"
+      << "Each round runs both sides, one after the other; the ratio is taken within each round (on / off: "
+      << [&] {
+             QStringList list;
+             for (double v : roundRatios)
+                 list << number(v, 3);
+             return list.join(QStringLiteral(", "));
+         }()
+      << "), and its median is the figure.\n\n";
 
     r << "## Store growth\n\n| | Bytes | × the text |\n|---|---:|---:|\n"
       << "| The texts, UTF-8 | " << QStringLiteral("%L1").arg(qint64(textBytes)) << " | 1.00 |\n"
