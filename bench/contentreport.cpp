@@ -253,7 +253,7 @@ void writeContentReport(const QString &path, const ContentRun &run)
 
     r << "## Import\n\n" << im.values(QStringLiteral("on")).size() << " rounds. The PDF filed through the import tab of a shown window, from `addAttachmentFile` to the "
          "completion box, into a copy of a store of 1,000 documents whose texts are all recorded. On: the window as "
-         "it is, whose indexer starts on the new attachment once it is filed. Off: the same window with a helper "
+         "it is, with its indexer and the built helper; the indexer takes up the new attachment after the filing. Off: the same window with a helper "
          "path that does not exist, so that nothing is extracted, as before the indexer came.\n\n"
       << "| Side | Median | Runs (ms) |\n|---|---:|---|\n"
       << "| Indexer on | " << number(importOn, 1) << " ms | " << runsOf(im, QStringLiteral("on")) << " |\n"
