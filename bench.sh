@@ -20,6 +20,13 @@ build-bench/bench/guijiqi-bench run \
 # What the attachment checksums add to an import, and the start-up check.
 build-bench/bench/guijiqi-bench-integrity docs/benchmarks-integrity.md build-bench/bench-work/integrity
 
+# The search in the attachments' contents, the extraction in the window's
+# background and the import beside it. The store (BENCH_CONTENT_DOCUMENTS,
+# default 100,000 documents of about 10 KB of text) is generated on the first
+# run and kept in build-bench/bench-work/content/.
+build-bench/bench/guijiqi-bench-content run --build build-bench --work build-bench/bench-work \
+    --report docs/benchmarks-content.md --runs "${BENCH_RUNS:-7}"
+
 # Opt-in, as it writes a store of 2 GB: a start with the store evicted from
 # the page cache, the bytes read and the time to the idle window.
 if [ "${BENCH_COLDSTART:-0}" = 1 ]; then

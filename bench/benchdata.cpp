@@ -18,26 +18,6 @@ QString sqlLiteral(const QString &text)
 
 namespace {
 
-// splitmix64: small, fast, and the same sequence on every platform.
-class Random
-{
-public:
-    explicit Random(quint64 seed) : state(seed) {}
-    quint64 next()
-    {
-        quint64 z = (state += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-    int below(int n) { return int(next() % quint64(n)); }
-    template<size_t N>
-    QString pick(const char *const (&words)[N]) { return QString::fromUtf8(words[below(int(N))]); }
-
-private:
-    quint64 state;
-};
-
 const char *const units[] = {"市财政局", "县教育局", "区人民医院", "第一中学", "城关街道办事处", "市税务局",
                              "供电公司", "自来水公司", "幸福社区居委会", "华信科技有限公司", "宏达建筑工程公司",
                              "市档案馆", "人民银行支行", "平安保险公司", "明德律师事务所", "市场监督管理局",
@@ -87,13 +67,13 @@ QString keywords(Random &random, const char *const (&pool)[N])
     return chosen.join(QStringLiteral("，"));
 }
 
-struct GeneratedDocument
+struct Described
 {
     QString title;
     QString abstract;
 };
 
-GeneratedDocument makeDocument(Random &random, const QDate &formed)
+Described makeDocument(Random &random, const QDate &formed)
 {
     const QString year = QString::number(formed.year());
     const QString name = random.pick(surnames) + random.pick(givenNames);
@@ -133,31 +113,43 @@ QString longText(Random &random, int length)
 
 } // namespace
 
-QByteArray documentsSql(int count, quint64 seed, int abstractLength)
+void generateDocuments(int count, quint64 seed, int abstractLength,
+                       const std::function<void(const GeneratedDocument &)> &each)
 {
     Random random(seed);
     const qint64 firstDay = QDate(1960, 1, 1).toJulianDay();
     const qint64 days = QDate(2025, 12, 31).toJulianDay() - firstDay + 1;
     const QDateTime importStart(QDate(2015, 1, 1), QTime(0, 0));
     const qint64 importSpan = importStart.secsTo(QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59)));
+    for (int key = 1; key <= count; ++key) {
+        GeneratedDocument document;
+        document.key = key;
+        document.formed = QDate::fromJulianDay(firstDay + qint64(random.next() % quint64(days)));
+        document.imported = importStart.addSecs(qint64(random.next() % quint64(importSpan)));
+        const Described described = makeDocument(random, document.formed);
+        document.title = described.title;
+        document.abstract = described.abstract;
+        if (abstractLength > 0)
+            document.abstract += QStringLiteral("。") + longText(random, abstractLength - document.abstract.size() - 1);
+        each(document);
+    }
+}
+
+QByteArray documentsSql(int count, quint64 seed, int abstractLength)
+{
     // A page cache large enough for the whole index being built: the
     // covering index takes its rows in random order.
     QByteArray sql = "PRAGMA cache_size = -524288;\nBEGIN;\n";
     sql.reserve(count * (220 + 3 * abstractLength));
-    for (int key = 1; key <= count; ++key) {
-        const QDate formed = QDate::fromJulianDay(firstDay + qint64(random.next() % quint64(days)));
-        const QDateTime imported = importStart.addSecs(qint64(random.next() % quint64(importSpan)));
-        GeneratedDocument document = makeDocument(random, formed);
-        if (abstractLength > 0)
-            document.abstract += QStringLiteral("。") + longText(random, abstractLength - document.abstract.size() - 1);
+    generateDocuments(count, seed, abstractLength, [&sql](const GeneratedDocument &document) {
         sql += QStringLiteral("INSERT INTO T1 (KB02, DAORUSHIJIAN, XINGCHENGSHIJIAN, BIAOTI, ZHAIYAO) "
                               "VALUES (%1, %2, %3, %4, %5);\n")
-                   .arg(key)
-                   .arg(sqlLiteral(imported.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))),
-                        sqlLiteral(formed.toString(Qt::ISODate)), sqlLiteral(document.title),
+                   .arg(document.key)
+                   .arg(sqlLiteral(document.imported.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))),
+                        sqlLiteral(document.formed.toString(Qt::ISODate)), sqlLiteral(document.title),
                         sqlLiteral(document.abstract))
                    .toUtf8();
-    }
+    });
     sql += "UPDATE SEQ_KB02 SET F1 = " + QByteArray::number(count) + ";\nCOMMIT;\n";
     return sql;
 }

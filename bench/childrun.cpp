@@ -1,5 +1,6 @@
 #include "childrun.h"
 
+#include "contentindexer.h"
 #include "startup.h"
 #include "tinicfgdatamodule.h"
 
@@ -37,21 +38,31 @@ ShownWindow::~ShownWindow()
     deleteStoreModule();
 }
 
-int childMain(int argc, char **argv)
+WindowOptions::WindowOptions(const QStringList &options)
 {
-    static const struct
-    {
-        const char *name;
-        int (*run)(QApplication &, const QStringList &);
-    } runs[] = {
-        {"import", runImport}, {"search", runSearch}, {"firstpage", runFirstPage},
-        {"detail", runDetail}, {"startup", runStartup},
-    };
+    for (const QString &option : options) {
+        if (option == QLatin1String("contents"))
+            inContents = true;
+        else if (option.startsWith(QLatin1String("helper=")))
+            helper = option.mid(7);
+        else
+            std::fprintf(stderr, "unknown option %s\n", option.toUtf8().constData());
+    }
+}
+
+void WindowOptions::applyTo(MainWindow &window) const
+{
+    if (!helper.isEmpty())
+        window.contentIndexer()->extractionJob()->setHelperProgram(helper);
+}
+
+int runChild(int argc, char **argv, std::initializer_list<ChildRun> runs, int watchdogMs)
+{
     QApplication app(argc, argv);
-    armWatchdog(120000);
+    armWatchdog(watchdogMs);
     QStringList args = app.arguments().mid(1);
     const QString scenario = args.takeFirst();
-    for (const auto &r : runs) {
+    for (const ChildRun &r : runs) {
         if (scenario == QLatin1String(r.name))
             return r.run(app, args);
     }

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 class QApplication;
 
@@ -49,6 +50,19 @@ struct ShownWindow
     MainWindow window;
 };
 
+// What may follow a window run's own arguments: "contents", the search in
+// the attachments' contents checked; "helper=PATH", the text extractor's
+// helper that the window's indexer runs. Without it the indexer looks beside
+// the benchmark's executable, where there is none: nothing is extracted.
+struct WindowOptions
+{
+    explicit WindowOptions(const QStringList &options);
+    // The helper, when one is named.
+    void applyTo(MainWindow &window) const;
+    bool inContents = false;
+    QString helper;
+};
+
 // The child runs, one per scenario family's file; args follow the scenario.
 int runImport(QApplication &app, const QStringList &args);
 int runSearch(QApplication &app, const QStringList &args);
@@ -56,7 +70,16 @@ int runFirstPage(QApplication &app, const QStringList &args);
 int runDetail(QApplication &app, const QStringList &args);
 int runStartup(QApplication &app, const QStringList &args);
 
-// Runs the child run named by the first argument.
+struct ChildRun
+{
+    const char *name;
+    int (*run)(QApplication &, const QStringList &);
+};
+// The application object, the watchdog, then the run of runs named by the
+// first argument, with the arguments after it.
+int runChild(int argc, char **argv, std::initializer_list<ChildRun> runs, int watchdogMs = 120000);
+
+// guijiqi-bench's child runs (main.cpp).
 int childMain(int argc, char **argv);
 
 } // namespace bench

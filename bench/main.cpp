@@ -19,6 +19,16 @@
 
 #include <algorithm>
 
+namespace bench {
+
+int childMain(int argc, char **argv)
+{
+    return runChild(argc, argv, {{"import", runImport}, {"search", runSearch}, {"firstpage", runFirstPage},
+                                 {"detail", runDetail}, {"startup", runStartup}});
+}
+
+} // namespace bench
+
 namespace {
 
 int driverMain(int argc, char **argv)
@@ -27,7 +37,7 @@ int driverMain(int argc, char **argv)
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("run"), QStringLiteral("run the benchmark"));
     const QCommandLineOption build(QStringLiteral("build"), QStringLiteral("build folder"), QStringLiteral("dir"));
-    const QCommandLineOption work(QStringLiteral("work"), QStringLiteral("work folder (emptied)"), QStringLiteral("dir"));
+    const QCommandLineOption work(QStringLiteral("work"), QStringLiteral("work folder (this driver's folders in it emptied)"), QStringLiteral("dir"));
     const QCommandLineOption reportFile(QStringLiteral("report"), QStringLiteral("report to write"), QStringLiteral("file"));
     const QCommandLineOption notes(QStringLiteral("notes"), QStringLiteral("notes appended to the report"), QStringLiteral("file"));
     const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("measured runs per scenario"), QStringLiteral("n"), QStringLiteral("7"));

@@ -1,21 +1,17 @@
 // The report: the results table against the targets, the index
 // comparison, every run, the machine, and the notes.
 
+#include "machine.h"
 #include "plot.h"
 #include "runner.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QSysInfo>
-#include <QProcessEnvironment>
 #include <QTextStream>
 
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
 namespace bench {
 
@@ -29,34 +25,6 @@ QString number(double value, int decimals = 1)
 QString mib(double kb)
 {
     return number(kb / 1024.0, 1);
-}
-
-QString firstLine(const QString &path, const QString &prefix)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith(prefix.toLatin1()))
-            return QString::fromUtf8(line.mid(line.indexOf(':') + 1)).trimmed();
-    }
-    return QString();
-}
-
-QString sqliteLibraryVersion()
-{
-    QString version;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-version"));
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        if (db.open()) {
-            QSqlQuery query(db);
-            if (query.exec(QStringLiteral("SELECT sqlite_version()")) && query.next())
-                version = query.value(0).toString();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench-version"));
-    return version;
 }
 
 QString ratioOf(const Series &s, Side side)
@@ -242,11 +210,6 @@ void Bench::writeReport() const
         d << "| " << s.name << " | " << columns.join(QStringLiteral(" | ")) << " | " << found << " |\n";
     }
 
-    const QString cpu = firstLine(QStringLiteral("/proc/cpuinfo"), QStringLiteral("model name"));
-    const QString ram = firstLine(QStringLiteral("/proc/meminfo"), QStringLiteral("MemTotal"));
-    const Child shellVersion = spawnProcess({sqlite3, QStringLiteral("--version")},
-                                            QProcessEnvironment::systemEnvironment().toStringList(), QString(),
-                                            QStringLiteral("/dev/null"));
     QString plots;
     writePlots(QFileInfo(reportPath).absolutePath(), &plots);
 
@@ -258,13 +221,7 @@ void Bench::writeReport() const
     r << "## Machine and run\n\n";
     r << "| | |\n|---|---|\n";
     r << "| Date | " << started << " |\n";
-    r << "| CPU | " << cpu << " |\n";
-    r << "| Processors (nproc) | " << sysconf(_SC_NPROCESSORS_ONLN) << " |\n";
-    r << "| RAM | " << QString::number(ram.split(QLatin1Char(' ')).value(0).toDouble() / 1048576.0, 'f', 1) << " GiB |\n";
-    r << "| System | " << QSysInfo::prettyProductName() << ", kernel " << QSysInfo::kernelVersion() << " |\n";
-    r << "| Build | " << BENCH_BUILD_TYPE << ", g++ " << __VERSION__ << ", Qt " << qVersion() << " |\n";
-    r << "| SQLite | QSQLITE driver " << sqliteLibraryVersion() << "; shell "
-      << QString::fromUtf8(shellVersion.out).section(QLatin1Char(' '), 0, 0) << " |\n";
+    r << machineRows(sqlite3);
     r << "| Runs | " << runs << " measured runs per scenario and side after one discarded warm-up run of each; medians |\n";
     r << "| Load average | at the start " << startLoad << "; at the end " << loadAverage() << " |\n\n";
     r << "## Targets\n\n" << targets << "\n";

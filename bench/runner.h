@@ -4,6 +4,7 @@
 // measuring loop, and the Bench object that owns the work folder and the
 // results. The scenario families add their series in files of their own.
 
+#include "childprocess.h"
 #include "scenarios.h"
 
 #include <QByteArray>
@@ -15,30 +16,6 @@
 #include <functional>
 
 namespace bench {
-
-struct Child
-{
-    int exitCode = -1;
-    double wallMs = 0;
-    double spawnedAtRealtimeMs = 0;
-    QByteArray out;
-};
-
-[[noreturn]] void die(const QString &why);
-
-// Runs a process with stdin from a file and stderr appended to a log; the
-// clocks start just before the spawn.
-Child spawnProcess(const QStringList &args, const QStringList &env, const QString &stdinPath, const QString &logPath);
-
-// The key=value pairs of the BENCH lines in a child's output.
-QMap<QString, QString> benchFields(const QByteArray &out);
-
-double median(QVector<double> values);
-
-void writeText(const QString &path, const QByteArray &text);
-
-// How busy the shared machine was: the load averages now.
-QString loadAverage();
 
 struct Sample
 {

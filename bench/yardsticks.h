@@ -1,8 +1,8 @@
 #pragma once
 
 // The shell yardstick's scripts: the store's own statements, run by
-// guijiqi-sqltimer through libsqlite3. (Bench::shellSample and
-// Bench::qtSample, in yardsticks.cpp, run the two yardsticks.)
+// guijiqi-sqltimer through libsqlite3 (shellstatements.cpp). Bench::shellSample
+// and Bench::qtSample, in yardsticks.cpp, run the two yardsticks.
 
 #include "documentstore.h"
 

@@ -79,10 +79,28 @@ void ExtractionJob::launch(const QStringList &arguments, const QByteArray *input
         stopFor(ExtractionResult::NotStarted, QStringLiteral("the system refused the helper's limits"));
         return;
     }
-    if (input)
-        process->write(*input);
-    process->closeWriteChannel();
     timeLimit.start(limits.timeMs);
+    pendingInput = input ? *input : QByteArray();
+    inputWritten = 0;
+    connect(process, &QProcess::bytesWritten, this, &ExtractionJob::writeInput);
+    writeInput();
+}
+
+// The input a piece at a time, as the pipe takes it: one write of all of it
+// would copy megabytes at once on the caller's thread.
+void ExtractionJob::writeInput()
+{
+    constexpr qint64 piece = 1 << 20;
+    if (!process || process->bytesToWrite() > 0)
+        return;
+    if (inputWritten >= pendingInput.size()) {
+        pendingInput.clear();
+        process->closeWriteChannel();
+        return;
+    }
+    const qint64 n = qMin<qint64>(piece, pendingInput.size() - inputWritten);
+    process->write(pendingInput.constData() + inputWritten, n);
+    inputWritten += n;
 }
 
 void ExtractionJob::cancel()
@@ -121,7 +139,10 @@ void ExtractionJob::processFinished(int exitCode, QProcess::ExitStatus status)
         switch (exitCode) {
         case extractprotocol::ExitText:
             result.outcome = ExtractionResult::Text;
-            result.text = QString::fromUtf8(output);
+            if (textUndecoded)
+                result.utf8 = output;
+            else
+                result.text = QString::fromUtf8(output);
             break;
         case extractprotocol::ExitUnsupported:
             result.outcome = ExtractionResult::Unsupported;

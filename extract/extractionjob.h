@@ -25,7 +25,8 @@ struct ExtractionResult
     };
     Outcome outcome = NotStarted;
     QString text;
-    QString reason; // for the record: the helper's or the job's own words
+    QString reason;
+    QByteArray utf8;   // the text instead, undecoded, with setTextUndecoded() // for the record: the helper's or the job's own words
 };
 
 class ExtractionJob : public QObject
@@ -47,6 +48,9 @@ public:
     void setHelperProgram(const QString &path) { helper = path; }
     QString helperProgram() const { return helper; }
     void setLimits(const Limits &l) { limits = l; }
+    // Reports the text as the helper's UTF-8 in utf8, not decoded into text:
+    // decoding megabytes is for a thread other than the window's.
+    void setTextUndecoded(bool undecoded) { textUndecoded = undecoded; }
 
     // One run at a time; finished() follows exactly once per start.
     void start(const QString &filePath, const QString &type);
@@ -61,6 +65,7 @@ signals:
 private:
     void launch(const QStringList &arguments, const QByteArray *input);
     void stopFor(ExtractionResult::Outcome outcome, const QString &reason);
+    void writeInput();
     void readOutput();
     void processFinished(int exitCode, QProcess::ExitStatus status);
     void processFailed(QProcess::ProcessError error);
@@ -68,8 +73,11 @@ private:
 
     QString helper;
     Limits limits;
+    bool textUndecoded = false;
     LimitedProcess *process = nullptr;
     QTimer timeLimit;
+    QByteArray pendingInput; // standard input, shared with the caller's bytes
+    qint64 inputWritten = 0;
     QByteArray output;
     QByteArray errors;
     // Set when the job itself stopped the helper, and why.

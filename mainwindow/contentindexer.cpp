@@ -27,6 +27,7 @@ QString outcomeName(ExtractionResult::Outcome outcome)
 
 ContentIndexer::ContentIndexer(QObject *parent) : QObject(parent)
 {
+    job.setTextUndecoded(true);
     connect(&job, &ExtractionJob::finished, this, &ContentIndexer::extracted);
     connect(&reading, &QFutureWatcher<AttachmentRead>::finished, this, &ContentIndexer::attachmentRead);
     connect(&writing, &QFutureWatcher<TextStep>::finished, this, &ContentIndexer::textWritten);
@@ -102,11 +103,14 @@ void ContentIndexer::extracted(const ExtractionResult &result)
         reportWaiting(waitingAttachmentCount());
         return;
     }
-    const bool hasText = result.outcome == ExtractionResult::Text;
-    const QString record = hasText ? result.text : outcomeName(result.outcome) + QStringLiteral(": ") + result.reason;
     writePause.emplace(storeModule()->check());
     stepPending = true;
-    writing.setFuture(QtConcurrent::run(writeAttachmentText, storeHandle(), current, hasText, record));
+    if (result.outcome == ExtractionResult::Text) {
+        writing.setFuture(QtConcurrent::run(writeAttachmentUtf8, storeHandle(), current, result.utf8));
+    } else {
+        const QString reason = outcomeName(result.outcome) + QStringLiteral(": ") + result.reason;
+        writing.setFuture(QtConcurrent::run(writeAttachmentText, storeHandle(), current, false, reason));
+    }
 }
 
 void ContentIndexer::textWritten()

@@ -176,10 +176,12 @@ void MainWindow::on_pushButton_DaoRuShuJu_clicked()
         storeFailurePrompt(tr("文档未能归集导入，数据库报告:\n%1").arg(reason));
         return;
     }
-    // The text of the new attachments, in the background, after the filing.
-    indexer->resume();
     infoPrompt(tr("导入完毕，下次即可查询到这个内容!"));
     ui->lineEdit_LuRuBiaoTi->clear();
     ui->textEdit_LuRuZhaiYao->clear();
     ui->treeWidget->clear();
+    // The text of the new attachments, in the background, once the filing
+    // is done and told: reading them back competes with nothing the user
+    // waits for.
+    indexer->resume();
 }

@@ -100,10 +100,11 @@ bool storeTakesText()
 bool storeHasTexts()
 {
     QSqlQuery query(storeConnection());
-    bool texts = false;
-    bool index = false;
-    return tableExists(query, QStringLiteral("ATTACHMENT_TEXT"), &texts, nullptr)
-           && tableExists(query, QStringLiteral("ATTACHMENT_TEXT_FTS"), &index, nullptr) && texts && index;
+    int found = 0;
+    return readRows(query, QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name IN"
+                                          " ('ATTACHMENT_TEXT', 'ATTACHMENT_TEXT_FTS', 'ATTACHMENT_TEXT_KEYS')"),
+                    {}, nullptr, [&](QSqlQuery &row) { found = row.value(0).toInt(); })
+           && found == 3;
 }
 
 int waitingAttachmentCount(QString *error)
@@ -185,6 +186,11 @@ TextStep writeAttachmentText(sqlite3 *store, const WaitingAttachment &attachment
     else
         step.waiting = rawWaitingCount(store, step);
     return step;
+}
+
+TextStep writeAttachmentUtf8(sqlite3 *store, const WaitingAttachment &attachment, const QByteArray &utf8)
+{
+    return writeAttachmentText(store, attachment, true, QString::fromUtf8(utf8));
 }
 
 sqlite3 *storeHandle()

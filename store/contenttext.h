@@ -21,8 +21,8 @@ struct WaitingAttachment
 
 // Whether text may be written now: the store is neither damaged nor read-only.
 bool storeTakesText();
-// Whether the store has the text tables (one that could not be written
-// since an older version filed into it has not).
+// Whether the store has the text tables and their indexes (one that could
+// not be written since an older version filed into it has not).
 bool storeHasTexts();
 
 // The number of attachments without a text row (every attachment where the
@@ -60,6 +60,8 @@ struct AttachmentRead : TextStep
 AttachmentRead readWaitingAttachment(const QString &storePath, qint64 afterRowId);
 TextStep writeAttachmentText(sqlite3 *store, const WaitingAttachment &attachment, bool hasText,
                              const QString &textOrReason);
+// The same with the text as UTF-8, decoded here (invalid bytes replaced).
+TextStep writeAttachmentUtf8(sqlite3 *store, const WaitingAttachment &attachment, const QByteArray &utf8);
 // The program's connection's SQLite handle, for writeAttachmentText.
 sqlite3 *storeHandle();
 

@@ -83,9 +83,10 @@ QStringList literalRuns(const QString &fragment)
 }
 
 // The fragment in the abstract, by the abstract's LIKE, or in the text of
-// one of the document's attachments. The index answers exactly for a
-// fragment without wildcards; with them it narrows the texts to those that
-// hold every literal run, and LIKE on the text decides.
+// one of the document's attachments. The index alone answers a fragment of
+// one or two characters without wildcards; for any other it narrows the
+// texts to those that hold the pairs of every literal run, and LIKE on the
+// text decides.
 void addContentPattern(SearchConditions &conditions, const QString &fragment)
 {
     const QString pattern = QLatin1Char('%') + fragment + QLatin1Char('%');
@@ -101,12 +102,18 @@ void addContentPattern(SearchConditions &conditions, const QString &fragment)
         QStringList match;
         for (const QString &run : runs)
             match << textMatchQuery(run);
-        sql += QStringLiteral("(SELECT X.KB02 FROM ATTACHMENT_TEXT_FTS F JOIN ATTACHMENT_TEXT X ON X.T2ROWID = F.rowid"
-                              " WHERE ATTACHMENT_TEXT_FTS MATCH %1")
-                   .arg(placeholder(match.join(QLatin1String(" AND "))));
-        if (runs.size() != 1 || runs.first() != fragment)
-            sql += QStringLiteral(" AND X.CONTENT LIKE %1").arg(placeholder(pattern));
-        sql += QLatin1Char(')');
+        const QString indexed = QStringLiteral("(SELECT rowid FROM ATTACHMENT_TEXT_FTS WHERE ATTACHMENT_TEXT_FTS MATCH %1)")
+                                    .arg(placeholder(match.join(QLatin1String(" AND "))));
+        if (runs.size() != 1 || runs.first() != fragment || fragment.toUcs4().size() > 2) {
+            // The texts themselves: each one the index found is read.
+            sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT WHERE T2ROWID IN %1 AND CONTENT LIKE %2)")
+                       .arg(indexed, placeholder(pattern));
+        } else {
+            // The index alone: the keys from the text table's own index,
+            // never its rows, which SQLite would look up by row id.
+            sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT INDEXED BY ATTACHMENT_TEXT_KEYS WHERE T2ROWID IN %1)")
+                       .arg(indexed);
+        }
     }
     conditions.sql += sql + QStringLiteral(") ");
 }

@@ -65,10 +65,14 @@ CREATE TABLE IF NOT EXISTS ATTACHMENT_TEXT (
     CONTENT TEXT
 );
 CREATE INDEX IF NOT EXISTS ATTACHMENT_TEXT_KB02 ON ATTACHMENT_TEXT (KB02);
+-- From the index's row ids to the document keys without reading the texts.
+CREATE INDEX IF NOT EXISTS ATTACHMENT_TEXT_KEYS ON ATTACHMENT_TEXT (T2ROWID, KB02);
 
--- Every pair of adjacent characters of the text (the program's tokenizer
--- "charpairs"), over ATTACHMENT_TEXT's CONTENT (no second copy). The program
--- keeps it in step in the transactions that insert and delete text rows; no
--- trigger, so that tools without the tokenizer can still change the schema.
+-- Which texts hold each pair of adjacent characters (the program's
+-- tokenizer "charpairs"; no positions, no sizes), over ATTACHMENT_TEXT's
+-- CONTENT (no second copy). The program keeps it in step in the
+-- transactions that insert and delete text rows; no trigger, so that tools
+-- without the tokenizer can still change the schema.
 CREATE VIRTUAL TABLE IF NOT EXISTS ATTACHMENT_TEXT_FTS USING fts5(
-    CONTENT, content='ATTACHMENT_TEXT', content_rowid='T2ROWID', tokenize='charpairs');
+    CONTENT, content='ATTACHMENT_TEXT', content_rowid='T2ROWID', tokenize='charpairs',
+    detail='none', columnsize=0);

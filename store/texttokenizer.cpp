@@ -99,13 +99,23 @@ bool registerTextTokenizer(const QSqlDatabase &db)
 
 QString textMatchQuery(const QString &text)
 {
-    if (text.isEmpty())
+    const QVector<uint> characters = text.toUcs4();
+    auto quoted = [&](int from, int count) {
+        QString token = QString::fromUcs4(characters.constData() + from, count);
+        token.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        return QLatin1Char('"') + token + QLatin1Char('"');
+    };
+    if (characters.isEmpty())
         return QString();
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
     // One character: the first of some pair, or a text's last character.
-    if (text.toUcs4().size() == 1)
-        quoted += QLatin1String(" *");
-    return quoted;
+    if (characters.size() == 1)
+        return quoted(0, 1) + QLatin1String(" *");
+    // Every pair of the run (the index keeps no positions to join them by).
+    QStringList pairs;
+    for (int i = 0; i + 1 < characters.size(); ++i) {
+        const QString pair = quoted(i, 2);
+        if (!pairs.contains(pair))
+            pairs << pair;
+    }
+    return pairs.join(QLatin1String(" AND "));
 }

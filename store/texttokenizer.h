@@ -1,12 +1,15 @@
 #pragma once
 
-// The attachments' text index finds any substring exactly, as LIKE does:
-// its tokenizer "charpairs" (FTS5) makes a token of every pair of adjacent
-// characters, and of the last character alone, ASCII letters in lower case
-// and every other character as it is. A run of two characters or more is a
-// phrase of its pairs; a single character is the prefix of a pair or the
-// last character. It must be registered on each connection that writes the
-// texts or searches them, before the index is created or used.
+// The attachments' text index finds the texts that hold a substring, as
+// LIKE does: its tokenizer "charpairs" (FTS5) makes a token of every pair of
+// adjacent characters, and of the last character alone, ASCII letters in
+// lower case and every other character as it is. The index keeps which texts
+// hold a token, not where (detail=none): a text holds a run of two
+// characters exactly when it holds that pair, and a single character when it
+// holds a token that starts with it; a longer run is in every text that
+// holds all its pairs, and LIKE decides among those. The tokenizer must be
+// registered on each connection that writes the texts or searches them,
+// before the index is created or used.
 
 #include <QString>
 
@@ -17,7 +20,7 @@ bool registerTextTokenizer(sqlite3 *db);
 // On the Qt driver's own SQLite connection.
 bool registerTextTokenizer(const QSqlDatabase &db);
 
-// The full-text query that holds exactly the texts containing text, a run
-// of characters without LIKE's wildcards; an empty run matches all texts
-// and has no query.
+// The full-text query for text, a run of characters without LIKE's
+// wildcards: exactly the texts that contain it for one or two characters,
+// those that hold all its pairs for more. An empty run has no query.
 QString textMatchQuery(const QString &text);

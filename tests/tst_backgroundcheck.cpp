@@ -11,6 +11,7 @@
 #include "storecheck.h"
 #include "storehealth.h"
 #include "testmain.h"
+#include "texttokenizer.h"
 #include "tinicfgdatamodule.h"
 
 #include <QAction>
@@ -137,13 +138,20 @@ void BackgroundCheckTest::startReadsAFixedAmount()
 #ifndef Q_OS_LINUX
     QSKIP("the bytes a process read are counted through /proc");
 #else
-    // The same documents, once with 1 KB attachments and once with 300 MB.
+    // The same documents, once with 1 KB attachments and once with 300 MB
+    // and their texts.
     TestFolder small, large;
     QVERIFY(copyPlugins(QStringLiteral(PROGRAM_DIR), small) && copyPlugins(QStringLiteral(PROGRAM_DIR), large));
     {
         SecondConnection smallDb(small.dbPath()), largeDb(large.dbPath());
         QVERIFY(fillStore(smallDb, 40, 1024));
         QVERIFY(fillStore(largeDb, 40, 8 * 1024 * 1024));
+        // With their texts and index: 10 MB that also grow with the attachments.
+        QVERIFY(registerTextTokenizer(largeDb.database()));
+        QVERIFY(largeDb.exec(QStringLiteral("INSERT INTO ATTACHMENT_TEXT (T2ROWID, KB02, WENJIANMING, STATUS, CONTENT)"
+                                            " SELECT rowid, KB02, WENJIANMING, 'text', hex(randomblob(131072)) FROM T2")));
+        QVERIFY(largeDb.exec(QStringLiteral("INSERT INTO ATTACHMENT_TEXT_FTS (rowid, CONTENT)"
+                                            " SELECT T2ROWID, CONTENT FROM ATTACHMENT_TEXT")));
     }
     QVERIFY(QFileInfo(large.dbPath()).size() > 300 * 1024 * 1024);
     const qint64 baseline = readByStart(small);

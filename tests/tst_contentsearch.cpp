@@ -114,14 +114,14 @@ QSet<qint64> scanned(const QMap<qint64, Filed> &documents, const QString &abstra
 }
 
 // The index against the texts it was built from, by FTS5's own check, and
-// the count of indexed texts that hold text, through a connection of the
+// the count of indexed texts that hold a pair, through a connection of the
 // test's own with the program's tokenizer.
-void verifyIndex(const SecondConnection &db, const QString &text, int expected)
+void verifyIndex(const SecondConnection &db, const QString &pair, int expected)
 {
     QVERIFY(registerTextTokenizer(db.database()));
     QVERIFY(db.exec(QStringLiteral("INSERT INTO ATTACHMENT_TEXT_FTS (ATTACHMENT_TEXT_FTS, rank) VALUES ('integrity-check', 1)")));
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT_FTS WHERE ATTACHMENT_TEXT_FTS MATCH ?"),
-                       {QStringLiteral("\"%1\"").arg(text)}).toInt(), expected);
+                       {QStringLiteral("\"%1\"").arg(pair)}).toInt(), expected);
 }
 
 } // namespace
@@ -254,8 +254,8 @@ void ContentSearchTest::deletionTakesTheTextsInItsTransaction()
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT WHERE KB02 = 1")).toInt(), 0);
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT WHERE KB02 = 2")).toInt(), 1);
     // The index lost the text too.
-    verifyIndex(db, QStringLiteral("乙丙丁"), 0);
-    verifyIndex(db, QStringLiteral("戊己庚"), 1);
+    verifyIndex(db, QStringLiteral("乙丙"), 0);
+    verifyIndex(db, QStringLiteral("己庚"), 1);
 }
 
 void ContentSearchTest::checkClearsTextsOfDeletedAttachments()
@@ -274,7 +274,7 @@ void ContentSearchTest::checkClearsTextsOfDeletedAttachments()
     QVERIFY2(report.complete, qPrintable(report.error));
     SecondConnection db(folder.dbPath());
     QCOMPARE(db.rows(QStringLiteral("SELECT KB02 FROM ATTACHMENT_TEXT")), QList<QVariantList>({{2}}));
-    verifyIndex(db, QStringLiteral("甲乙丙"), 0);
+    verifyIndex(db, QStringLiteral("甲乙"), 0);
 }
 
 void ContentSearchTest::damagedStoreGetsNoText()

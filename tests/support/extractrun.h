@@ -25,8 +25,11 @@ inline bool runningUnderWine()
 // The result a job reported to spy, waiting at most timeoutMs for it.
 inline ExtractionResult waitForResult(QSignalSpy &spy, int timeoutMs)
 {
-    if (spy.isEmpty() && !spy.wait(timeoutMs))
-        return {ExtractionResult::NotStarted, QString(), QStringLiteral("no result within the test's timeout")};
+    if (spy.isEmpty() && !spy.wait(timeoutMs)) {
+        ExtractionResult none;
+        none.reason = QStringLiteral("no result within the test's timeout");
+        return none;
+    }
     return spy.takeFirst().at(0).value<ExtractionResult>();
 }
 
