@@ -29,6 +29,7 @@ ContentIndexer::ContentIndexer(QObject *parent) : QObject(parent)
 {
     job.setTextUndecoded(true);
     connect(&job, &ExtractionJob::finished, this, &ContentIndexer::extracted);
+    connect(&listing, &QFutureWatcher<WaitingList>::finished, this, &ContentIndexer::listed);
     connect(&reading, &QFutureWatcher<AttachmentRead>::finished, this, &ContentIndexer::attachmentRead);
     connect(&writing, &QFutureWatcher<TextStep>::finished, this, &ContentIndexer::textWritten);
 }
@@ -36,75 +37,99 @@ ContentIndexer::ContentIndexer(QObject *parent) : QObject(parent)
 ContentIndexer::~ContentIndexer()
 {
     // The pool thread's step ends on its own; the store outlives the window.
+    listing.waitForFinished();
     reading.waitForFinished();
     writing.waitForFinished();
 }
 
 bool ContentIndexer::isRunning() const
 {
-    return job.isRunning() || stepPending;
+    return running;
 }
 
 void ContentIndexer::resume()
 {
-    if (isRunning()) {
-        lookAgain = true;
-        return;
-    }
-    startNext();
+    // Something may have been filed: the run in progress lists again.
+    listAgain = true;
+    if (!running)
+        startNext();
 }
 
 void ContentIndexer::startNext()
 {
-    lookAgain = false;
     // Without the helper no attachment is read: all of them wait for it.
     if (!QFileInfo::exists(job.helperProgram()))
         helperMissing = true;
     if (helperMissing || !storeTakesText()) {
-        reportWaiting(waitingAttachmentCount());
+        stop(waitingAttachmentCount());
         return;
     }
+    running = true;
     // The text tables of a store that an older version filed into.
     storeModule()->upgradeStore();
-    stepPending = true;
-    reading.setFuture(QtConcurrent::run(readWaitingAttachment, storeModule()->path(), triedUpTo));
+    if (listAgain) {
+        listAgain = false;
+        listing.setFuture(QtConcurrent::run(listWaitingAttachments, storeModule()->path()));
+        return;
+    }
+    if (queue.isEmpty()) {
+        stop(waiting);
+        return;
+    }
+    reading.setFuture(QtConcurrent::run(readWaitingAttachment, storeModule()->path(), queue.takeFirst()));
+}
+
+void ContentIndexer::listed()
+{
+    const WaitingList list = listing.result();
+    if (!list.ok) {
+        stepFailed(list);
+        return;
+    }
+    waiting = list.rowIds.size();
+    queue.clear();
+    for (qint64 rowId : list.rowIds)
+        if (!tried.contains(rowId))
+            queue << rowId;
+    emit waitingChanged(waiting);
+    startNext();
 }
 
 void ContentIndexer::attachmentRead()
 {
-    stepPending = false;
     const AttachmentRead read = reading.result();
     if (!read.ok) {
         stepFailed(read);
         return;
     }
-    reportWaiting(read.waiting);
     if (!read.found) {
-        if (lookAgain)
-            startNext();
+        // Deleted, or given its text elsewhere, since it was listed.
+        emit waitingChanged(waiting = qMax(0, waiting - 1));
+        QTimer::singleShot(0, this, &ContentIndexer::startNext);
         return;
     }
     current = read.attachment;
-    triedUpTo = current.rowId;
+    tried.insert(current.rowId);
     job.startWithBytes(read.bytes, QFileInfo(current.fileName).suffix().toLower());
 }
 
 void ContentIndexer::extracted(const ExtractionResult &result)
 {
     // Not the attachment's fault: it waits for the next start.
-    if (result.outcome == ExtractionResult::Cancelled)
+    if (result.outcome == ExtractionResult::Cancelled) {
+        running = false;
         return;
+    }
     if (result.outcome == ExtractionResult::NotStarted) {
         helperMissing = true;
-        reportWaiting(waitingAttachmentCount());
+        stop(waitingAttachmentCount());
         return;
     }
     if (!storeTakesText()) {
-        reportWaiting(waitingAttachmentCount());
+        stop(waitingAttachmentCount());
         return;
     }
     writePause.emplace(storeModule()->check());
-    stepPending = true;
     if (result.outcome == ExtractionResult::Text) {
         writing.setFuture(QtConcurrent::run(writeAttachmentUtf8, storeHandle(), current, result.utf8));
     } else {
@@ -115,28 +140,28 @@ void ContentIndexer::extracted(const ExtractionResult &result)
 
 void ContentIndexer::textWritten()
 {
-    stepPending = false;
     writePause.reset();
     const TextStep written = writing.result();
     if (!written.ok) {
         // This one waits for the next start; the others for the next look
-        // (after a search or an import), not for the same failure in turn.
+        // (after a search or a filing), not for the same failure in turn.
         stepFailed(written);
         return;
     }
-    reportWaiting(written.waiting);
+    emit waitingChanged(waiting = qMax(0, waiting - 1));
     // From the event loop, so that the window paints between attachments.
     QTimer::singleShot(0, this, &ContentIndexer::startNext);
+}
+
+void ContentIndexer::stop(int waitingCount)
+{
+    running = false;
+    emit waitingChanged(waitingCount);
 }
 
 void ContentIndexer::stepFailed(const TextStep &step)
 {
     if (step.damaged)
         storeHealth()->markDamaged(step.error);
-    reportWaiting(waitingAttachmentCount());
-}
-
-void ContentIndexer::reportWaiting(int count)
-{
-    emit waitingChanged(count);
+    stop(waitingAttachmentCount());
 }

@@ -13,6 +13,7 @@
 
 #include <QFutureWatcher>
 #include <QObject>
+#include <QSet>
 
 #include <optional>
 
@@ -38,23 +39,29 @@ signals:
 
 private:
     void startNext();
+    void listed();
     void attachmentRead();
     void extracted(const ExtractionResult &result);
     void textWritten();
-    void reportWaiting(int count);
+    void stop(int waitingCount);
     void stepFailed(const TextStep &step);
 
     ExtractionJob job;
+    QFutureWatcher<WaitingList> listing;
     QFutureWatcher<AttachmentRead> reading;
     QFutureWatcher<TextStep> writing;
     // The background check waits while a text is written.
     std::optional<CheckPause> writePause;
     WaitingAttachment current;
-    // Row ids up to here were tried in this session: one whose outcome could
-    // not be recorded waits for the next start, not for a loop.
-    qint64 triedUpTo = -1;
+    // What waits, as last listed (a new filing or a search lists again), and
+    // what of it this run has still to try.
+    int waiting = -1;
+    bool listAgain = true;
+    QVector<qint64> queue;
+    // Tried in this session: one whose outcome could not be recorded waits
+    // for the next start, not for a loop.
+    QSet<qint64> tried;
     bool helperMissing = false;
-    bool lookAgain = false;
-    // A read or a write runs or its result is not yet taken.
-    bool stepPending = false;
+    // From the first step of a run to its end, the steps between included.
+    bool running = false;
 };

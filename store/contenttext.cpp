@@ -12,17 +12,17 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
 
 // An attachment without its text row. Row id and key alone, so that SQLite
-// answers from T2's index and never reads the attachments' own pages: the
-// unary + keeps it from walking the table for a row id range instead.
+// answers from T2's index and never reads the attachments' own pages.
 const char waitingCondition[] =
     "NOT EXISTS (SELECT 1 FROM ATTACHMENT_TEXT X WHERE X.T2ROWID = T2.rowid AND X.KB02 = T2.KB02)";
 const char waitingCountSql[] = "SELECT count(*) FROM T2 WHERE %1";
-const char nextWaitingSql[] = "SELECT min(T2.rowid) FROM T2 WHERE +T2.rowid > ? AND %1";
+const char waitingListSql[] = "SELECT T2.rowid FROM T2 WHERE %1";
 
 // A text row whose attachment is gone.
 const char staleCondition[] = "NOT EXISTS (SELECT 1 FROM T2 WHERE T2.rowid = X.T2ROWID AND T2.KB02 = X.KB02)";
@@ -76,12 +76,17 @@ bool runRaw(sqlite3 *db, const QString &sql, const QVariantList &binds, TextStep
     return rc == SQLITE_DONE;
 }
 
-int rawWaitingCount(sqlite3 *db, TextStep &step)
+// A read-only connection of the step's own, or null with the step's error.
+sqlite3 *openForReading(const QString &storePath, TextStep &step)
 {
-    int count = -1;
-    runRaw(db, QString::fromLatin1(waitingCountSql).arg(QLatin1String(waitingCondition)), {}, step,
-           [&](sqlite3_stmt *s) { count = sqlite3_column_int(s, 0); });
-    return count;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(storePath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        step.error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    return db;
 }
 
 QString text(sqlite3_stmt *s, int column)
@@ -118,37 +123,37 @@ int waitingAttachmentCount(QString *error)
     return count;
 }
 
-AttachmentRead readWaitingAttachment(const QString &storePath, qint64 afterRowId)
+WaitingList listWaitingAttachments(const QString &storePath)
+{
+    const QMutexLocker locker(&storeGate());
+    WaitingList list;
+    sqlite3 *db = openForReading(storePath, list);
+    if (!db)
+        return list;
+    list.ok = runRaw(db, QString::fromLatin1(waitingListSql).arg(QLatin1String(waitingCondition)), {}, list,
+                     [&](sqlite3_stmt *s) { list.rowIds << sqlite3_column_int64(s, 0); });
+    sqlite3_close(db);
+    std::sort(list.rowIds.begin(), list.rowIds.end());
+    return list;
+}
+
+AttachmentRead readWaitingAttachment(const QString &storePath, qint64 rowId)
 {
     const QMutexLocker locker(&storeGate());
     AttachmentRead read;
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(storePath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        read.error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-        sqlite3_close(db);
+    sqlite3 *db = openForReading(storePath, read);
+    if (!db)
         return read;
-    }
-    sqlite3_busy_timeout(db, 2000);
-    // One read transaction: the row found is the row read.
-    qint64 rowId = -1;
-    read.ok = runRaw(db, QStringLiteral("BEGIN"), {}, read)
-              && runRaw(db, QString::fromLatin1(nextWaitingSql).arg(QLatin1String(waitingCondition)), {afterRowId},
-                        read, [&](sqlite3_stmt *s) {
-                            if (sqlite3_column_type(s, 0) != SQLITE_NULL)
-                                rowId = sqlite3_column_int64(s, 0);
-                        })
-              && (rowId < 0 || runRaw(db, QStringLiteral("SELECT KB02, WENJIANMING, SHUJU FROM T2 WHERE rowid = ?"),
-                                      {rowId}, read, [&](sqlite3_stmt *s) {
-                                          read.found = true;
-                                          read.attachment = {rowId, sqlite3_column_int64(s, 0), text(s, 1)};
-                                          const int size = sqlite3_column_bytes(s, 2);
-                                          const void *bytes = sqlite3_column_blob(s, 2);
-                                          read.bytes = bytes ? QByteArray(static_cast<const char *>(bytes), size)
-                                                             : QByteArray();
-                                      }));
-    if (read.ok)
-        read.waiting = rawWaitingCount(db, read);
-    sqlite3_close(db);   // ends the read transaction
+    read.ok = runRaw(db, QStringLiteral("SELECT KB02, WENJIANMING, SHUJU FROM T2 WHERE rowid = ? AND %1")
+                             .arg(QLatin1String(waitingCondition)),
+                     {rowId}, read, [&](sqlite3_stmt *s) {
+                         read.found = true;
+                         read.attachment = {rowId, sqlite3_column_int64(s, 0), text(s, 1)};
+                         const int size = sqlite3_column_bytes(s, 2);
+                         const void *bytes = sqlite3_column_blob(s, 2);
+                         read.bytes = bytes ? QByteArray(static_cast<const char *>(bytes), size) : QByteArray();
+                     });
+    sqlite3_close(db);
     return read;
 }
 
@@ -183,8 +188,6 @@ TextStep writeAttachmentText(sqlite3 *store, const WaitingAttachment &attachment
               && runRaw(store, QStringLiteral("COMMIT"), {}, step);
     if (!step.ok)
         sqlite3_exec(store, "ROLLBACK", nullptr, nullptr, nullptr);
-    else
-        step.waiting = rawWaitingCount(store, step);
     return step;
 }
 
@@ -200,7 +203,15 @@ sqlite3 *storeHandle()
 
 bool nextWaitingAttachment(qint64 afterRowId, WaitingAttachment *attachment, QByteArray *bytes, QString *error)
 {
-    AttachmentRead read = readWaitingAttachment(storeModule()->path(), afterRowId);
+    const WaitingList list = listWaitingAttachments(storeModule()->path());
+    AttachmentRead read;
+    static_cast<TextStep &>(read) = list;
+    for (qint64 rowId : list.rowIds) {
+        if (rowId > afterRowId) {
+            read = readWaitingAttachment(storeModule()->path(), rowId);
+            break;
+        }
+    }
     if (read.damaged)
         storeHealth()->markDamaged(read.error);
     if (error)

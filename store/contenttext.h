@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVector>
 
 class QSqlQuery;
 struct sqlite3;
@@ -38,26 +39,33 @@ bool nextWaitingAttachment(qint64 afterRowId, WaitingAttachment *attachment, QBy
 bool recordAttachmentText(const WaitingAttachment &attachment, bool hasText, const QString &textOrReason,
                           QString *error);
 
-// The same two steps for a pool thread, so that reading a large attachment
-// or indexing a long text never holds up the window. Each holds storeGate()
-// for its duration. The read opens a read-only connection of its own to the
-// store file; the write runs on the program's own connection (its SQLite
-// handle), so that it never waits for a read of the window's. Neither marks
-// the store damaged: the caller does, from *damaged.
+// The same steps for a pool thread, so that reading a large attachment or
+// indexing a long text never holds up the window. Each holds storeGate()
+// for its duration. The reads open a read-only connection of their own to
+// the store file; the write runs on the program's own connection (its
+// SQLite handle), so that it never waits for a read of the window's. None
+// marks the store damaged: the caller does, from damaged.
 struct TextStep
 {
     bool ok = false;
     bool damaged = false;
     QString error;
-    int waiting = -1;   // attachments still waiting afterwards
 };
+// Every waiting attachment's row id, ascending, from T2's index alone.
+struct WaitingList : TextStep
+{
+    QVector<qint64> rowIds;
+};
+WaitingList listWaitingAttachments(const QString &storePath);
+// The attachment of T2 row rowId with its bytes; found false when it is
+// gone or no longer waits.
 struct AttachmentRead : TextStep
 {
     bool found = false;
     WaitingAttachment attachment;
     QByteArray bytes;
 };
-AttachmentRead readWaitingAttachment(const QString &storePath, qint64 afterRowId);
+AttachmentRead readWaitingAttachment(const QString &storePath, qint64 rowId);
 TextStep writeAttachmentText(sqlite3 *store, const WaitingAttachment &attachment, bool hasText,
                              const QString &textOrReason);
 // The same with the text as UTF-8, decoded here (invalid bytes replaced).
