@@ -104,7 +104,7 @@ void addContentPattern(SearchConditions &conditions, const QString &fragment)
             match << textMatchQuery(run);
         const QString indexed = QStringLiteral("(SELECT rowid FROM ATTACHMENT_TEXT_FTS WHERE ATTACHMENT_TEXT_FTS MATCH %1)")
                                     .arg(placeholder(match.join(QLatin1String(" AND "))));
-        if (runs.size() != 1 || runs.first() != fragment || fragment.toUcs4().size() > 2) {
+        if (runs != QStringList{fragment} || !textMatchIsExact(fragment)) {
             // The texts themselves: each one the index found is read.
             sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT WHERE T2ROWID IN %1 AND CONTENT LIKE %2)")
                        .arg(indexed, placeholder(pattern));
