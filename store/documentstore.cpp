@@ -190,17 +190,24 @@ SearchConditions searchConditions(const QString &dateRangeSql, const QString &ti
     const QString title = titleText.trimmed();
     if (!title.isEmpty())
         addPattern(QStringLiteral("BIAOTI"), title);
-    const QString abstract = abstractText.trimmed();
-    if (!abstract.isEmpty()) {
-        const QStringList parts = abstract.split(QLatin1Char('+'));   // empty parts kept, case-sensitive
-        for (const QString &part : parts) {
-            if (inContents)
-                addContentPattern(conditions, part.trimmed());
-            else
-                addPattern(QStringLiteral("ZHAIYAO"), part.trimmed());
-        }
+    for (const QString &fragment : abstractFragments(abstractText)) {
+        if (inContents)
+            addContentPattern(conditions, fragment);
+        else
+            addPattern(QStringLiteral("ZHAIYAO"), fragment);
     }
     return conditions;
+}
+
+QStringList abstractFragments(const QString &abstractText)
+{
+    const QString abstract = abstractText.trimmed();
+    QStringList fragments;
+    if (abstract.isEmpty())
+        return fragments;
+    for (const QString &part : abstract.split(QLatin1Char('+')))   // empty parts kept, case-sensitive
+        fragments << part.trimmed();
+    return fragments;
 }
 
 int countDocuments(const SearchConditions &conditions, const QDate &from, const QDate &to, QString *error)
