@@ -6,17 +6,6 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-QStringList abstractFragments(const QString &abstractText)
-{
-    const QString abstract = abstractText.trimmed();
-    QStringList fragments;
-    if (abstract.isEmpty())
-        return fragments;
-    for (const QString &part : abstract.split(QLatin1Char('+')))   // empty parts kept, case-sensitive
-        fragments << part.trimmed();
-    return fragments;
-}
-
 bool attachmentsHoldingFragments(qint64 key, const QStringList &fragments, QHash<qint64, QStringList> *held,
                                  QString *error)
 {

@@ -8,9 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-// The abstract's fragments as the search takes them: the trimmed text split
-// at every "+", each part trimmed; none for a text of white space only.
-QStringList abstractFragments(const QString &abstractText);
+// The fragments are those of the search (abstractFragments, documentstore.h).
 
 // *held gets, for each T2 row of document key whose text holds at least one
 // of the fragments (by the search's LIKE '%fragment%'), the fragments it

@@ -2,7 +2,6 @@
 
 #include "statement.h"
 #include "storehealth.h"
-#include "storewrite.h"
 #include "tinicfgdatamodule.h"
 
 #include <QMutexLocker>
@@ -199,28 +198,6 @@ TextStep writeAttachmentUtf8(sqlite3 *store, const WaitingAttachment &attachment
 sqlite3 *storeHandle()
 {
     return driverHandle(storeConnection());
-}
-
-bool nextWaitingAttachment(qint64 afterRowId, WaitingAttachment *attachment, QByteArray *bytes, QString *error)
-{
-    const WaitingList list = listWaitingAttachments(storeModule()->path());
-    AttachmentRead read;
-    static_cast<TextStep &>(read) = list;
-    for (qint64 rowId : list.rowIds) {
-        if (rowId > afterRowId) {
-            read = readWaitingAttachment(storeModule()->path(), rowId);
-            break;
-        }
-    }
-    if (read.damaged)
-        storeHealth()->markDamaged(read.error);
-    if (error)
-        *error = read.error;
-    if (!read.found)
-        return false;
-    *attachment = read.attachment;
-    *bytes = read.bytes;
-    return true;
 }
 
 bool recordAttachmentText(const WaitingAttachment &attachment, bool hasText, const QString &textOrReason,

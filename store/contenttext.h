@@ -29,18 +29,15 @@ bool storeHasTexts();
 // The number of attachments without a text row (every attachment where the
 // store has no text tables); -1 when it cannot be read.
 int waitingAttachmentCount(QString *error = nullptr);
-// The waiting attachment of the lowest row id above afterRowId, with its
-// bytes; false with *error empty when none waits, else with the reason.
-bool nextWaitingAttachment(qint64 afterRowId, WaitingAttachment *attachment, QByteArray *bytes,
-                           QString *error);
 // Records the text of the attachment, or (hasText false) the reason it has
-// none, in place of any earlier row for its T2 row. Only while the
+// none, in place of any earlier row for its T2 row, on the window's thread
+// (writeAttachmentText with the checks of every write). Only while the
 // attachment is still there as it was read.
 bool recordAttachmentText(const WaitingAttachment &attachment, bool hasText, const QString &textOrReason,
                           QString *error);
 
-// The same steps for a pool thread, so that reading a large attachment or
-// indexing a long text never holds up the window. Each holds storeGate()
+// The extraction's steps for a pool thread, so that reading a large
+// attachment or indexing a long text never holds up the window. Each holds storeGate()
 // for its duration. The reads open a read-only connection of their own to
 // the store file; the write runs on the program's own connection (its
 // SQLite handle), so that it never waits for a read of the window's. None

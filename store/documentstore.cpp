@@ -104,7 +104,7 @@ void addContentPattern(SearchConditions &conditions, const QString &fragment)
             match << textMatchQuery(run);
         const QString indexed = QStringLiteral("(SELECT rowid FROM ATTACHMENT_TEXT_FTS WHERE ATTACHMENT_TEXT_FTS MATCH %1)")
                                     .arg(placeholder(match.join(QLatin1String(" AND "))));
-        if (runs.size() != 1 || runs.first() != fragment || fragment.toUcs4().size() > 2) {
+        if (runs != QStringList{fragment} || !textMatchIsExact(fragment)) {
             // The texts themselves: each one the index found is read.
             sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT WHERE T2ROWID IN %1 AND CONTENT LIKE %2)")
                        .arg(indexed, placeholder(pattern));
@@ -190,17 +190,24 @@ SearchConditions searchConditions(const QString &dateRangeSql, const QString &ti
     const QString title = titleText.trimmed();
     if (!title.isEmpty())
         addPattern(QStringLiteral("BIAOTI"), title);
-    const QString abstract = abstractText.trimmed();
-    if (!abstract.isEmpty()) {
-        const QStringList parts = abstract.split(QLatin1Char('+'));   // empty parts kept, case-sensitive
-        for (const QString &part : parts) {
-            if (inContents)
-                addContentPattern(conditions, part.trimmed());
-            else
-                addPattern(QStringLiteral("ZHAIYAO"), part.trimmed());
-        }
+    for (const QString &fragment : abstractFragments(abstractText)) {
+        if (inContents)
+            addContentPattern(conditions, fragment);
+        else
+            addPattern(QStringLiteral("ZHAIYAO"), fragment);
     }
     return conditions;
+}
+
+QStringList abstractFragments(const QString &abstractText)
+{
+    const QString abstract = abstractText.trimmed();
+    QStringList fragments;
+    if (abstract.isEmpty())
+        return fragments;
+    for (const QString &part : abstract.split(QLatin1Char('+')))   // empty parts kept, case-sensitive
+        fragments << part.trimmed();
+    return fragments;
 }
 
 int countDocuments(const SearchConditions &conditions, const QDate &from, const QDate &to, QString *error)

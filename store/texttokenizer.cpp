@@ -119,3 +119,8 @@ QString textMatchQuery(const QString &text)
     }
     return pairs.join(QLatin1String(" AND "));
 }
+
+bool textMatchIsExact(const QString &text)
+{
+    return text.toUcs4().size() <= 2;
+}

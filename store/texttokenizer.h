@@ -24,3 +24,6 @@ bool registerTextTokenizer(const QSqlDatabase &db);
 // wildcards: exactly the texts that contain it for one or two characters,
 // those that hold all its pairs for more. An empty run has no query.
 QString textMatchQuery(const QString &text);
+// Whether textMatchQuery(text) holds exactly the texts that contain text,
+// so that no LIKE need decide among them.
+bool textMatchIsExact(const QString &text);

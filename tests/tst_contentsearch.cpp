@@ -69,12 +69,11 @@ QMap<qint64, Filed> fileWithTexts(const QList<Filed> &documents)
             qWarning() << error;
         byKey.insert(i + 1, documents[i]);
     }
-    WaitingAttachment attachment;
-    QByteArray bytes;
-    QString error;
     QMap<qint64, int> next;
-    while (nextWaitingAttachment(-1, &attachment, &bytes, &error)) {
+    for (qint64 rowId : listWaitingAttachments(storeModule()->path()).rowIds) {
+        const WaitingAttachment attachment = readWaitingAttachment(storeModule()->path(), rowId).attachment;
         const QString text = byKey[attachment.key].texts.at(next[attachment.key]++);
+        QString error;
         if (!recordAttachmentText(attachment, !text.isNull(), text.isNull() ? QStringLiteral("unsupported") : text,
                                   &error)) {
             qWarning() << error;
@@ -285,13 +284,13 @@ void ContentSearchTest::damagedStoreGetsNoText()
     document.attachments << NewAttachment{QStringLiteral("a.txt"), QByteArray("x"), 1};
     QString error;
     QVERIFY2(fileDocument(1, document, &error), qPrintable(error));
-    WaitingAttachment attachment;
-    QByteArray bytes;
-    QVERIFY(nextWaitingAttachment(-1, &attachment, &bytes, &error));
-    QCOMPARE(bytes, QByteArray("x"));
+    const WaitingList waiting = listWaitingAttachments(storeModule()->path());
+    QCOMPARE(waiting.rowIds.size(), 1);
+    const AttachmentRead read = readWaitingAttachment(storeModule()->path(), waiting.rowIds.first());
+    QCOMPARE(read.bytes, QByteArray("x"));
     storeHealth()->markDamaged(QStringLiteral("test"));
     QVERIFY(!storeTakesText());
-    QVERIFY(!recordAttachmentText(attachment, true, QStringLiteral("甲乙"), &error));
+    QVERIFY(!recordAttachmentText(read.attachment, true, QStringLiteral("甲乙"), &error));
     SecondConnection db(folder.dbPath());
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT")).toInt(), 0);
 }
