@@ -1,11 +1,10 @@
 #include "contentindexer.h"
 
-#include "storehealth.h"
+#include "textrecorder.h"
 #include "tinicfgdatamodule.h"
 
 #include <QFileInfo>
 #include <QTimer>
-#include <QtConcurrent>
 
 namespace {
 
@@ -25,21 +24,13 @@ QString outcomeName(ExtractionResult::Outcome outcome)
 
 } // namespace
 
-ContentIndexer::ContentIndexer(QObject *parent) : QObject(parent)
+ContentIndexer::ContentIndexer(QObject *parent) : QObject(parent), recorder(storeModule()->textRecorder())
 {
     job.setTextUndecoded(true);
     connect(&job, &ExtractionJob::finished, this, &ContentIndexer::extracted);
-    connect(&listing, &QFutureWatcher<WaitingList>::finished, this, &ContentIndexer::listed);
-    connect(&reading, &QFutureWatcher<AttachmentRead>::finished, this, &ContentIndexer::attachmentRead);
-    connect(&writing, &QFutureWatcher<TextStep>::finished, this, &ContentIndexer::textWritten);
-}
-
-ContentIndexer::~ContentIndexer()
-{
-    // The pool thread's step ends on its own; the store outlives the window.
-    listing.waitForFinished();
-    reading.waitForFinished();
-    writing.waitForFinished();
+    connect(recorder, &TextRecorder::listed, this, &ContentIndexer::listed);
+    connect(recorder, &TextRecorder::attachmentRead, this, &ContentIndexer::attachmentRead);
+    connect(recorder, &TextRecorder::recorded, this, &ContentIndexer::textWritten);
 }
 
 bool ContentIndexer::isRunning() const
@@ -51,6 +42,9 @@ void ContentIndexer::resume()
 {
     // Something may have been filed: the run in progress lists again.
     listAgain = true;
+    // A run whose step the store's closing cut short has ended.
+    if (running && !job.isRunning() && (!recorder || !recorder->isBusy()))
+        running = false;
     if (!running)
         startNext();
 }
@@ -60,30 +54,27 @@ void ContentIndexer::startNext()
     // Without the helper no attachment is read: all of them wait for it.
     if (!QFileInfo::exists(job.helperProgram()))
         helperMissing = true;
-    if (helperMissing || !storeTakesText()) {
+    if (helperMissing || !recorder || !storeTakesText()) {
         stop(waitingAttachmentCount());
         return;
     }
     running = true;
-    // The text tables of a store that an older version filed into.
-    storeModule()->upgradeStore();
     if (listAgain) {
         listAgain = false;
-        listing.setFuture(QtConcurrent::run(listWaitingAttachments, storeModule()->path()));
+        recorder->listWaiting();
         return;
     }
     if (queue.isEmpty()) {
         stop(waiting);
         return;
     }
-    reading.setFuture(QtConcurrent::run(readWaitingAttachment, storeModule()->path(), queue.takeFirst()));
+    recorder->readAttachment(queue.takeFirst());
 }
 
-void ContentIndexer::listed()
+void ContentIndexer::listed(const WaitingList &list)
 {
-    const WaitingList list = listing.result();
     if (!list.ok) {
-        stepFailed(list);
+        stepFailed();
         return;
     }
     waiting = list.rowIds.size();
@@ -95,11 +86,10 @@ void ContentIndexer::listed()
     startNext();
 }
 
-void ContentIndexer::attachmentRead()
+void ContentIndexer::attachmentRead(const AttachmentRead &read)
 {
-    const AttachmentRead read = reading.result();
     if (!read.ok) {
-        stepFailed(read);
+        stepFailed();
         return;
     }
     if (!read.found) {
@@ -125,27 +115,22 @@ void ContentIndexer::extracted(const ExtractionResult &result)
         stop(waitingAttachmentCount());
         return;
     }
-    if (!storeTakesText()) {
+    if (!recorder || !storeTakesText()) {
         stop(waitingAttachmentCount());
         return;
     }
-    writePause.emplace(storeModule()->check());
-    if (result.outcome == ExtractionResult::Text) {
-        writing.setFuture(QtConcurrent::run(writeAttachmentUtf8, storeHandle(), current, result.utf8));
-    } else {
-        const QString reason = outcomeName(result.outcome) + QStringLiteral(": ") + result.reason;
-        writing.setFuture(QtConcurrent::run(writeAttachmentText, storeHandle(), current, false, reason));
-    }
+    if (result.outcome == ExtractionResult::Text)
+        recorder->recordText(current, true, result.utf8);
+    else
+        recorder->recordText(current, false, (outcomeName(result.outcome) + QStringLiteral(": ") + result.reason).toUtf8());
 }
 
-void ContentIndexer::textWritten()
+void ContentIndexer::textWritten(const TextStep &written)
 {
-    writePause.reset();
-    const TextStep written = writing.result();
     if (!written.ok) {
         // This one waits for the next start; the others for the next look
         // (after a search or a filing), not for the same failure in turn.
-        stepFailed(written);
+        stepFailed();
         return;
     }
     emit waitingChanged(waiting = qMax(0, waiting - 1));
@@ -159,9 +144,7 @@ void ContentIndexer::stop(int waitingCount)
     emit waitingChanged(waitingCount);
 }
 
-void ContentIndexer::stepFailed(const TextStep &step)
+void ContentIndexer::stepFailed()
 {
-    if (step.damaged)
-        storeHealth()->markDamaged(step.error);
     stop(waitingAttachmentCount());
 }

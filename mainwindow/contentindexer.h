@@ -2,20 +2,20 @@
 // Extracts the text of the attachments that wait for it, one at a time, in
 // the helper program (ExtractionJob), and records each outcome in the store:
 // the text, or the reason there is none, so that no attachment is tried
-// again. Reading an attachment and writing its text run in a pool thread
-// (QtConcurrent), so that neither a large attachment nor a long text holds
-// up the window. Links the store and the extractor, which know nothing of
-// each other. The helper is killed when the indexer goes (with the window).
+// again. Reading an attachment and writing its text are the store's text
+// recorder's steps, in its own thread on its own connection, so that neither
+// a large attachment nor a long text holds up the window. Links the store and
+// the extractor, which know nothing of each other. The helper is killed when
+// the indexer goes (with the window).
 
 #include "contenttext.h"
 #include "extractionjob.h"
-#include "storecheck.h"
 
-#include <QFutureWatcher>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 
-#include <optional>
+class TextRecorder;
 
 class ContentIndexer : public QObject
 {
@@ -23,7 +23,6 @@ class ContentIndexer : public QObject
 
 public:
     explicit ContentIndexer(QObject *parent = nullptr);
-    ~ContentIndexer() override;
 
     // Starts on what waits, unless a run is going (which then looks again
     // once it ends); nothing on a store that cannot take text (damaged or
@@ -39,19 +38,15 @@ signals:
 
 private:
     void startNext();
-    void listed();
-    void attachmentRead();
+    void listed(const WaitingList &list);
+    void attachmentRead(const AttachmentRead &read);
     void extracted(const ExtractionResult &result);
-    void textWritten();
+    void textWritten(const TextStep &written);
     void stop(int waitingCount);
-    void stepFailed(const TextStep &step);
+    void stepFailed();
 
     ExtractionJob job;
-    QFutureWatcher<WaitingList> listing;
-    QFutureWatcher<AttachmentRead> reading;
-    QFutureWatcher<TextStep> writing;
-    // The background check waits while a text is written.
-    std::optional<CheckPause> writePause;
+    QPointer<TextRecorder> recorder;
     WaitingAttachment current;
     // What waits, as last listed (a new filing or a search lists again), and
     // what of it this run has still to try.

@@ -7,6 +7,7 @@
 // without a row is waiting for its text.
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 #include <QVector>
 
@@ -29,23 +30,14 @@ bool storeHasTexts();
 // The number of attachments without a text row (every attachment where the
 // store has no text tables); -1 when it cannot be read.
 int waitingAttachmentCount(QString *error = nullptr);
-// Records the text of the attachment, or (hasText false) the reason it has
-// none, in place of any earlier row for its T2 row, on the window's thread
-// (writeAttachmentText with the checks of every write). Only while the
-// attachment is still there as it was read.
-bool recordAttachmentText(const WaitingAttachment &attachment, bool hasText, const QString &textOrReason,
-                          QString *error);
-
-// The extraction's steps for a pool thread, so that reading a large
-// attachment or indexing a long text never holds up the window. Each holds storeGate()
-// for its duration. The reads open a read-only connection of their own to
-// the store file; the write runs on the program's own connection (its
-// SQLite handle), so that it never waits for a read of the window's. None
-// marks the store damaged: the caller does, from damaged.
+// The recorder's steps (textrecorder.h), each on the recorder's own
+// connection db, in its thread. None marks the store damaged: the recorder
+// does, in the window's thread, from damaged.
 struct TextStep
 {
     bool ok = false;
     bool damaged = false;
+    bool yielded = false;   // cut short for the window's work, to be run again
     QString error;
 };
 // Every waiting attachment's row id, ascending, from T2's index alone.
@@ -53,7 +45,7 @@ struct WaitingList : TextStep
 {
     QVector<qint64> rowIds;
 };
-WaitingList listWaitingAttachments(const QString &storePath);
+WaitingList listWaitingAttachments(sqlite3 *db);
 // The attachment of T2 row rowId with its bytes; found false when it is
 // gone or no longer waits.
 struct AttachmentRead : TextStep
@@ -62,13 +54,12 @@ struct AttachmentRead : TextStep
     WaitingAttachment attachment;
     QByteArray bytes;
 };
-AttachmentRead readWaitingAttachment(const QString &storePath, qint64 rowId);
-TextStep writeAttachmentText(sqlite3 *store, const WaitingAttachment &attachment, bool hasText,
-                             const QString &textOrReason);
-// The same with the text as UTF-8, decoded here (invalid bytes replaced).
-TextStep writeAttachmentUtf8(sqlite3 *store, const WaitingAttachment &attachment, const QByteArray &utf8);
-// The program's connection's SQLite handle, for writeAttachmentText.
-sqlite3 *storeHandle();
+AttachmentRead readWaitingAttachment(sqlite3 *db, qint64 rowId);
+// Records the text of the attachment (hasText, textOrReason UTF-8) or the
+// reason it has none, in place of any earlier row for its T2 row, in one
+// transaction; only while the attachment is still there as it was read.
+TextStep writeAttachmentText(sqlite3 *db, const WaitingAttachment &attachment, bool hasText,
+                             const QByteArray &textOrReason);
 
 // For the deletion's transaction, on its query: the text rows of document key.
 bool forgetTexts(QSqlQuery &query, qint64 key, QString *error);
@@ -77,3 +68,8 @@ bool hasStaleTexts();
 // For the check's transaction: text rows whose attachment is gone (deleted
 // or renumbered by another program); *removed, when given, gets their count.
 bool forgetStaleTexts(QSqlQuery &query, QString *error, int *removed = nullptr);
+
+Q_DECLARE_METATYPE(WaitingAttachment)
+Q_DECLARE_METATYPE(WaitingList)
+Q_DECLARE_METATYPE(AttachmentRead)
+Q_DECLARE_METATYPE(TextStep)

@@ -2,13 +2,13 @@
 
 #include "storehealth.h"
 
-#include <QMutexLocker>
-#include <QRecursiveMutex>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QVariant>
 
 #include <sqlite3.h>
+
+#include <atomic>
 
 bool isDamageError(const QSqlError &error)
 {
@@ -83,19 +83,36 @@ sqlite3 *driverHandle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.data());
 }
 
-QRecursiveMutex &storeGate()
+namespace {
+std::atomic<int> holds{0};
+}
+
+BackgroundHold::BackgroundHold()
 {
-    static QRecursiveMutex gate;
-    return gate;
+    ++holds;
+}
+
+BackgroundHold::~BackgroundHold()
+{
+    --holds;
+}
+
+bool BackgroundHold::isHeld()
+{
+    return holds.load() > 0;
 }
 
 bool inTransaction(QSqlDatabase db, QString *error, const std::function<bool()> &work)
 {
-    const QMutexLocker locker(&storeGate());
-    if (!db.transaction()) {
-        noteFailure(db.lastError(), error);
+    const BackgroundHold hold;
+    // A deferred transaction that read first could not write after another
+    // connection's commit (SQLite's snapshot rule in WAL mode).
+    QSqlQuery begin(db);
+    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        noteFailure(begin.lastError(), error);
         return false;
     }
+    begin.finish();
     if (!work()) {
         db.rollback();
         return false;
@@ -110,7 +127,6 @@ bool inTransaction(QSqlDatabase db, QString *error, const std::function<bool()> 
 
 bool inReadTransaction(QSqlDatabase db, QString *error, const std::function<bool()> &work)
 {
-    const QMutexLocker locker(&storeGate());
     if (!db.transaction()) {
         noteFailure(db.lastError(), error);
         return false;

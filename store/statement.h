@@ -12,7 +12,6 @@
 #include <QVariantList>
 #include <functional>
 
-class QRecursiveMutex;
 class QSqlDatabase;
 struct sqlite3;
 
@@ -53,18 +52,29 @@ bool readRows(QSqlQuery &query, const QString &sql, const QVariantList &binds, Q
 // say); false when that cannot be read, with the reason in *error.
 bool tableExists(QSqlQuery &query, const QString &name, bool *exists, QString *error);
 
-// Runs work in one transaction on db: committed when work returns true,
-// rolled back when it returns false or the commit fails.
-// The SQLite connection under a Qt connection, or null.
+// The SQLite connection under a Qt connection, or null; for the thread
+// that owns that connection only.
 sqlite3 *driverHandle(const QSqlDatabase &db);
 
-// Held by every transaction on the program's connection, and by the text
-// extraction's reads and writes in a pool thread (contenttext.h): SQLite
-// would take the pool thread's statements into a transaction of the window's
-// thread on the same connection, and the window's writes wait instead of
-// failing on the pool thread's read lock.
-QRecursiveMutex &storeGate();
+// Held by every transaction on the program's connection and by the actions
+// that read the store whole (CheckPause): the text recorder's work in its
+// thread yields to them at once and waits until none is held, so the window
+// never waits for it.
+class BackgroundHold
+{
+public:
+    BackgroundHold();
+    ~BackgroundHold();
+    BackgroundHold(const BackgroundHold &) = delete;
+    BackgroundHold &operator=(const BackgroundHold &) = delete;
+    // From any thread.
+    static bool isHeld();
+};
 
+// Runs work in one transaction on db, which takes the write lock at once
+// (so that it never has to give up part way for another writer): committed
+// when work returns true, rolled back when it returns false or the commit
+// fails.
 bool inTransaction(QSqlDatabase db, QString *error, const std::function<bool()> &work);
 
 // Runs the reads of work in one read transaction on db, so that they agree

@@ -14,6 +14,8 @@
 // A damaged result goes to storeHealth(); a check that could not run (no
 // file, a lock held elsewhere, stopped) reports nothing.
 
+#include "statement.h"
+
 #include <QDateTime>
 #include <QMetaType>
 #include <QFutureWatcher>
@@ -82,7 +84,8 @@ private:
 
 // Held by every write on the store and by the actions that read it whole: a
 // running check would keep a writer waiting for its lock, and compete for
-// the disk, so it is stopped for their duration and run again after.
+// the disk, so it is stopped for their duration and run again after. The
+// text recorder waits for them too.
 class CheckPause
 {
 public:
@@ -92,5 +95,6 @@ public:
     CheckPause &operator=(const CheckPause &) = delete;
 
 private:
+    BackgroundHold hold;
     QPointer<StoreCheck> check;
 };

@@ -8,8 +8,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMutexLocker>
-#include <QRecursiveMutex>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -50,19 +48,14 @@ TIniCfgDataModule::~TIniCfgDataModule()
 
 bool TIniCfgDataModule::openDatabase(const QString &path)
 {
+    // As at the end: the recorder stops and the log goes back into the file.
+    if (QSqlDatabase::database(connectionName, true).isOpen())
+        closeDatabase();
     storeCheck.abandon();
     wholeCheckTimer.stop();
     storeHealth()->reset();
     storePath = path;
     upgraded = false;
-    {
-        QSqlDatabase old = QSqlDatabase::database(connectionName, true);
-        if (old.isOpen()) {
-            old.close();
-            old = QSqlDatabase();
-            QSqlDatabase::removeDatabase(connectionName);
-        }
-    }
     try {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(driverName, connectionName);
@@ -96,6 +89,7 @@ bool TIniCfgDataModule::openDatabase(const QString &path)
         // A file that another program holds is brought up to date at the first write.
         if (schemaRead)
             upgradeStore();
+        recorder.open(path);
     } catch (...) {
         return false;
     }
@@ -106,13 +100,17 @@ void TIniCfgDataModule::closeDatabase()
 {
     storeCheck.abandon();
     wholeCheckTimer.stop();
+    recorder.close();
     // A connection whose open failed is still registered: unregister it too.
     if (!QSqlDatabase::contains(connectionName))
         return;
-    // Not while a pool thread works on it.
-    const QMutexLocker locker(&storeGate());
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        // The log back into the file, which is then the whole store again;
+        // another program that still has it open keeps it in WAL mode.
+        if (writeAheadLog && moduleQuery)
+            runStatement(*moduleQuery, QStringLiteral("PRAGMA journal_mode=DELETE"), {}, nullptr);
+        writeAheadLog = false;
         if (moduleQuery) {
             moduleQuery->clear();
             delete moduleQuery;
@@ -128,7 +126,6 @@ qint64 TIniCfgDataModule::nextDocumentKey()
     if (!QSqlDatabase::database(connectionName, true).isOpen() || !moduleQuery)
         return -1;
     const CheckPause pause = pauseCheck();
-    const QMutexLocker locker(&storeGate());
     // The largest integer key in use; a crafted file may hold other values too.
     const QString largestKey = QStringLiteral(
         "coalesce((SELECT max(KB02) FROM T1 WHERE typeof(KB02) = 'integer'), 0)");
@@ -151,6 +148,17 @@ qint64 TIniCfgDataModule::nextDocumentKey()
         documentKeyFrom(moduleQuery->value(QStringLiteral("F1")), &key);   // stays -1 unless an integer
     moduleQuery->clear();
     return key;
+}
+
+bool TIniCfgDataModule::useWriteAheadLog()
+{
+    if (!writeAheadLog && moduleQuery && !storeHealth()->isDamaged() && canBeWritten(storePath)) {
+        writeAheadLog = runStatement(*moduleQuery, QStringLiteral("PRAGMA journal_mode=WAL"), {}, nullptr)
+                        && moduleQuery->first()
+                        && moduleQuery->value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+        moduleQuery->clear();
+    }
+    return writeAheadLog;
 }
 
 bool TIniCfgDataModule::isWritable() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storecheck.h"
+#include "textrecorder.h"
 
 #include <QObject>
 #include <QString>
@@ -36,6 +37,13 @@ public:
     // tables is no store and gets none; a store known to be damaged, or a
     // file or folder that cannot be written, is left as it is.
     void upgradeStore();
+    // Switches the store to WAL mode, once, so that the text recorder's
+    // writes on a connection of its own and the window's reads never wait
+    // for each other; closing switches it back, so that the file alone is
+    // the store whenever the program is not running. A store with nothing to
+    // record is never switched, and one that cannot be (a read is under
+    // way, or SQLite cannot run it so) keeps its rollback journal for now.
+    bool useWriteAheadLog();
     // Whether the open store's file and folder can be written.
     bool isWritable() const;
     // The open store's file.
@@ -50,6 +58,8 @@ public:
     // The whole-file check at once (the schedule's own step).
     void startWholeCheck();
     StoreCheck *check() { return &storeCheck; }
+    // The background recording of the attachments' texts, on the open store.
+    TextRecorder *textRecorder() { return &recorder; }
     // Held by every write and by the actions that read the store whole: the
     // running check stops for the pause's lifetime and runs again after.
     CheckPause pauseCheck() { return CheckPause(&storeCheck); }
@@ -67,7 +77,9 @@ private:
     QSqlQuery *moduleQuery = nullptr;
     QString storePath;
     bool upgraded = false;
+    bool writeAheadLog = false;
     StoreCheck storeCheck;
+    TextRecorder recorder;
     QTimer wholeCheckTimer;
 };
 

@@ -5,6 +5,7 @@
 // attachments' bytes.
 
 #include "testmain.h"
+#include "textrecording.h"
 #include "contentindexer.h"
 #include "contenttext.h"
 #include "documentstore.h"
@@ -46,7 +47,7 @@ bool recordText(const MainWindowFixture &fixture, const QString &name, const QSt
     attachment.key = 1;
     attachment.fileName = name;
     QString error;
-    if (recordAttachmentText(attachment, true, text, &error))
+    if (::recordText(attachment, true, text, &error))
         return true;
     qWarning() << error;
     return false;

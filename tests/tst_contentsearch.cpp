@@ -9,6 +9,7 @@
 #include "sqlverify.h"
 #include "storehealth.h"
 #include "testfolder.h"
+#include "textrecording.h"
 #include "texttokenizer.h"
 #include "tinicfgdatamodule.h"
 
@@ -70,11 +71,11 @@ QMap<qint64, Filed> fileWithTexts(const QList<Filed> &documents)
         byKey.insert(i + 1, documents[i]);
     }
     QMap<qint64, int> next;
-    for (qint64 rowId : listWaitingAttachments(storeModule()->path()).rowIds) {
-        const WaitingAttachment attachment = readWaitingAttachment(storeModule()->path(), rowId).attachment;
+    for (qint64 rowId : waitingRowIds()) {
+        const WaitingAttachment attachment = readWaiting(rowId).attachment;
         const QString text = byKey[attachment.key].texts.at(next[attachment.key]++);
         QString error;
-        if (!recordAttachmentText(attachment, !text.isNull(), text.isNull() ? QStringLiteral("unsupported") : text,
+        if (!recordText(attachment, !text.isNull(), text.isNull() ? QStringLiteral("unsupported") : text,
                                   &error)) {
             qWarning() << error;
             break;
@@ -284,13 +285,13 @@ void ContentSearchTest::damagedStoreGetsNoText()
     document.attachments << NewAttachment{QStringLiteral("a.txt"), QByteArray("x"), 1};
     QString error;
     QVERIFY2(fileDocument(1, document, &error), qPrintable(error));
-    const WaitingList waiting = listWaitingAttachments(storeModule()->path());
-    QCOMPARE(waiting.rowIds.size(), 1);
-    const AttachmentRead read = readWaitingAttachment(storeModule()->path(), waiting.rowIds.first());
+    const QVector<qint64> waiting = waitingRowIds();
+    QCOMPARE(waiting.size(), 1);
+    const AttachmentRead read = readWaiting(waiting.first());
     QCOMPARE(read.bytes, QByteArray("x"));
     storeHealth()->markDamaged(QStringLiteral("test"));
     QVERIFY(!storeTakesText());
-    QVERIFY(!recordAttachmentText(read.attachment, true, QStringLiteral("甲乙"), &error));
+    QVERIFY(!recordText(read.attachment, true, QStringLiteral("甲乙"), &error));
     SecondConnection db(folder.dbPath());
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT")).toInt(), 0);
 }

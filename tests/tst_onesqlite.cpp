@@ -19,7 +19,7 @@
 
 namespace {
 
-sqlite3 *driverHandle(const QSqlDatabase &db)
+sqlite3 *handleOf(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
@@ -60,7 +60,7 @@ void OneSqliteTest::init()
 {
     folder = std::make_unique<TestFolder>();
     QVERIFY(openTestStore(folder->dbPath()));
-    db = driverHandle(storeConnection());
+    db = handleOf(storeConnection());
     QVERIFY2(db, "the driver's handle is no sqlite3*");
 }
 

@@ -1,0 +1,209 @@
+#include "textrecorder.h"
+
+#include "rawstatement.h"
+#include "statement.h"
+#include "storehealth.h"
+#include "texttokenizer.h"
+#include "tinicfgdatamodule.h"
+
+#include <QTextCodec>
+
+#include <sqlite3.h>
+
+// The recorder's connection, in the recorder's thread from its first step
+// to its deletion there when the thread ends.
+class TextConnection : public QObject
+{
+    Q_OBJECT
+public:
+    TextConnection(const QString &path, std::shared_ptr<std::atomic_bool> stopping)
+        : path(path), stopping(std::move(stopping))
+    {
+    }
+    ~TextConnection() override { sqlite3_close(db); }
+
+    // Runs step on the connection once no hold is held, again while it
+    // yields to one; a stop ends it as yielded.
+    template<typename Result, typename Step>
+    Result run(Step step)
+    {
+        Result result;
+        do {
+            if (!waitForTurn()) {
+                result = Result();
+                result.yielded = true;
+                return result;
+            }
+            if (!connected(result))
+                return result;
+            result = step(db);
+            // Another program's lock, or a read in the rollback journal's
+            // way: its turn comes a little later.
+            if (result.yielded && !BackgroundHold::isHeld())
+                QThread::msleep(50);
+        } while (result.yielded && !*stopping);
+        return result;
+    }
+
+signals:
+    void listed(const WaitingList &list);
+    void attachmentRead(const AttachmentRead &read);
+    void recorded(const TextStep &step);
+
+private:
+    bool waitForTurn()
+    {
+        while (BackgroundHold::isHeld() && !*stopping)
+            QThread::msleep(5);
+        return !*stopping;
+    }
+
+    bool connected(TextStep &step)
+    {
+        if (db)
+            return true;
+        RawOutcome outcome;
+        db = openRaw(path, false, &outcome);
+        if (!db) {
+            step.error = outcome.reason;
+            return false;
+        }
+        // Busy is to wait for its turn, never to hold up the window.
+        sqlite3_busy_timeout(db, 0);
+        // Large enough that a long text never spills into the file before
+        // its commit, which would lock out the window's reads in the rollback
+        // journal; used only as far as a text needs it.
+        runRaw(db, QStringLiteral("PRAGMA cache_size=-262144"));
+        // A window's write, 备份 or 检查 (or the end) cuts a step short.
+        sqlite3_progress_handler(
+            db, 1000, [](void *flag) { return int(BackgroundHold::isHeld() || *static_cast<std::atomic_bool *>(flag)); },
+            stopping.get());
+        if (!registerTextTokenizer(db)) {
+            step.error = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_close(db);
+            db = nullptr;
+            return false;
+        }
+        return true;
+    }
+
+    const QString path;
+    const std::shared_ptr<std::atomic_bool> stopping;
+    sqlite3 *db = nullptr;
+};
+
+TextRecorder::TextRecorder(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<WaitingAttachment>();
+    qRegisterMetaType<WaitingList>();
+    qRegisterMetaType<AttachmentRead>();
+    qRegisterMetaType<TextStep>();
+    thread.setObjectName(QStringLiteral("text recorder"));
+}
+
+TextRecorder::~TextRecorder()
+{
+    close();
+}
+
+void TextRecorder::open(const QString &path)
+{
+    close();
+    stopping = std::make_shared<std::atomic_bool>(false);
+    connection = new TextConnection(path, stopping);
+    connection->moveToThread(&thread);
+    connect(&thread, &QThread::finished, connection, &QObject::deleteLater);
+    connect(connection, &TextConnection::listed, this, [this](const WaitingList &list) {
+        answered(list);
+        emit listed(list);
+    });
+    connect(connection, &TextConnection::attachmentRead, this, [this](const AttachmentRead &read) {
+        answered(read);
+        emit attachmentRead(read);
+    });
+    connect(connection, &TextConnection::recorded, this, [this](const TextStep &step) {
+        answered(step);
+        emit recorded(step);
+    });
+    thread.start(QThread::LowPriority);
+}
+
+void TextRecorder::close()
+{
+    if (!thread.isRunning())
+        return;
+    *stopping = true;
+    // Nothing it answers now reaches the window.
+    disconnect(connection, nullptr, this, nullptr);
+    thread.quit();
+    thread.wait();
+    busy = false;
+}
+
+template<typename Step>
+void TextRecorder::dispatch(Step step)
+{
+    busy = true;
+    QMetaObject::invokeMethod(connection, [c = connection.data(), step] { step(c); }, Qt::QueuedConnection);
+}
+
+void TextRecorder::answered(const TextStep &step)
+{
+    busy = false;
+    if (step.damaged)
+        storeHealth()->markDamaged(step.error);
+}
+
+void TextRecorder::listWaiting()
+{
+    dispatch([](TextConnection *c) { emit c->listed(c->run<WaitingList>(listWaitingAttachments)); });
+}
+
+void TextRecorder::readAttachment(qint64 rowId)
+{
+    dispatch([rowId](TextConnection *c) {
+        emit c->attachmentRead(c->run<AttachmentRead>([rowId](sqlite3 *db) { return readWaitingAttachment(db, rowId); }));
+    });
+}
+
+void TextRecorder::recordText(const WaitingAttachment &attachment, bool hasText, const QByteArray &textOrReason)
+{
+    // Writing into a damaged store could only spread the damage.
+    if (!storeTakesText()) {
+        TextStep refused;
+        refused.error = storeHealth()->isDamaged() ? storeHealth()->reason() : QStringLiteral("the store cannot be written");
+        busy = true;
+        QMetaObject::invokeMethod(this, [this, refused] {
+            answered(refused);
+            emit recorded(refused);
+        }, Qt::QueuedConnection);
+        return;
+    }
+    // The text tables of a store that an older version filed into.
+    storeModule()->upgradeStore();
+    storeModule()->useWriteAheadLog();
+    dispatch([attachment, hasText, textOrReason](TextConnection *c) {
+        const QByteArray valid = validUtf8(textOrReason);
+        emit c->recorded(c->run<TextStep>([&](sqlite3 *db) {
+            TextStep step = writeAttachmentText(db, attachment, hasText, valid);
+            // The text's pages from the log into the file, without waiting for anyone.
+            if (step.ok)
+                runRaw(db, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+            return step;
+        }));
+    });
+}
+
+QByteArray validUtf8(const QByteArray &bytes)
+{
+    QTextCodec *utf8 = QTextCodec::codecForMib(106);
+    QTextCodec::ConverterState state;
+    constexpr int piece = 1 << 20;
+    for (int from = 0; from < bytes.size(); from += piece)
+        utf8->toUnicode(bytes.constData() + from, qMin(piece, bytes.size() - from), &state);
+    if (state.invalidChars == 0 && state.remainingChars == 0)
+        return bytes;
+    return QString::fromUtf8(bytes).toUtf8();
+}
+
+#include "textrecorder.moc"
