@@ -307,7 +307,7 @@ RowChange updateAbstract(qint64 key, const QString &abstract, QString *error, qi
 
 RowChange deleteDocument(qint64 key, QString *error, qint64 *rows)
 {
-    return changeOneRow(error, rows, [&](qint64 *touched) {
+    const RowChange change = changeOneRow(error, rows, [&](qint64 *touched) {
         QSqlQuery query(storeConnection());
         // Checked prepares keep the database's reason (a missing table, say).
         if (!prepareStatement(query, QStringLiteral("DELETE FROM T1 WHERE KB02 = ") + QString::number(key), error)
@@ -323,4 +323,9 @@ RowChange deleteDocument(qint64 key, QString *error, qint64 *rows)
         query.clear();
         return ok;
     });
+    // In WAL mode the attachments' bytes stay in the file until the log is
+    // copied into it.
+    if (change == RowChange::Done)
+        storeModule()->textRecorder()->emptyLog();
+    return change;
 }

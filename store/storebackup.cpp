@@ -1,6 +1,7 @@
 #include "storebackup.h"
 
 #include "platform.h"
+#include "rawstatement.h"
 #include "storehealth.h"
 #include "tinicfgdatamodule.h"
 
@@ -28,11 +29,12 @@ QString messageOf(sqlite3 *db)
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
 }
 
-bool run(sqlite3 *db, const char *sql, QString *error)
+bool run(sqlite3 *db, const QString &sql, QString *error)
 {
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+    RawOutcome outcome;
+    if (runRaw(db, sql, {}, &outcome))
         return true;
-    *error = messageOf(db);
+    *error = outcome.reason;
     return false;
 }
 
@@ -43,20 +45,16 @@ bool isStoreFile(const QString &name, const QString &storeName)
            || name == storeName + QLatin1String("-wal") || name == storeName + QLatin1String("-shm");
 }
 
-// The first column of each row of sql on db; false with the reason on failure.
-bool column(sqlite3 *db, const char *sql, QStringList *values, int *code, QString *error)
+// The first column of each row of sql on db; false with the reason (and
+// SQLite's code) on failure.
+bool column(sqlite3 *db, const QString &sql, QStringList *values, int *code, QString *error)
 {
-    sqlite3_stmt *statement = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-    if (rc == SQLITE_OK) {
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-            *values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
-    }
-    *code = rc;
-    if (rc != SQLITE_DONE)
-        *error = messageOf(db);
-    sqlite3_finalize(statement);
-    return rc == SQLITE_DONE;
+    RawOutcome outcome;
+    const bool read = runRaw(db, sql, {}, &outcome, [&](sqlite3_stmt *s) { *values << rawText(s, 0); });
+    *code = outcome.code;
+    if (!read)
+        *error = outcome.reason;
+    return read;
 }
 
 // The number of documents and of attachments, where the tables exist.
@@ -69,7 +67,7 @@ bool countRows(sqlite3 *db, QStringList *counts, int *code, QString *error)
     *counts = tables;
     for (const QString &table : tables) {
         QStringList count;
-        if (!column(db, QStringLiteral("SELECT count(*) FROM %1").arg(table).toUtf8().constData(), &count, code, error))
+        if (!column(db, QStringLiteral("SELECT count(*) FROM %1").arg(table), &count, code, error))
             return false;
         *counts << count;
     }
@@ -84,7 +82,7 @@ BackupResult verifyCopy(sqlite3 *source, sqlite3 *copy, QString *why)
     int code = SQLITE_OK;
     if (!countRows(source, &sourceCounts, &code, why))
         return isDamageCode(code) ? BackupResult::Damaged : BackupResult::Failed;
-    if (!column(copy, "PRAGMA quick_check", &check, &code, why))
+    if (!column(copy, QStringLiteral("PRAGMA quick_check"), &check, &code, why))
         return isDamageCode(code) ? BackupResult::Damaged : BackupResult::Failed;
     if (check != QStringList{QStringLiteral("ok")}) {
         *why = check.mid(0, 10).join(QLatin1Char('\n'));
@@ -147,7 +145,8 @@ BackupResult backupStoreFile(const QString &storePath, const QString &target, co
         // The read lock held from here to the end keeps every step on the
         // same state of the store; without it a change elsewhere would
         // restart the copy, or, between steps, leave it a mix of two states.
-        reading = run(source, "BEGIN", &why) && run(source, "SELECT count(*) FROM sqlite_master", &why);
+        reading = run(source, QStringLiteral("BEGIN"), &why)
+                  && run(source, QStringLiteral("SELECT count(*) FROM sqlite_master"), &why);
         if (reading && sqlite3_open_v2(target.toUtf8().constData(), &copy,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
             why = messageOf(copy);
@@ -157,13 +156,8 @@ BackupResult backupStoreFile(const QString &storePath, const QString &target, co
 
     if (backup) {
         qint64 pageBytes = 4096;
-        {
-            sqlite3_stmt *statement = nullptr;
-            if (sqlite3_prepare_v2(source, "PRAGMA page_size", -1, &statement, nullptr) == SQLITE_OK
-                && sqlite3_step(statement) == SQLITE_ROW)
-                pageBytes = qMax<qint64>(512, sqlite3_column_int64(statement, 0));
-            sqlite3_finalize(statement);
-        }
+        runRaw(source, QStringLiteral("PRAGMA page_size"), {}, nullptr,
+               [&](sqlite3_stmt *s) { pageBytes = qMax<qint64>(512, sqlite3_column_int64(s, 0)); });
         const int pagesPerStep = int(qMax<qint64>(1, bytesPerStep / pageBytes));
         for (;;) {
             const int rc = sqlite3_backup_step(backup, pagesPerStep);
@@ -190,6 +184,10 @@ BackupResult backupStoreFile(const QString &storePath, const QString &target, co
             why = messageOf(copy);
             result = BackupResult::Failed;
         }
+        // A store in WAL mode gives its copy that mode too: the copy, a file
+        // on its own, is to open anywhere, read-only media included.
+        if (result == BackupResult::Done && !run(copy, QStringLiteral("PRAGMA journal_mode=DELETE"), &why))
+            result = BackupResult::Failed;
         if (result == BackupResult::Done)
             result = verifyCopy(source, copy, &why);
     }

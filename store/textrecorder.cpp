@@ -7,6 +7,7 @@
 #include "tinicfgdatamodule.h"
 
 #include <QTextCodec>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -43,6 +44,19 @@ public:
                 QThread::msleep(50);
         } while (result.yielded && !*stopping);
         return result;
+    }
+
+    void emptyLog(int triesLeft)
+    {
+        TextStep step;
+        if (*stopping || !waitForTurn() || !connected(step))
+            return;
+        int logFrames = 0;
+        int copied = 0;
+        // Busy while a read of an older state, or a write, is under way.
+        if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copied) == SQLITE_BUSY
+            && triesLeft > 0)
+            QTimer::singleShot(200, this, [this, triesLeft] { emptyLog(triesLeft - 1); });
     }
 
 signals:
@@ -192,6 +206,12 @@ void TextRecorder::recordText(const WaitingAttachment &attachment, bool hasText,
             return step;
         }));
     });
+}
+
+void TextRecorder::emptyLog()
+{
+    if (connection)
+        QMetaObject::invokeMethod(connection, [c = connection.data()] { c->emptyLog(150); }, Qt::QueuedConnection);
 }
 
 QByteArray validUtf8(const QByteArray &bytes)

@@ -40,6 +40,11 @@ public:
     // The text (UTF-8, made valid here) or, with hasText false, the reason
     // there is none. The store gets the newer tables first, if it lacks them.
     void recordText(const WaitingAttachment &attachment, bool hasText, const QByteArray &textOrReason);
+    // Empties the store's WAL log into the file, as soon as no read of an
+    // older state of the store is in its way (tried again for a while), so
+    // that a deleted attachment's bytes leave the folder's files. Nothing
+    // is answered.
+    void emptyLog();
     // Whether a step was asked for and not yet answered.
     bool isBusy() const { return busy; }
 

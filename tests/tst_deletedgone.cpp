@@ -3,6 +3,7 @@
 #include "documentstore.h"
 #include "filedocument.h"
 #include "testfolder.h"
+#include "textrecording.h"
 #include "tinicfgdatamodule.h"
 
 #include <QFile>
@@ -61,6 +62,7 @@ class DeletedGoneTest : public QObject
 private slots:
     void cleanup() { closeTestStore(); }
     void deletedAttachmentLeavesTheFile();
+    void deletedAttachmentLeavesTheFilesWhileTheProgramRuns();
 };
 
 void DeletedGoneTest::deletedAttachmentLeavesTheFile()
@@ -92,6 +94,38 @@ void DeletedGoneTest::deletedAttachmentLeavesTheFile()
     QVERIFY(!containsRunOf(readAll(folder.dbPath()), secret));
     QVERIFY(!QFile::exists(folder.dbPath() + QStringLiteral("-journal")));
 
+    SecondConnection db(folder.dbPath());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T2")).toInt(), 1);
+    QCOMPARE(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+// In WAL mode, which the store is in while texts are recorded: the bytes
+// leave the file and its log soon after the deletion, with the store open.
+void DeletedGoneTest::deletedAttachmentLeavesTheFilesWhileTheProgramRuns()
+{
+    TestFolder folder;
+    QVERIFY(openTestStore(folder.dbPath()));
+    const QByteArray secret = randomBytes(8 * 1024 * 1024, 78);
+    QString error;
+    const NewDocument kept{QStringLiteral("保留"), QString(), QDate(2010, 1, 1),
+                           {NewAttachment{QStringLiteral("keep.txt"), QByteArray("甲乙"), 6}}};
+    const qint64 keptKey = storeModule()->nextDocumentKey();
+    QVERIFY2(fileDocument(keptKey, kept, &error), qPrintable(error));
+    // A text recorded switches the store to WAL mode.
+    const QVector<qint64> waiting = waitingRowIds();
+    QCOMPARE(waiting.size(), 1);
+    QVERIFY2(recordText(readWaiting(waiting.first()).attachment, true, QStringLiteral("甲乙"), &error), qPrintable(error));
+    QVERIFY(QFile::exists(folder.dbPath() + QStringLiteral("-wal")));
+
+    const qint64 key = storeModule()->nextDocumentKey();
+    QVERIFY2(fileDocument(key, {QStringLiteral("删除"), QString(), QDate(2011, 1, 1),
+                                {NewAttachment{QStringLiteral("secret.bin"), secret, secret.size()}}},
+                          &error),
+             qPrintable(error));
+    QVERIFY(containsRunOf(readAll(folder.dbPath()) + readAll(folder.dbPath() + QStringLiteral("-wal")), secret));
+    QVERIFY2(deleteDocument(key, &error) == RowChange::Done, qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder.dbPath() + QStringLiteral("-wal")).size() == 0, 10000);
+    QVERIFY(!containsRunOf(readAll(folder.dbPath()), secret));
     SecondConnection db(folder.dbPath());
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T2")).toInt(), 1);
     QCOMPARE(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));

@@ -3,8 +3,10 @@
 // statements.
 
 #include "documentstore.h"
+#include "filedocument.h"
 #include "sqlverify.h"
 #include "testfolder.h"
+#include "textrecording.h"
 #include "tinicfgdatamodule.h"
 
 #include <QDateTime>
@@ -28,6 +30,7 @@ private slots:
     void failedIncrementGivesNoKey();
     void failedOpenGivesNoKey();
     void deletingTheModuleClosesTheConnection();
+    void writeAheadLogOnlyWhileTextsAreRecorded();
     void columnPositionsMatchTheStatements_data();
     void columnPositionsMatchTheStatements();
 };
@@ -228,6 +231,32 @@ void StoreTest::columnPositionsMatchTheStatements()
     const QSqlRecord record = query.record();
     QCOMPARE(record.count(), attachments ? int(AttachmentColumnCount) : int(DocumentColumnCount));
     QCOMPARE(record.fieldName(position), name);
+}
+
+// The store is a file on its own whenever the program is not recording
+// texts: opening leaves its journal mode, and closing takes it back from WAL.
+void StoreTest::writeAheadLogOnlyWhileTextsAreRecorded()
+{
+    TestFolder folder;
+    const auto versions = [&] { return contentOf(folder.dbPath()).mid(18, 2); };
+    QVERIFY(openTestStore(folder.dbPath()));
+    QString error;
+    QVERIFY2(fileDocument(1, {QStringLiteral("文档"), QString(), QDate(2020, 1, 1),
+                              {NewAttachment{QStringLiteral("a.txt"), QByteArray("甲乙"), 6}}},
+                          &error),
+             qPrintable(error));
+    QCOMPARE(versions(), QByteArray("\x01\x01"));
+    const QVector<qint64> waiting = waitingRowIds();
+    QCOMPARE(waiting.size(), 1);
+    QVERIFY2(recordText(readWaiting(waiting.first()).attachment, true, QStringLiteral("甲乙"), &error), qPrintable(error));
+    QCOMPARE(versions(), QByteArray("\x02\x02"));
+    QVERIFY(QFile::exists(folder.dbPath() + QStringLiteral("-wal")));
+    closeTestStore();
+    QCOMPARE(versions(), QByteArray("\x01\x01"));
+    QVERIFY(!QFile::exists(folder.dbPath() + QStringLiteral("-wal")));
+    QVERIFY(!QFile::exists(folder.dbPath() + QStringLiteral("-shm")));
+    SecondConnection db(folder.dbPath());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT CONTENT FROM ATTACHMENT_TEXT")).toString(), QStringLiteral("甲乙"));
 }
 
 QTEST_GUILESS_MAIN(StoreTest)

@@ -41,9 +41,9 @@ QString attachmentName(qint64 key, int index)
 
 // The second process: files count documents of two attachments each and
 // deletes every fourth but one again, printing each key once it is stored.
-int fileDocumentsChild(const QString &dbPath, int count)
+int fileDocumentsChild(const QString &dbPath, int count, bool writeAheadLog)
 {
-    if (!openTestStore(dbPath))
+    if (!openTestStore(dbPath) || (writeAheadLog && !storeModule()->useWriteAheadLog()))
         return 2;
     QTextStream out(stdout);
     for (int n = 1; n <= count; ++n) {
@@ -144,6 +144,7 @@ class WholeBackupTest : public QObject
     Q_OBJECT
 private slots:
     void cleanup() { closeTestStore(); }
+    void wholeWhileAnotherProcessFilesAndDeletes_data();
     void wholeWhileAnotherProcessFilesAndDeletes();
     void fromTheMenuAndUsableAsTheOriginal();
     void unfinishedBackupLeavesNothing_data();
@@ -154,8 +155,17 @@ private slots:
     void leftoversOfEarlierAttemptsRemoved();
 };
 
+void WholeBackupTest::wholeWhileAnotherProcessFilesAndDeletes_data()
+{
+    QTest::addColumn<bool>("writeAheadLog");
+    QTest::newRow("rollback journal") << false;
+    // As while texts are recorded.
+    QTest::newRow("WAL") << true;
+}
+
 void WholeBackupTest::wholeWhileAnotherProcessFilesAndDeletes()
 {
+    QFETCH(bool, writeAheadLog);
     TestFolder program;
     QVERIFY(writeProgramFiles(program.path()));
     QTemporaryDir backups;
@@ -166,7 +176,8 @@ void WholeBackupTest::wholeWhileAnotherProcessFilesAndDeletes()
     writer.setProcessChannelMode(QProcess::SeparateChannels);
     writer.setReadChannel(QProcess::StandardOutput);
     writer.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--file-documents"), program.dbPath(), QString::number(count)});
+                 {QStringLiteral("--file-documents"), program.dbPath(), QString::number(count),
+                  writeAheadLog ? QStringLiteral("wal") : QString()});
     QVERIFY(writer.waitForStarted());
     QVERIFY(writer.waitForReadyRead(60000));   // the first document is stored
 
@@ -184,6 +195,9 @@ void WholeBackupTest::wholeWhileAnotherProcessFilesAndDeletes()
         int documents = 0;
         const QString problem = wholenessProblem(copy, &documents);
         QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("copy %1: %2").arg(copies).arg(problem)));
+        // A file on its own, whatever mode the store runs in: the header's
+        // read and write versions say rollback journal.
+        QCOMPARE(contentOf(QDir(copy).filePath(QStringLiteral("shuju.db3"))).mid(18, 2), QByteArray("\x01\x01"));
         // Every fourth document but one is deleted again: at most a third are gone.
         QVERIFY2(documents >= filedBefore - filedBefore / 3 - 1, qPrintable(QString::number(documents)));
         if (!running)
@@ -442,11 +456,11 @@ void WholeBackupTest::leftoversOfEarlierAttemptsRemoved()
 
 int main(int argc, char *argv[])
 {
-    if (argc == 4 && qstrcmp(argv[1], "--file-documents") == 0) {
+    if (argc == 5 && qstrcmp(argv[1], "--file-documents") == 0) {
         QCoreApplication app(argc, argv);
         // arguments(), not argv: on Windows argv is in the ANSI code page.
         const QStringList args = QCoreApplication::arguments();
-        return fileDocumentsChild(args.at(2), args.at(3).toInt());
+        return fileDocumentsChild(args.at(2), args.at(3).toInt(), args.at(4) == QLatin1String("wal"));
     }
     if (argc == 4 && qstrcmp(argv[1], "--backup-and-die") == 0) {
         QCoreApplication app(argc, argv);
