@@ -1,12 +1,15 @@
 #include "platform.h"
 
+#include <QDir>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QStringList>
 
 #ifdef Q_OS_WIN
 #include <io.h>
+#include <windows.h>
 #else
+#include <QStorageInfo>
 #include <QFile>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,5 +124,24 @@ bool isMarkedExecutable(const QFileInfo &file)
     return false;
 #else
     return file.permissions() & (QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+#endif
+}
+
+bool isOnNetworkShare(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+#ifdef Q_OS_WIN
+    const QString native = QDir::toNativeSeparators(absolute);
+    if (native.startsWith(QLatin1String("\\\\")))
+        return true;
+    const QString root = native.left(3);   // "C:\"
+    return GetDriveTypeW(reinterpret_cast<const wchar_t *>(root.utf16())) == DRIVE_REMOTE;
+#else
+    static const QStringList remote = {
+        QStringLiteral("nfs"),  QStringLiteral("nfs4"), QStringLiteral("cifs"),      QStringLiteral("smb3"),
+        QStringLiteral("smbfs"), QStringLiteral("9p"),  QStringLiteral("afs"),       QStringLiteral("ceph"),
+        QStringLiteral("glusterfs"), QStringLiteral("fuse.sshfs"), QStringLiteral("davfs")};
+    const QStorageInfo storage(QFileInfo(absolute).absolutePath());
+    return remote.contains(QString::fromLatin1(storage.fileSystemType()));
 #endif
 }

@@ -28,6 +28,10 @@ bool isCreatableFileName(const QString &fileName);
 bool fitsFileNameLimit(const QString &fileName);
 // How the file system compares names.
 Qt::CaseSensitivity fileNameCase();
+// Whether path lies on a network share (Windows: a UNC path or a network
+// drive; elsewhere NFS, SMB and their like), where SQLite's WAL mode, which
+// shares memory between the connections to a file, is not safe.
+bool isOnNetworkShare(const QString &path);
 
 // Puts the file's data on the disk (false when the system says it failed).
 bool syncToDisk(QFileDevice &file);

@@ -1,5 +1,6 @@
 #include "tinicfgdatamodule.h"
 
+#include "platform.h"
 #include "statement.h"
 #include "storefile.h"
 #include "storehealth.h"
@@ -152,7 +153,8 @@ qint64 TIniCfgDataModule::nextDocumentKey()
 
 bool TIniCfgDataModule::useWriteAheadLog()
 {
-    if (!writeAheadLog && moduleQuery && !storeHealth()->isDamaged() && canBeWritten(storePath)) {
+    if (!writeAheadLog && moduleQuery && !storeHealth()->isDamaged() && canBeWritten(storePath)
+        && !isOnNetworkShare(storePath)) {
         writeAheadLog = runStatement(*moduleQuery, QStringLiteral("PRAGMA journal_mode=WAL"), {}, nullptr)
                         && moduleQuery->first()
                         && moduleQuery->value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;

@@ -42,7 +42,8 @@ public:
     // for each other; closing switches it back, so that the file alone is
     // the store whenever the program is not running. A store with nothing to
     // record is never switched, and one that cannot be (a read is under
-    // way, or SQLite cannot run it so) keeps its rollback journal for now.
+    // way, or SQLite cannot run it so) keeps its rollback journal for now;
+    // one on a network share keeps it always.
     bool useWriteAheadLog();
     // Whether the open store's file and folder can be written.
     bool isWritable() const;

@@ -4,6 +4,7 @@
 
 #include "documentstore.h"
 #include "filedocument.h"
+#include "platform.h"
 #include "sqlverify.h"
 #include "testfolder.h"
 #include "textrecording.h"
@@ -257,6 +258,13 @@ void StoreTest::writeAheadLogOnlyWhileTextsAreRecorded()
     QVERIFY(!QFile::exists(folder.dbPath() + QStringLiteral("-shm")));
     SecondConnection db(folder.dbPath());
     QCOMPARE(db.scalar(QStringLiteral("SELECT CONTENT FROM ATTACHMENT_TEXT")).toString(), QStringLiteral("甲乙"));
+
+    // Not on a network share, where connections cannot share the log's memory.
+    QVERIFY(!isOnNetworkShare(folder.dbPath()));
+#ifdef Q_OS_WIN
+    QVERIFY(isOnNetworkShare(QStringLiteral("\\\\server\\share\\shuju.db3")));
+    QVERIFY(isOnNetworkShare(QStringLiteral("//server/share/shuju.db3")));
+#endif
 }
 
 QTEST_GUILESS_MAIN(StoreTest)
