@@ -8,7 +8,9 @@
 #include "documentstore.h"
 #include "extractfiles.h"
 #include "filedocument.h"
+#include "rawstatement.h"
 #include "storefile.h"
+#include "texttokenizer.h"
 #include "tinicfgdatamodule.h"
 
 #include <QCryptographicHash>
@@ -25,6 +27,8 @@
 #include <QVector>
 
 #include <cstdio>
+
+#include <sqlite3.h>
 
 namespace bench {
 
@@ -321,30 +325,26 @@ ContentStore contentStore(const QString &root, int documents, const QString &sql
     const double filedS = clock.elapsed() / 1000.0;
     const qint64 sizeBefore = QFileInfo(path).size();
 
-    // The texts as the indexer writes them (writeAttachmentText): the text
-    // row of the T2 row, then its terms into the index, one attachment to a
-    // transaction, on the program's connection with its tokenizer. A UTF-8
-    // .txt attachment's extracted text is its own bytes. Without the count of
-    // waiting attachments the indexer makes after each, which reads all of
-    // T2's index and would make this quadratic.
+    // The texts as the recorder writes them (writeAttachmentText, on a
+    // connection of its own with the tokenizer): the text row of the T2 row,
+    // then its parts and their terms into the index, one attachment to a
+    // transaction. A UTF-8 .txt attachment's extracted text is its own
+    // bytes. Without the count of waiting attachments the indexer makes after
+    // each, which reads all of T2's index and would make this quadratic.
     {
-        QSqlDatabase db = storeConnection();
-        QSqlQuery row(db), indexed(db);
-        if (!row.prepare(QStringLiteral(
-                "INSERT INTO ATTACHMENT_TEXT (T2ROWID, KB02, WENJIANMING, STATUS, REASON, CONTENT)"
-                " SELECT rowid, KB02, WENJIANMING, 'text', NULL, CAST(SHUJU AS TEXT) FROM T2 WHERE rowid = ?"))
-            || !indexed.prepare(QStringLiteral(
-                "INSERT INTO ATTACHMENT_TEXT_FTS (rowid, CONTENT) SELECT T2ROWID, CONTENT"
-                " FROM ATTACHMENT_TEXT WHERE T2ROWID = ? AND CONTENT IS NOT NULL")))
-            die(QStringLiteral("the text statements do not fit the store: %1 %2")
-                    .arg(row.lastError().text(), indexed.lastError().text()));
+        RawOutcome outcome;
+        ::sqlite3 *db = openRaw(path, false, &outcome);
+        if (!db || !registerTextTokenizer(db))
+            die(QStringLiteral("no connection for the texts: ") + outcome.reason);
         for (int rowId = 1; rowId <= documents; ++rowId) {
-            row.bindValue(0, rowId);
-            indexed.bindValue(0, rowId);
-            if (!db.transaction() || !row.exec() || !indexed.exec() || !db.commit())
-                die(QStringLiteral("recording text %1 failed: %2 %3").arg(rowId).arg(row.lastError().text(),
-                                                                               indexed.lastError().text()));
+            const AttachmentRead read = readWaitingAttachment(db, rowId);
+            const TextStep written = read.ok && read.found
+                                         ? writeAttachmentText(db, read.attachment, true, read.bytes)
+                                         : TextStep{false, false, false, read.error};
+            if (!written.ok)
+                die(QStringLiteral("recording text %1 failed: %2").arg(rowId).arg(written.error));
         }
+        sqlite3_close(db);
     }
     if (waitingAttachmentCount(&error) != 0)
         die(QStringLiteral("attachments still wait for their text: ") + error);

@@ -14,7 +14,7 @@ namespace bench {
 
 // Raised whenever what is generated changes: a store or PDF of another
 // format is made again.
-constexpr int contentFormat = 2;
+constexpr int contentFormat = 3;
 constexpr quint64 contentSeed = 20260101;
 constexpr int contentTextBytes = 10240;   // UTF-8 per attachment, about
 

@@ -126,7 +126,8 @@ void writeContentReport(const QString &path, const ContentRun &run)
     const double after = meta.value(QStringLiteral("store_after")).toDouble();
     double indexBytes = 0, tableBytes = 0;
     for (auto it = meta.begin(); it != meta.end(); ++it) {
-        if (it.key().startsWith(QStringLiteral("bytes:ATTACHMENT_TEXT_FTS")))
+        if (it.key().startsWith(QStringLiteral("bytes:ATTACHMENT_TEXT_INDEX"))
+            || it.key().startsWith(QStringLiteral("bytes:ATTACHMENT_TEXT_PART")))
             indexBytes += it.value().toDouble();
         else if (it.key().startsWith(QStringLiteral("bytes:ATTACHMENT_TEXT")))
             tableBytes += it.value().toDouble();

@@ -397,7 +397,7 @@ AttachmentCheckReport checkAllAttachments(const std::function<bool(qint64, qint6
             for (qint64 key : stale)
                 ok = ok && runStatement(query, clear, {key, key, key}, &report.error);
             // Texts of attachments that an older copy deleted.
-            return ok && forgetStaleTexts(query, &report.error);
+            return ok && forgetStaleTexts(&report.error);
         });
         if (!written)
             return failed();

@@ -1,10 +1,80 @@
 #include "contentmatch.h"
 
+#include "documentstore.h"
 #include "statement.h"
+#include "textindex.h"
+#include "texttokenizer.h"
 #include "tinicfgdatamodule.h"
 
 #include <QSqlQuery>
 #include <QVariant>
+
+namespace {
+
+// The runs of characters between LIKE's wildcards, each of which a text
+// that the pattern matches must contain.
+QStringList literalRuns(const QString &fragment)
+{
+    QStringList runs;
+    QString run;
+    for (const QChar c : fragment) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_')) {
+            if (!run.isEmpty())
+                runs << run;
+            run.clear();
+        } else {
+            run += c;
+        }
+    }
+    if (!run.isEmpty())
+        runs << run;
+    return runs;
+}
+
+// A run's first characters that lie within one part wherever the run stands.
+QString withinOnePart(const QString &run)
+{
+    const QVector<uint> characters = run.toUcs4();
+    return QString::fromUcs4(characters.constData(), qMin(characters.size(), partOverlap + 1));
+}
+
+} // namespace
+
+void addContentPattern(SearchConditions &conditions, const QString &fragment)
+{
+    const QString pattern = QLatin1Char('%') + fragment + QLatin1Char('%');
+    auto placeholder = [&](const QString &value) {
+        conditions.patterns << value;
+        return QStringLiteral(":P%1").arg(conditions.patterns.size() - 1);
+    };
+    auto partsMatching = [&](const QString &run) {
+        return QStringLiteral("(SELECT rowid FROM ATTACHMENT_TEXT_INDEX WHERE ATTACHMENT_TEXT_INDEX MATCH %1)")
+            .arg(placeholder(textMatchQuery(withinOnePart(run))));
+    };
+    QString sql = QStringLiteral(" AND ([T1].[ZHAIYAO] LIKE %1 OR [T1].[KB02] IN ").arg(placeholder(pattern));
+    const QStringList runs = literalRuns(fragment);
+    if (runs.isEmpty()) {
+        sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT WHERE CONTENT LIKE %1)").arg(placeholder(pattern));
+    } else {
+        if (runs == QStringList{fragment} && textMatchIsExact(fragment)) {
+            // The index alone: the keys from the parts, never the texts.
+            sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT_PART WHERE PART IN %1)").arg(partsMatching(fragment));
+        } else {
+            // The texts that have a part holding each run's pairs; each one is read.
+            QString candidates;
+            for (const QString &run : runs)
+                candidates += QStringLiteral(" AND T2ROWID IN (SELECT T2ROWID FROM ATTACHMENT_TEXT_PART WHERE PART IN %1)")
+                                  .arg(partsMatching(run));
+            sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT WHERE CONTENT LIKE %1%2)")
+                       .arg(placeholder(pattern), candidates);
+        }
+        // Texts that an earlier version indexed whole, until they have their parts.
+        sql += QStringLiteral(" OR [T1].[KB02] IN (SELECT X.KB02 FROM ATTACHMENT_TEXT_UNINDEXED U"
+                              " JOIN ATTACHMENT_TEXT X ON X.T2ROWID = U.T2ROWID WHERE X.CONTENT LIKE %1)")
+                   .arg(placeholder(pattern));
+    }
+    conditions.sql += sql + QStringLiteral(") ");
+}
 
 bool attachmentsHoldingFragments(qint64 key, const QStringList &fragments, QHash<qint64, QStringList> *held,
                                  QString *error)

@@ -1,12 +1,22 @@
 #pragma once
 
-// Which of one document's attachments hold the abstract fragments of a
-// search in the contents, read from their recorded text (ATTACHMENT_TEXT),
-// never from their bytes.
+// The abstract fragments of a search in the contents: the condition that
+// finds them in the attachments' recorded texts (ATTACHMENT_TEXT) through
+// their index, and which of one document's attachments hold them, never
+// read from the attachments' bytes.
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
+
+struct SearchConditions;
+
+// Adds the condition for fragment in the abstract, by the abstract's LIKE,
+// or in the text of one of the document's attachments, by the same LIKE.
+// The index alone answers a fragment of one or two characters without
+// wildcards; for any other it narrows the texts to those that hold the
+// pairs of every literal run, and LIKE on the text decides.
+void addContentPattern(SearchConditions &conditions, const QString &fragment);
 
 // The fragments are those of the search (abstractFragments, documentstore.h).
 

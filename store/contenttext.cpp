@@ -3,6 +3,7 @@
 #include "rawstatement.h"
 #include "statement.h"
 #include "storehealth.h"
+#include "textindex.h"
 #include "tinicfgdatamodule.h"
 
 #include <QSqlDatabase>
@@ -23,26 +24,6 @@ const char waitingListSql[] = "SELECT T2.rowid FROM T2 WHERE %1";
 
 // A text row whose attachment is gone.
 const char staleCondition[] = "NOT EXISTS (SELECT 1 FROM T2 WHERE T2.rowid = X.T2ROWID AND T2.KB02 = X.KB02)";
-
-// Deleting text rows: first their terms from the index, which needs the
-// text it indexed to remove it, then the rows.
-QString dropIndexedSql(const QString &condition)
-{
-    return QStringLiteral("INSERT INTO ATTACHMENT_TEXT_FTS (ATTACHMENT_TEXT_FTS, rowid, CONTENT)"
-                          " SELECT 'delete', T2ROWID, CONTENT FROM ATTACHMENT_TEXT AS X"
-                          " WHERE CONTENT IS NOT NULL AND (%1)").arg(condition);
-}
-
-QString dropRowsSql(const QString &condition)
-{
-    return QStringLiteral("DELETE FROM ATTACHMENT_TEXT AS X WHERE %1").arg(condition);
-}
-
-bool dropTexts(QSqlQuery &query, const QString &condition, const QVariantList &values, QString *error)
-{
-    return runStatement(query, dropIndexedSql(condition), values, error)
-           && runStatement(query, dropRowsSql(condition), values, error);
-}
 
 // The step's failure from the runner's outcome.
 bool failed(TextStep &step, const RawOutcome &outcome)
@@ -65,9 +46,10 @@ bool storeHasTexts()
     QSqlQuery query(storeConnection());
     int found = 0;
     return readRows(query, QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name IN"
-                                          " ('ATTACHMENT_TEXT', 'ATTACHMENT_TEXT_FTS', 'ATTACHMENT_TEXT_KEYS')"),
+                                          " ('ATTACHMENT_TEXT', 'ATTACHMENT_TEXT_PART', 'ATTACHMENT_TEXT_PARTS',"
+                                          " 'ATTACHMENT_TEXT_INDEX', 'ATTACHMENT_TEXT_UNINDEXED')"),
                     {}, nullptr, [&](QSqlQuery &row) { found = row.value(0).toInt(); })
-           && found == 3;
+           && found == 5;
 }
 
 int waitingAttachmentCount(QString *error)
@@ -110,30 +92,34 @@ AttachmentRead readWaitingAttachment(sqlite3 *db, qint64 rowId)
     return read;
 }
 
+TextStep indexNextWaitingText(sqlite3 *db, int *left)
+{
+    TextStep step;
+    RawOutcome outcome;
+    step.ok = indexNextUnindexedText(db, left, &outcome) || failed(step, outcome);
+    return step;
+}
+
 TextStep writeAttachmentText(sqlite3 *db, const WaitingAttachment &attachment, bool hasText,
                              const QByteArray &textOrReason)
 {
     TextStep step;
     RawOutcome outcome;
-    const QString own = QStringLiteral("T2ROWID = ?");
-    const QVariantList row{attachment.rowId};
+    bool stored = false;
     // Only while the attachment is there as it was read.
     step.ok = (runRaw(db, QStringLiteral("BEGIN IMMEDIATE"), {}, &outcome)
-               && runRaw(db, dropIndexedSql(own), row, &outcome)
-               && runRaw(db, dropRowsSql(own), row, &outcome)
+               && dropTexts(db, QStringLiteral("T2ROWID = ?"), {attachment.rowId}, &outcome)
                && runRaw(db, QStringLiteral(
                       "INSERT INTO ATTACHMENT_TEXT (T2ROWID, KB02, WENJIANMING, STATUS, REASON, CONTENT)"
                       " SELECT ?, ?, ?, ?, ?, ? WHERE EXISTS"
-                      " (SELECT 1 FROM T2 WHERE rowid = ? AND KB02 = ? AND WENJIANMING IS ?)"),
+                      " (SELECT 1 FROM T2 WHERE rowid = ? AND KB02 = ? AND WENJIANMING IS ?) RETURNING T2ROWID"),
                       {attachment.rowId, attachment.key, attachment.fileName,
                        hasText ? QStringLiteral("text") : QStringLiteral("none"),
                        hasText ? QVariant() : QVariant(textOrReason),
                        hasText ? QVariant(textOrReason) : QVariant(),
                        attachment.rowId, attachment.key, attachment.fileName},
-                      &outcome)
-               && runRaw(db, QStringLiteral("INSERT INTO ATTACHMENT_TEXT_FTS (rowid, CONTENT) SELECT T2ROWID, CONTENT"
-                                            " FROM ATTACHMENT_TEXT WHERE T2ROWID = ? AND CONTENT IS NOT NULL"),
-                         row, &outcome)
+                      &outcome, [&](sqlite3_stmt *) { stored = true; })
+               && (!stored || !hasText || indexText(db, attachment.rowId, attachment.key, textOrReason, &outcome))
                && runRaw(db, QStringLiteral("COMMIT"), {}, &outcome))
               || failed(step, outcome);
     if (!step.ok)
@@ -141,9 +127,13 @@ TextStep writeAttachmentText(sqlite3 *db, const WaitingAttachment &attachment, b
     return step;
 }
 
-bool forgetTexts(QSqlQuery &query, qint64 key, QString *error)
+bool forgetTexts(qint64 key, QString *error)
 {
-    return dropTexts(query, QStringLiteral("KB02 = ?"), {key}, error);
+    RawOutcome outcome;
+    if (dropTexts(driverHandle(storeConnection()), QStringLiteral("KB02 = ?"), {key}, &outcome))
+        return true;
+    noteRawFailure(outcome, error);
+    return false;
 }
 
 bool hasStaleTexts()
@@ -155,10 +145,11 @@ bool hasStaleTexts()
            && any;
 }
 
-bool forgetStaleTexts(QSqlQuery &query, QString *error, int *removed)
+bool forgetStaleTexts(QString *error, int *removed)
 {
-    const bool ok = dropTexts(query, QLatin1String(staleCondition), {}, error);
-    if (ok && removed)
-        *removed = query.numRowsAffected();
-    return ok;
+    RawOutcome outcome;
+    if (dropTexts(driverHandle(storeConnection()), QLatin1String(staleCondition), {}, &outcome, removed))
+        return true;
+    noteRawFailure(outcome, error);
+    return false;
 }

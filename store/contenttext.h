@@ -1,7 +1,7 @@
 #pragma once
 
-// The attachments' text (ATTACHMENT_TEXT, with its index ATTACHMENT_TEXT_FTS,
-// see texttokenizer.h) beside T2: what the search in the contents reads, and
+// The attachments' text (ATTACHMENT_TEXT, with its index, see textindex.h)
+// beside T2: what the search in the contents reads, and
 // what the background extraction writes. A row belongs to one T2 row, known
 // by its row id and document key (and keeps its file name); an attachment
 // without a row is waiting for its text.
@@ -55,6 +55,9 @@ struct AttachmentRead : TextStep
     QByteArray bytes;
 };
 AttachmentRead readWaitingAttachment(sqlite3 *db, qint64 rowId);
+// Gives the next text that an earlier version indexed whole its parts in the
+// index (textindex.h), in its own transaction; *left gets how many still wait.
+TextStep indexNextWaitingText(sqlite3 *db, int *left);
 // Records the text of the attachment (hasText, textOrReason UTF-8) or the
 // reason it has none, in place of any earlier row for its T2 row, in one
 // transaction; only while the attachment is still there as it was read.
@@ -62,12 +65,12 @@ TextStep writeAttachmentText(sqlite3 *db, const WaitingAttachment &attachment, b
                              const QByteArray &textOrReason);
 
 // For the deletion's transaction, on its query: the text rows of document key.
-bool forgetTexts(QSqlQuery &query, qint64 key, QString *error);
+bool forgetTexts(qint64 key, QString *error);
 // Whether forgetStaleTexts would remove any (false when that cannot be read).
 bool hasStaleTexts();
 // For the check's transaction: text rows whose attachment is gone (deleted
 // or renumbered by another program); *removed, when given, gets their count.
-bool forgetStaleTexts(QSqlQuery &query, QString *error, int *removed = nullptr);
+bool forgetStaleTexts(QString *error, int *removed = nullptr);
 
 Q_DECLARE_METATYPE(WaitingAttachment)
 Q_DECLARE_METATYPE(WaitingList)

@@ -1,8 +1,8 @@
 #include "documentstore.h"
 
 #include "checksums.h"
+#include "contentmatch.h"
 #include "contenttext.h"
-#include "texttokenizer.h"
 #include "statement.h"
 #include "storewrite.h"
 #include "tinicfgdatamodule.h"
@@ -60,62 +60,6 @@ RowChange updateDocument(const QString &sql, const QString &placeholder, const Q
         query.clear();
         return true;
     });
-}
-
-// The runs of characters between LIKE's wildcards, each of which a text
-// that the pattern matches must contain.
-QStringList literalRuns(const QString &fragment)
-{
-    QStringList runs;
-    QString run;
-    for (const QChar c : fragment) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_')) {
-            if (!run.isEmpty())
-                runs << run;
-            run.clear();
-        } else {
-            run += c;
-        }
-    }
-    if (!run.isEmpty())
-        runs << run;
-    return runs;
-}
-
-// The fragment in the abstract, by the abstract's LIKE, or in the text of
-// one of the document's attachments. The index alone answers a fragment of
-// one or two characters without wildcards; for any other it narrows the
-// texts to those that hold the pairs of every literal run, and LIKE on the
-// text decides.
-void addContentPattern(SearchConditions &conditions, const QString &fragment)
-{
-    const QString pattern = QLatin1Char('%') + fragment + QLatin1Char('%');
-    auto placeholder = [&](const QString &value) {
-        conditions.patterns << value;
-        return QStringLiteral(":P%1").arg(conditions.patterns.size() - 1);
-    };
-    QString sql = QStringLiteral(" AND ([T1].[ZHAIYAO] LIKE %1 OR [T1].[KB02] IN ").arg(placeholder(pattern));
-    const QStringList runs = literalRuns(fragment);
-    if (runs.isEmpty()) {
-        sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT WHERE CONTENT LIKE %1)").arg(placeholder(pattern));
-    } else {
-        QStringList match;
-        for (const QString &run : runs)
-            match << textMatchQuery(run);
-        const QString indexed = QStringLiteral("(SELECT rowid FROM ATTACHMENT_TEXT_FTS WHERE ATTACHMENT_TEXT_FTS MATCH %1)")
-                                    .arg(placeholder(match.join(QLatin1String(" AND "))));
-        if (runs != QStringList{fragment} || !textMatchIsExact(fragment)) {
-            // The texts themselves: each one the index found is read.
-            sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT WHERE T2ROWID IN %1 AND CONTENT LIKE %2)")
-                       .arg(indexed, placeholder(pattern));
-        } else {
-            // The index alone: the keys from the text table's own index,
-            // never its rows, which SQLite would look up by row id.
-            sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT INDEXED BY ATTACHMENT_TEXT_KEYS WHERE T2ROWID IN %1)")
-                       .arg(indexed);
-        }
-    }
-    conditions.sql += sql + QStringLiteral(") ");
 }
 
 } // namespace
@@ -319,7 +263,7 @@ RowChange deleteDocument(qint64 key, QString *error, qint64 *rows)
             return true;
         const bool ok = prepareStatement(query, QStringLiteral("DELETE FROM T2 WHERE KB02 = ") + QString::number(key), error)
                         && runPrepared(query, error) && forgetChecksums(query, key, error)
-                        && forgetTexts(query, key, error);
+                        && forgetTexts(key, error);
         query.clear();
         return ok;
     });

@@ -43,6 +43,14 @@ bool runRaw(sqlite3 *db, const QString &sql, const QVariantList &binds, RawOutco
     return done;
 }
 
+void noteRawFailure(const RawOutcome &outcome, QString *error)
+{
+    if (outcome.damaged())
+        storeHealth()->markDamaged(outcome.reason);
+    if (error)
+        *error = outcome.reason;
+}
+
 QString rawText(sqlite3_stmt *statement, int column)
 {
     const char *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));

@@ -26,6 +26,10 @@ struct RawOutcome
 bool runRaw(sqlite3 *db, const QString &sql, const QVariantList &binds = {}, RawOutcome *outcome = nullptr,
             const std::function<void(sqlite3_stmt *)> &onRow = {});
 
+// For the program's own connection, in the window's thread: marks the store
+// damaged when the outcome says so, and gives *error, when given, its reason.
+void noteRawFailure(const RawOutcome &outcome, QString *error);
+
 // The text of a result column (empty for NULL).
 QString rawText(sqlite3_stmt *statement, int column);
 

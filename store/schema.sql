@@ -68,11 +68,29 @@ CREATE INDEX IF NOT EXISTS ATTACHMENT_TEXT_KB02 ON ATTACHMENT_TEXT (KB02);
 -- From the index's row ids to the document keys without reading the texts.
 CREATE INDEX IF NOT EXISTS ATTACHMENT_TEXT_KEYS ON ATTACHMENT_TEXT (T2ROWID, KB02);
 
--- Which texts hold each pair of adjacent characters (the program's
--- tokenizer "charpairs"; no positions, no sizes), over ATTACHMENT_TEXT's
--- CONTENT (no second copy). The program keeps it in step in the
--- transactions that insert and delete text rows; no trigger, so that tools
--- without the tokenizer can still change the schema.
-CREATE VIRTUAL TABLE IF NOT EXISTS ATTACHMENT_TEXT_FTS USING fts5(
-    CONTENT, content='ATTACHMENT_TEXT', content_rowid='T2ROWID', tokenize='charpairs',
+-- The texts in parts of at most 65,536 + 1,024 characters, each overlapping
+-- the next by 1,024 (textindex.h): the index is kept over the parts, so
+-- that a long text is indexed a part at a time. The view cuts each part from
+-- the text itself.
+CREATE TABLE IF NOT EXISTS ATTACHMENT_TEXT_PART (
+    PART INTEGER PRIMARY KEY,
+    T2ROWID INTEGER NOT NULL,
+    KB02 INTEGER NOT NULL,
+    FIRSTCHAR INTEGER NOT NULL,
+    CHARS INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS ATTACHMENT_TEXT_PART_T2ROWID ON ATTACHMENT_TEXT_PART (T2ROWID);
+CREATE VIEW IF NOT EXISTS ATTACHMENT_TEXT_PARTS AS
+    SELECT P.PART AS PART, substr(X.CONTENT, P.FIRSTCHAR, P.CHARS) AS CONTENT
+    FROM ATTACHMENT_TEXT_PART P JOIN ATTACHMENT_TEXT X ON X.T2ROWID = P.T2ROWID;
+
+-- Which parts hold each pair of adjacent characters (the program's
+-- tokenizer "charpairs"; no positions, no sizes). The program keeps it in
+-- step in the transactions that insert and delete text rows; no trigger, so
+-- that tools without the tokenizer can still change the schema.
+CREATE VIRTUAL TABLE IF NOT EXISTS ATTACHMENT_TEXT_INDEX USING fts5(
+    CONTENT, content='ATTACHMENT_TEXT_PARTS', content_rowid='PART', tokenize='charpairs',
     detail='none', columnsize=0);
+
+-- Texts that an earlier version indexed whole, waiting for their parts.
+CREATE TABLE IF NOT EXISTS ATTACHMENT_TEXT_UNINDEXED (T2ROWID INTEGER PRIMARY KEY);

@@ -69,6 +69,7 @@ QStringList structureStatements(sqlite3 *db, CheckResult *result, QStringList *p
     // The attachments' texts and their index grow with the attachments too.
     const Answer tables = ask(db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND rootpage > 0"
                                                  " AND name <> '%1' AND name <> 'ATTACHMENT_TEXT'"
+                                                 " AND name NOT GLOB 'ATTACHMENT_TEXT_INDEX_*'"
                                                  " AND name NOT GLOB 'ATTACHMENT_TEXT_FTS_*'")
                                       .arg(QLatin1String(attachmentTable)));
     if (!take(tables, result, problems, false))

@@ -1,5 +1,6 @@
 #include "textrecorder.h"
 
+#include "platform.h"
 #include "rawstatement.h"
 #include "statement.h"
 #include "storehealth.h"
@@ -17,14 +18,22 @@ class TextConnection : public QObject
 {
     Q_OBJECT
 public:
-    TextConnection(const QString &path, std::shared_ptr<std::atomic_bool> stopping)
-        : path(path), stopping(std::move(stopping))
+    TextConnection(const QString &path, std::shared_ptr<std::atomic_bool> stopping,
+                   std::shared_ptr<std::atomic_bool> switched)
+        : path(path), stopping(std::move(stopping)), switchedToLog(std::move(switched))
     {
     }
-    ~TextConnection() override { sqlite3_close(db); }
+    ~TextConnection() override { closeConnection(); }
+
+    void closeConnection()
+    {
+        sqlite3_close(db);
+        db = nullptr;
+    }
 
     // Runs step on the connection once no hold is held, again while it
-    // yields to one; a stop ends it as yielded.
+    // yields to one or to another connection's lock; a stop ends it as
+    // yielded.
     template<typename Result, typename Step>
     Result run(Step step)
     {
@@ -46,6 +55,28 @@ public:
         return result;
     }
 
+    // Before the first write: WAL mode, in which the window's reads and
+    // these writes never wait for each other. Not on a network share, and
+    // not while the window reads (the switch needs the file to itself): the
+    // rollback journal then stays, for now.
+    void useWriteAheadLog()
+    {
+        if (triedLog || isOnNetworkShare(path))
+            return;
+        QString before, after;
+        runRaw(db, QStringLiteral("PRAGMA journal_mode"), {}, nullptr, [&](sqlite3_stmt *s) { before = rawText(s, 0); });
+        if (before.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+            triedLog = true;
+            return;
+        }
+        runRaw(db, QStringLiteral("PRAGMA journal_mode=WAL"), {}, nullptr, [&](sqlite3_stmt *s) { after = rawText(s, 0); });
+        triedLog = after.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+        if (triedLog)
+            *switchedToLog = true;
+    }
+
+    // Empties the log into the file, tried again while a read of an older
+    // state of the store is in its way.
     void emptyLog(int triesLeft)
     {
         TextStep step;
@@ -53,7 +84,6 @@ public:
             return;
         int logFrames = 0;
         int copied = 0;
-        // Busy while a read of an older state, or a write, is under way.
         if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copied) == SQLITE_BUSY
             && triesLeft > 0)
             QTimer::singleShot(200, this, [this, triesLeft] { emptyLog(triesLeft - 1); });
@@ -103,7 +133,9 @@ private:
 
     const QString path;
     const std::shared_ptr<std::atomic_bool> stopping;
+    const std::shared_ptr<std::atomic_bool> switchedToLog;
     sqlite3 *db = nullptr;
+    bool triedLog = false;
 };
 
 TextRecorder::TextRecorder(QObject *parent) : QObject(parent)
@@ -124,7 +156,8 @@ void TextRecorder::open(const QString &path)
 {
     close();
     stopping = std::make_shared<std::atomic_bool>(false);
-    connection = new TextConnection(path, stopping);
+    switchedToLog = std::make_shared<std::atomic_bool>(false);
+    connection = new TextConnection(path, stopping, switchedToLog);
     connection->moveToThread(&thread);
     connect(&thread, &QThread::finished, connection, &QObject::deleteLater);
     connect(connection, &TextConnection::listed, this, [this](const WaitingList &list) {
@@ -149,9 +182,19 @@ void TextRecorder::close()
     *stopping = true;
     // Nothing it answers now reaches the window.
     disconnect(connection, nullptr, this, nullptr);
+    // Closed in its thread, before the store module takes the file back
+    // from WAL mode, which needs the file to itself. The steps queued before
+    // end at once.
+    QMetaObject::invokeMethod(connection, [c = connection.data()] { c->closeConnection(); },
+                              Qt::BlockingQueuedConnection);
     thread.quit();
     thread.wait();
     busy = false;
+}
+
+bool TextRecorder::switchedToWriteAheadLog() const
+{
+    return switchedToLog && *switchedToLog;
 }
 
 template<typename Step>
@@ -170,7 +213,25 @@ void TextRecorder::answered(const TextStep &step)
 
 void TextRecorder::listWaiting()
 {
-    dispatch([](TextConnection *c) { emit c->listed(c->run<WaitingList>(listWaitingAttachments)); });
+    // The text tables of a store that an older version filed into.
+    storeModule()->upgradeStore();
+    const bool mayWrite = storeTakesText();
+    dispatch([mayWrite](TextConnection *c) {
+        // Texts that an earlier version indexed whole get their parts first.
+        for (int left = 1; mayWrite && left > 0;) {
+            const TextStep indexed = c->run<TextStep>([&](sqlite3 *db) {
+                c->useWriteAheadLog();
+                return indexNextWaitingText(db, &left);
+            });
+            if (!indexed.ok) {
+                WaitingList failed;
+                static_cast<TextStep &>(failed) = indexed;
+                emit c->listed(failed);
+                return;
+            }
+        }
+        emit c->listed(c->run<WaitingList>(listWaitingAttachments));
+    });
 }
 
 void TextRecorder::readAttachment(qint64 rowId)
@@ -193,13 +254,12 @@ void TextRecorder::recordText(const WaitingAttachment &attachment, bool hasText,
         }, Qt::QueuedConnection);
         return;
     }
-    // The text tables of a store that an older version filed into.
     storeModule()->upgradeStore();
-    storeModule()->useWriteAheadLog();
     dispatch([attachment, hasText, textOrReason](TextConnection *c) {
-        const QByteArray valid = validUtf8(textOrReason);
+        const QByteArray text = indexableUtf8(textOrReason);
         emit c->recorded(c->run<TextStep>([&](sqlite3 *db) {
-            TextStep step = writeAttachmentText(db, attachment, hasText, valid);
+            c->useWriteAheadLog();
+            TextStep step = writeAttachmentText(db, attachment, hasText, text);
             // The text's pages from the log into the file, without waiting for anyone.
             if (step.ok)
                 runRaw(db, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
@@ -214,16 +274,19 @@ void TextRecorder::emptyLog()
         QMetaObject::invokeMethod(connection, [c = connection.data()] { c->emptyLog(150); }, Qt::QueuedConnection);
 }
 
-QByteArray validUtf8(const QByteArray &bytes)
+QByteArray indexableUtf8(const QByteArray &bytes)
 {
     QTextCodec *utf8 = QTextCodec::codecForMib(106);
     QTextCodec::ConverterState state;
     constexpr int piece = 1 << 20;
     for (int from = 0; from < bytes.size(); from += piece)
         utf8->toUnicode(bytes.constData() + from, qMin(piece, bytes.size() - from), &state);
-    if (state.invalidChars == 0 && state.remainingChars == 0)
-        return bytes;
-    return QString::fromUtf8(bytes).toUtf8();
+    QByteArray valid = state.invalidChars == 0 && state.remainingChars == 0 ? bytes
+                                                                           : QString::fromUtf8(bytes).toUtf8();
+    // SQLite's substr(), which cuts the index's parts, stops at a NUL.
+    if (valid.contains('\0'))
+        valid.replace('\0', ' ');
+    return valid;
 }
 
 #include "textrecorder.moc"

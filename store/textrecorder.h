@@ -7,9 +7,12 @@
 // answered by a signal with plain data. Its steps yield to the window: while
 // a BackgroundHold is held (every write of the window, 备份, 检查), a write
 // under way is rolled back and none starts; it is run again once none is
-// held, and so is one that meets another connection's lock. The store runs
-// in WAL mode while texts are recorded (useWriteAheadLog), so the window's
-// reads never wait for the recorder, nor its commits for them.
+// held, and so is one that meets another connection's lock. Before its
+// first write the recorder switches the store to WAL mode, so that the
+// window's reads never wait for it nor its commits for them; the store
+// module switches it back when it closes the store, so that the file alone
+// is the store whenever the program does not run. A store with nothing to
+// record is never switched.
 
 #include "contenttext.h"
 
@@ -45,6 +48,8 @@ public:
     // that a deleted attachment's bytes leave the folder's files. Nothing
     // is answered.
     void emptyLog();
+    // Whether the recorder switched the store to WAL mode.
+    bool switchedToWriteAheadLog() const;
     // Whether a step was asked for and not yet answered.
     bool isBusy() const { return busy; }
 
@@ -61,10 +66,12 @@ private:
     QThread thread;
     QPointer<TextConnection> connection;
     std::shared_ptr<std::atomic_bool> stopping;
+    std::shared_ptr<std::atomic_bool> switchedToLog;
     bool busy = false;
 };
 
-// The bytes as valid UTF-8: the same array when they are, else with each
-// invalid sequence replaced as QString::fromUtf8 does. Read a piece at a
-// time, so that checking a long text costs no copy of it.
-QByteArray validUtf8(const QByteArray &bytes);
+// The bytes as the store keeps a text: valid UTF-8 (each invalid sequence
+// replaced as QString::fromUtf8 does), a NUL as a space. The same array
+// when nothing changes; checked a piece at a time, so that a long text
+// costs no copy.
+QByteArray indexableUtf8(const QByteArray &bytes);

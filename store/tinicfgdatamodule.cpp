@@ -1,6 +1,5 @@
 #include "tinicfgdatamodule.h"
 
-#include "platform.h"
 #include "statement.h"
 #include "storefile.h"
 #include "storehealth.h"
@@ -109,9 +108,11 @@ void TIniCfgDataModule::closeDatabase()
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         // The log back into the file, which is then the whole store again;
         // another program that still has it open keeps it in WAL mode.
-        if (writeAheadLog && moduleQuery)
+        if (recorder.switchedToWriteAheadLog() && moduleQuery) {
+            // A read first: the connection learns of the mode that the recorder set.
+            runStatement(*moduleQuery, QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, nullptr);
             runStatement(*moduleQuery, QStringLiteral("PRAGMA journal_mode=DELETE"), {}, nullptr);
-        writeAheadLog = false;
+        }
         if (moduleQuery) {
             moduleQuery->clear();
             delete moduleQuery;
@@ -151,18 +152,6 @@ qint64 TIniCfgDataModule::nextDocumentKey()
     return key;
 }
 
-bool TIniCfgDataModule::useWriteAheadLog()
-{
-    if (!writeAheadLog && moduleQuery && !storeHealth()->isDamaged() && canBeWritten(storePath)
-        && !isOnNetworkShare(storePath)) {
-        writeAheadLog = runStatement(*moduleQuery, QStringLiteral("PRAGMA journal_mode=WAL"), {}, nullptr)
-                        && moduleQuery->first()
-                        && moduleQuery->value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-        moduleQuery->clear();
-    }
-    return writeAheadLog;
-}
-
 bool TIniCfgDataModule::isWritable() const
 {
     return !storePath.isEmpty() && canBeWritten(storePath);
@@ -182,8 +171,17 @@ void TIniCfgDataModule::upgradeStore()
     moduleQuery->finish();
     if (!isStore)
         return;
+    // The index of the texts whole, from before they were indexed in parts:
+    // its texts wait for their parts, and the background indexes them.
+    bool wholeTextIndex = false;
+    if (!tableExists(*moduleQuery, QStringLiteral("ATTACHMENT_TEXT_FTS"), &wholeTextIndex, nullptr))
+        return;
+    QStringList statements = schemaUpgradeStatements();
+    if (wholeTextIndex)
+        statements << QStringLiteral("INSERT OR IGNORE INTO ATTACHMENT_TEXT_UNINDEXED (T2ROWID)"
+                                     " SELECT T2ROWID FROM ATTACHMENT_TEXT WHERE STATUS = 'text'")
+                   << QStringLiteral("DROP TABLE ATTACHMENT_TEXT_FTS");
     // Where everything is there already, the transaction only reads the schema.
-    const QStringList statements = schemaUpgradeStatements();
     upgraded = !statements.isEmpty() && inTransaction(db, nullptr, [&] {
         for (const QString &statement : statements)
             if (!runStatement(*moduleQuery, statement, {}, nullptr))

@@ -37,14 +37,6 @@ public:
     // tables is no store and gets none; a store known to be damaged, or a
     // file or folder that cannot be written, is left as it is.
     void upgradeStore();
-    // Switches the store to WAL mode, once, so that the text recorder's
-    // writes on a connection of its own and the window's reads never wait
-    // for each other; closing switches it back, so that the file alone is
-    // the store whenever the program is not running. A store with nothing to
-    // record is never switched, and one that cannot be (a read is under
-    // way, or SQLite cannot run it so) keeps its rollback journal for now;
-    // one on a network share keeps it always.
-    bool useWriteAheadLog();
     // Whether the open store's file and folder can be written.
     bool isWritable() const;
     // The open store's file.
@@ -78,7 +70,6 @@ private:
     QSqlQuery *moduleQuery = nullptr;
     QString storePath;
     bool upgraded = false;
-    bool writeAheadLog = false;
     StoreCheck storeCheck;
     TextRecorder recorder;
     QTimer wholeCheckTimer;

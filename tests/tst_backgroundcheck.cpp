@@ -150,8 +150,10 @@ void BackgroundCheckTest::startReadsAFixedAmount()
         QVERIFY(registerTextTokenizer(largeDb.database()));
         QVERIFY(largeDb.exec(QStringLiteral("INSERT INTO ATTACHMENT_TEXT (T2ROWID, KB02, WENJIANMING, STATUS, CONTENT)"
                                             " SELECT rowid, KB02, WENJIANMING, 'text', hex(randomblob(131072)) FROM T2")));
-        QVERIFY(largeDb.exec(QStringLiteral("INSERT INTO ATTACHMENT_TEXT_FTS (rowid, CONTENT)"
-                                            " SELECT T2ROWID, CONTENT FROM ATTACHMENT_TEXT")));
+        QVERIFY(largeDb.exec(QStringLiteral("INSERT INTO ATTACHMENT_TEXT_PART (T2ROWID, KB02, FIRSTCHAR, CHARS)"
+                                            " SELECT T2ROWID, KB02, 1, length(CONTENT) FROM ATTACHMENT_TEXT")));
+        QVERIFY(largeDb.exec(QStringLiteral("INSERT INTO ATTACHMENT_TEXT_INDEX (ATTACHMENT_TEXT_INDEX)"
+                                            " VALUES ('rebuild')")));
     }
     QVERIFY(QFileInfo(large.dbPath()).size() > 300 * 1024 * 1024);
     const qint64 baseline = readByStart(small);

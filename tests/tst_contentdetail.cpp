@@ -201,11 +201,10 @@ void ContentDetailTest::unreadableTexts_data()
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("readable");
     // A store that an older copy made, opened where it could not be upgraded.
-    QTest::newRow("no text table") << QStringLiteral("DROP TABLE ATTACHMENT_TEXT_FTS; DROP TABLE ATTACHMENT_TEXT")
-                                   << true;
+    QTest::newRow("no text table") << textTablesDropped().join(QLatin1Char(';')) << true;
     QTest::newRow("a text table without the text")
-        << QStringLiteral("DROP TABLE ATTACHMENT_TEXT_FTS; DROP TABLE ATTACHMENT_TEXT;"
-                          " CREATE TABLE ATTACHMENT_TEXT (T2ROWID INTEGER PRIMARY KEY, KB02 INTEGER)")
+        << textTablesDropped().join(QLatin1Char(';'))
+               + QStringLiteral("; CREATE TABLE ATTACHMENT_TEXT (T2ROWID INTEGER PRIMARY KEY, KB02 INTEGER)")
         << false;
 }
 

@@ -9,6 +9,7 @@
 #include "sqlverify.h"
 #include "storehealth.h"
 #include "testfolder.h"
+#include "textindex.h"
 #include "textrecording.h"
 #include "texttokenizer.h"
 #include "tinicfgdatamodule.h"
@@ -119,8 +120,9 @@ QSet<qint64> scanned(const QMap<qint64, Filed> &documents, const QString &abstra
 void verifyIndex(const SecondConnection &db, const QString &pair, int expected)
 {
     QVERIFY(registerTextTokenizer(db.database()));
-    QVERIFY(db.exec(QStringLiteral("INSERT INTO ATTACHMENT_TEXT_FTS (ATTACHMENT_TEXT_FTS, rank) VALUES ('integrity-check', 1)")));
-    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT_FTS WHERE ATTACHMENT_TEXT_FTS MATCH ?"),
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO ATTACHMENT_TEXT_INDEX (ATTACHMENT_TEXT_INDEX, rank) VALUES ('integrity-check', 1)")));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(DISTINCT T2ROWID) FROM ATTACHMENT_TEXT_PART WHERE PART IN"
+                                      " (SELECT rowid FROM ATTACHMENT_TEXT_INDEX WHERE ATTACHMENT_TEXT_INDEX MATCH ?)"),
                        {QStringLiteral("\"%1\"").arg(pair)}).toInt(), expected);
 }
 
@@ -140,6 +142,8 @@ private slots:
     void indexedSearchAgreesWithAScan_data();
     void indexedSearchAgreesWithAScan();
     void everyShortFragmentOfASmallAlphabet();
+    void longTextsInPartsAgreeWithAScan();
+    void textsIndexedWholeGetTheirPartsInTheBackground();
     void deletionTakesTheTextsInItsTransaction();
     void checkClearsTextsOfDeletedAttachments();
     void damagedStoreGetsNoText();
@@ -230,6 +234,93 @@ void ContentSearchTest::everyShortFragmentOfASmallAlphabet()
             QVERIFY2(error.isEmpty(), qPrintable(error));
             QVERIFY2(found == scanned(documents, fragment), qPrintable(fragment));
         }
+    }
+}
+
+// Texts of several parts: fragments across a part's end, in the overlap,
+// longer than the overlap, and runs of one fragment in different parts.
+void ContentSearchTest::longTextsInPartsAgreeWithAScan()
+{
+    TestFolder folder;
+    QVERIFY(openTestStore(folder.dbPath()));
+    quint32 state = 11;
+    auto random = [&](int below) { return int(((state = state * 1103515245u + 12345u) >> 16) % quint32(below)); };
+    const QString alphabet = QStringLiteral("甲乙丙丁戊己庚辛");
+    auto text = [&](int characters) {
+        QString t;
+        for (int i = 0; i < characters; ++i)
+            t += alphabet.at(random(alphabet.size()));
+        return t;
+    };
+    const int second = partChars;   // where the second part starts, from 0
+    QString a = text(3 * partChars);
+    a.replace(second - 3, 6, QStringLiteral("凤凰麒麟龙马"));                    // across the first part's end
+    a.replace(second + partOverlap - 2, 4, QStringLiteral("鸳鸯蝴蝶"));          // across the overlap's end
+    a.replace(2 * second - 500, 2000, QString(2000, QChar(0x6C34)));           // 水 × 2000 across a part's end
+    a.replace(10, 2, QStringLiteral("天地"));
+    a.replace(a.size() - 2, 2, QStringLiteral("玄黄"));                          // the text's very end
+    QString b = text(partChars + partOverlap + 1);                             // just over one part
+    b.replace(b.size() - 1, 1, QStringLiteral("凤"));
+    const QMap<qint64, Filed> documents = fileWithTexts({{QStringLiteral("长"), {a}}, {QStringLiteral("次"), {b}},
+                                                         {QStringLiteral("短"), {QStringLiteral("凤凰于飞")}}});
+    SecondConnection db(folder.dbPath());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT_PART WHERE KB02 = 1")).toInt(), 3);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT_PART WHERE KB02 = 2")).toInt(), 2);
+    verifyIndex(db, QStringLiteral("凰麒"), 1);
+
+    const QStringList fragments{QStringLiteral("凰麒"), QStringLiteral("凤凰麒麟龙马"), QStringLiteral("鸯蝴"),
+                                QStringLiteral("鸳鸯蝴蝶"), QString(1500, QChar(0x6C34)), QString(2001, QChar(0x6C34)),
+                                QStringLiteral("天地%玄黄"), QStringLiteral("天地+玄黄"), QStringLiteral("黄"),
+                                QStringLiteral("玄黄"), QStringLiteral("凤"), QStringLiteral("凤凰"),
+                                QStringLiteral("天_"), QStringLiteral("马水水")};
+    for (const QString &fragment : fragments) {
+        QString error;
+        QVERIFY2(searched(fragment, true, &error) == scanned(documents, fragment), qPrintable(fragment.left(20)));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    // Deleting the long text takes each of its parts out of the index.
+    QString error;
+    QCOMPARE(deleteDocument(1, &error), RowChange::Done);
+    verifyIndex(db, QStringLiteral("凰麒"), 0);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT_PART WHERE KB02 = 1")).toInt(), 0);
+}
+
+// A store whose texts an earlier version indexed whole: opening drops that
+// index, the search reads those texts whole meanwhile, and the recorder
+// gives them their parts.
+void ContentSearchTest::textsIndexedWholeGetTheirPartsInTheBackground()
+{
+    TestFolder folder;
+    QVERIFY(openTestStore(folder.dbPath()));
+    const QMap<qint64, Filed> documents = fileWithTexts({{QStringLiteral("一"), {QStringLiteral("甲乙丙丁")}},
+                                                         {QStringLiteral("二"), {QStringLiteral("戊己庚"), QString()}}});
+    closeTestStore();
+    {
+        SecondConnection db(folder.dbPath());
+        QVERIFY(registerTextTokenizer(db.database()));
+        for (const QString &statement : textTablesDropped().mid(0, 4))
+            VERIFY_SQL(db, exec(statement));
+        VERIFY_SQL(db, exec(QStringLiteral(
+                           "CREATE VIRTUAL TABLE ATTACHMENT_TEXT_FTS USING fts5(CONTENT, content='ATTACHMENT_TEXT',"
+                           " content_rowid='T2ROWID', tokenize='charpairs', detail='none', columnsize=0)")));
+        VERIFY_SQL(db, exec(QStringLiteral("INSERT INTO ATTACHMENT_TEXT_FTS (ATTACHMENT_TEXT_FTS) VALUES ('rebuild')")));
+    }
+    QVERIFY(openTestStore(folder.dbPath()));
+    SecondConnection db(folder.dbPath());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'ATTACHMENT_TEXT_FTS'")).toInt(), 0);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT_UNINDEXED")).toInt(), 2);
+    for (const QString &fragment : {QStringLiteral("乙丙"), QStringLiteral("甲乙丙"), QStringLiteral("庚"), QStringLiteral("乙+己")}) {
+        QString error;
+        QVERIFY2(searched(fragment, true, &error) == scanned(documents, fragment), qPrintable(fragment));
+    }
+    // The recorder's look for what waits indexes them first.
+    QCOMPARE(waitingRowIds(), QVector<qint64>());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT_UNINDEXED")).toInt(), 0);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT_PART")).toInt(), 2);
+    verifyIndex(db, QStringLiteral("乙丙"), 1);
+    for (const QString &fragment : {QStringLiteral("乙丙"), QStringLiteral("甲乙丙"), QStringLiteral("庚"), QStringLiteral("乙+己")}) {
+        QString error;
+        QVERIFY2(searched(fragment, true, &error) == scanned(documents, fragment), qPrintable(fragment));
     }
 }
 

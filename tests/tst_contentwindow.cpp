@@ -9,6 +9,7 @@
 #include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "sqlverify.h"
+#include "textrecording.h"
 #include "texttokenizer.h"
 
 #include <QCheckBox>
@@ -128,8 +129,8 @@ void ContentWindowTest::waitingAttachmentsAreCounted()
     // write): the search in the contents finds by the abstract, and fails
     // nothing. Dropping the index needs its tokenizer.
     QVERIFY(registerTextTokenizer(fixture.db.database()));
-    QVERIFY(fixture.db.exec(QStringLiteral("DROP TABLE ATTACHMENT_TEXT_FTS")));
-    QVERIFY(fixture.db.exec(QStringLiteral("DROP TABLE ATTACHMENT_TEXT")));
+    for (const QString &statement : textTablesDropped())
+        VERIFY_SQL(fixture.db, exec(statement));
     fixture.widget<QLabel>("label_FuJianDaiTiQu")->clear();
     fixture.widget<QCheckBox>("checkBox_FuJianNeiRong")->setChecked(true);
     fixture.search(QString(), QStringLiteral("摘"));

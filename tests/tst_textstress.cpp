@@ -179,8 +179,10 @@ void TextStressTest::windowKeepsWorkingWhileTextsAreRecorded()
              longTextBytes / 3);
     QCOMPARE(f.db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     QVERIFY(registerTextTokenizer(f.db.database()));
-    VERIFY_SQL(f.db, exec(QStringLiteral("INSERT INTO ATTACHMENT_TEXT_FTS (ATTACHMENT_TEXT_FTS, rank)"
+    VERIFY_SQL(f.db, exec(QStringLiteral("INSERT INTO ATTACHMENT_TEXT_INDEX (ATTACHMENT_TEXT_INDEX, rank)"
                                          " VALUES ('integrity-check', 1)")));
+    // The long text in parts: no part longer than the index takes at a time.
+    QVERIFY(f.db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT_PART WHERE KB02 = 1")).toInt() > 50);
     // And what the search finds is what the texts hold.
     f.search(QString(), QStringLiteral("凤凰"));
     QCOMPARE(f.listedKeys().size(),

@@ -20,6 +20,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QtTest>
 
@@ -43,7 +44,9 @@ QString attachmentName(qint64 key, int index)
 // deletes every fourth but one again, printing each key once it is stored.
 int fileDocumentsChild(const QString &dbPath, int count, bool writeAheadLog)
 {
-    if (!openTestStore(dbPath) || (writeAheadLog && !storeModule()->useWriteAheadLog()))
+    if (!openTestStore(dbPath))
+        return 2;
+    if (writeAheadLog && !QSqlQuery(storeConnection()).exec(QStringLiteral("PRAGMA journal_mode=WAL")))
         return 2;
     QTextStream out(stdout);
     for (int n = 1; n <= count; ++n) {

@@ -1,0 +1,40 @@
+#pragma once
+
+// The full-text index of the attachments' texts, ATTACHMENT_TEXT_INDEX
+// (tokenizer charpairs, texttokenizer.h), is kept over parts of each text
+// (ATTACHMENT_TEXT_PART: a text's row id and key, where the part starts and
+// how many characters it has), so that indexing or unindexing a long text
+// needs the memory of one part at a time. Each part overlaps the next by
+// partOverlap characters: a run of up to partOverlap + 1 characters lies
+// wholly inside some part, so the index answers for it as for a whole text.
+// The index's content is the view ATTACHMENT_TEXT_PARTS, each part cut from
+// the text itself: no second copy of the text is stored.
+//
+// Texts that an earlier version indexed whole wait in
+// ATTACHMENT_TEXT_UNINDEXED for their parts, and the search reads them
+// whole until then. For store/ only, on a connection of the caller's thread.
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantList>
+
+struct RawOutcome;
+struct sqlite3;
+
+constexpr int partChars = 65536;
+constexpr int partOverlap = 1024;
+
+// Gives the text row of T2 row t2RowId, holding utf8 (valid UTF-8), its parts
+// and their terms in the index, inside the caller's transaction.
+bool indexText(sqlite3 *db, qint64 t2RowId, qint64 key, const QByteArray &utf8, RawOutcome *outcome);
+
+// Takes the text rows that condition (on ATTACHMENT_TEXT AS X, its values
+// bound from binds) selects out of the index and deletes them, with their
+// parts, inside the caller's transaction; *removed, when given, gets their
+// number.
+bool dropTexts(sqlite3 *db, const QString &condition, const QVariantList &binds, RawOutcome *outcome,
+               int *removed = nullptr);
+
+// Indexes the next text that waits for its parts, in its own transaction;
+// *left gets how many still wait (0 when none did).
+bool indexNextUnindexedText(sqlite3 *db, int *left, RawOutcome *outcome);
