@@ -70,7 +70,7 @@ void startStoreWatch(QWidget *window)
     // its action did not report) gets the box once, over the window.
     QObject::connect(storeHealth(), &StoreHealth::damageFound, window, [window] {
         if (storeHealth()->needsReport())
-            showStoreDamage(window);
+            damagedStorePrompt(storeHealth()->takeReport(), window);
     });
     storeModule()->startCheck();
 }

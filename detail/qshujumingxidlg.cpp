@@ -4,6 +4,7 @@
 #include "checksums.h"
 #include "contentmatch.h"
 #include "damageprompt.h"
+#include "storehealth.h"
 #include "displaytext.h"
 #include "documentstore.h"
 #include "exportfile.h"
@@ -102,7 +103,7 @@ void QShuJuMingXiDlg::on_pushButton_DaoChu_clicked()
     QByteArray bytes;
     QString error;
     if (!readAttachmentBytes(record.value(QStringLiteral("T2ROWID")).toLongLong(), documentKey, &bytes, &error)) {
-        storeFailurePrompt(QStringLiteral("导出失败!\n%1").arg(error), nullptr);
+        storeFailurePrompt(QStringLiteral("导出失败!\n%1").arg(error), storeHealth()->takeReport(), nullptr);
         return;
     }
     // Bytes that are not those filed are still written, under a name that says so.

@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "attachmentcheck.h"
 #include "checksums.h"
 #include "damageprompt.h"
 #include "filedialogs.h"
@@ -78,8 +79,6 @@ void MainWindow::on_action_BeiFen_triggered()
     QString error;
     BackupResult result;
     {
-        // The background check would compete with the copy for the disk.
-        const CheckPause pause = storeModule()->pauseCheck();
         ProgressPrompt progress(tr("正在备份程序文件夹..."), this);
         result = backupProgramFolder(storePath, target, std::ref(progress), &error);
     }
@@ -107,9 +106,6 @@ void MainWindow::on_action_JianCha_triggered()
 {
     AttachmentCheckReport report;
     {
-        // 检查 reads everything and may create the checksum table: the
-        // background check stops first, so that it never holds the file.
-        const CheckPause pause = storeModule()->pauseCheck();
         ProgressPrompt progress(tr("正在逐个核对附件的字节..."), this);
         report = checkAllAttachments(std::ref(progress));
     }
@@ -123,9 +119,10 @@ void MainWindow::on_action_JianCha_triggered()
     }
     if (!report.complete) {
         if (!report.error.isEmpty())
-            storeFailurePrompt(tr("检查未能完成，数据库报告:\n%1").arg(briefReason(report.error)), this);
+            storeFailurePrompt(tr("检查未能完成，数据库报告:\n%1").arg(briefReason(report.error)),
+                               storeHealth()->takeReport(), this);
         else if (report.damaged)
-            storeFailurePrompt(QString(), this);
+            storeFailurePrompt(QString(), storeHealth()->takeReport(), this);
         return;   // cancelled
     }
     const QString recorded = report.newlyRecorded > 0
@@ -133,12 +130,12 @@ void MainWindow::on_action_JianCha_triggered()
                                  : QString();
     if (report.damaged) {
         // This box says what the damage box would, with what could be read.
-        storeHealth()->markReported();
+        const QString damage = storeHealth()->takeReport();
         QStringList lines = problemLines(report.problems);
         errorPrompt(tr("数据库文件 shuju.db3 已损坏，检查只读出了一部分，结果并不完整。为免损坏扩大，检查没有向其中写入任何内容。\n\n"
                        "SQLite 报告: %1\n\n"
                        "请关闭程序，用最近一次备份(菜单“数据”→“备份...”)中的 shuju.db3 替换程序文件夹中的这个文件。")
-                            .arg(briefReason(storeHealth()->reason()))
+                            .arg(briefReason(damage))
                         + (lines.isEmpty() ? QString()
                                            : tr("\n\n读出的 %1 个附件中发现 %2 项问题:\n").arg(report.attachments).arg(report.problems.size())
                                                  + lines.join(QLatin1Char('\n'))),

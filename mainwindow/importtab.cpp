@@ -5,6 +5,7 @@
 
 #include "contentindexer.h"
 #include "damageprompt.h"
+#include "storehealth.h"
 #include "documentstore.h"
 #include "filedialogs.h"
 #include "messageprompts.h"
@@ -145,7 +146,7 @@ void MainWindow::on_pushButton_DaoRuShuJu_clicked()
         return;
     }
     // Not even a key is taken from a store known to be damaged.
-    if (refusedAsDamaged())
+    if (refusedAsDamaged(storeHealth()->takeReport()))
         return;
     if (!confirmPrompt(tr("确认导入数据吗?")))
         return;
@@ -168,12 +169,12 @@ void MainWindow::on_pushButton_DaoRuShuJu_clicked()
     QApplication::restoreOverrideCursor();
 
     if (key < 0) {
-        storeFailurePrompt(tr("未能从数据库取得新的文档编号，文档未能归集导入"));
+        storeFailurePrompt(tr("未能从数据库取得新的文档编号，文档未能归集导入"), storeHealth()->takeReport());
         return;
     }
     // The key stays used up either way; keys are never handed out twice.
     if (!filed) {
-        storeFailurePrompt(tr("文档未能归集导入，数据库报告:\n%1").arg(reason));
+        storeFailurePrompt(tr("文档未能归集导入，数据库报告:\n%1").arg(reason), storeHealth()->takeReport());
         return;
     }
     infoPrompt(tr("导入完毕，下次即可查询到这个内容!"));

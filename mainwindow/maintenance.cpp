@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "damageprompt.h"
+#include "storehealth.h"
 #include "documentkey.h"
 #include "documentstore.h"
 #include "messageprompts.h"
@@ -92,7 +93,7 @@ void finishChange(Ui::MainWindow *ui, QWidget *window, RowChange outcome, const 
                   qint64 rows)
 {
     if (outcome == RowChange::Failed) {
-        storeFailurePrompt(MainWindow::tr("修改未能保存，数据库报告:\n%1").arg(error), window);
+        storeFailurePrompt(MainWindow::tr("修改未能保存，数据库报告:\n%1").arg(error), storeHealth()->takeReport(), window);
         return;
     }
     if (!reportUntouched(ui, window, outcome, key, rows))
@@ -109,7 +110,7 @@ void MainWindow::on_pushButton_XiuGaiFaWenRiQi_clicked()
 {
     const QSqlRecord row = chosenRecord(ui->tableView_ShuJu);
     qint64 key = -1;
-    if (row.isEmpty() || !rowDocumentKey(row, &key, this) || refusedAsDamaged(this))
+    if (row.isEmpty() || !rowDocumentKey(row, &key, this) || refusedAsDamaged(storeHealth()->takeReport(), this))
         return;
     const QDate stored = row.value(QStringLiteral("XINGCHENGSHIJIAN")).toDate();
     QVariant value;
@@ -128,7 +129,7 @@ void MainWindow::on_pushButton_XiuGaiBiaoTi_clicked()
 {
     const QSqlRecord row = chosenRecord(ui->tableView_ShuJu);
     qint64 key = -1;
-    if (row.isEmpty() || !rowDocumentKey(row, &key, this) || refusedAsDamaged(this))
+    if (row.isEmpty() || !rowDocumentKey(row, &key, this) || refusedAsDamaged(storeHealth()->takeReport(), this))
         return;
     QVariant value;
     if (!askNewValue(TextValue, titleOf(row), promptFor(tr("输入 %1 修改后的新标题"), row), &value))
@@ -148,7 +149,7 @@ void MainWindow::on_pushButton_XiuGaiZhaiYao_clicked()
 {
     const QSqlRecord row = chosenRecord(ui->tableView_ShuJu);
     qint64 key = -1;
-    if (row.isEmpty() || !rowDocumentKey(row, &key, this) || refusedAsDamaged(this))
+    if (row.isEmpty() || !rowDocumentKey(row, &key, this) || refusedAsDamaged(storeHealth()->takeReport(), this))
         return;
     const QString preset = row.value(QStringLiteral("ZHAIYAO")).toString();
     // An abstract may be long and have many lines: a multi-line editor without a cap.
@@ -166,7 +167,7 @@ void MainWindow::on_pushButton_ShanChu_clicked()
 {
     const QSqlRecord row = chosenRecord(ui->tableView_ShuJu);
     qint64 key = -1;
-    if (row.isEmpty() || !rowDocumentKey(row, &key, this) || refusedAsDamaged(this))
+    if (row.isEmpty() || !rowDocumentKey(row, &key, this) || refusedAsDamaged(storeHealth()->takeReport(), this))
         return;
     const QDate formed = row.value(QStringLiteral("XINGCHENGSHIJIAN")).toDate();
     const QString dateText = formed.isValid() ? formed.toString(QStringLiteral("yyyy-MM-dd")) : QString();
@@ -179,7 +180,7 @@ void MainWindow::on_pushButton_ShanChu_clicked()
     const RowChange outcome = deleteDocument(key, &error, &rows);
     if (outcome == RowChange::Failed) {
         // Both deletes were rolled back: the document is still there as shown.
-        storeFailurePrompt(tr("删除未能完成，数据库报告:\n%1").arg(error), this);
+        storeFailurePrompt(tr("删除未能完成，数据库报告:\n%1").arg(error), storeHealth()->takeReport(), this);
         return;
     }
     if (!reportUntouched(ui, this, outcome, key, rows))

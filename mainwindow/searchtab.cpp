@@ -5,6 +5,7 @@
 #include "contentmatch.h"
 #include "contenttext.h"
 #include "damageprompt.h"
+#include "storehealth.h"
 #include "documentkey.h"
 #include "documentstore.h"
 #include "messageprompts.h"
@@ -24,7 +25,7 @@ void showSearchFailure(Ui::MainWindow *ui, QSqlQueryModel *model, QWidget *windo
 {
     model->clear();
     ui->label_ChaXunJieGuo->setText(MainWindow::tr("查询未能完成"));
-    storeFailurePrompt(MainWindow::tr("查询未能完成，数据库报告:\n%1").arg(error), window);
+    storeFailurePrompt(MainWindow::tr("查询未能完成，数据库报告:\n%1").arg(error), storeHealth()->takeReport(), window);
 }
 
 } // namespace
@@ -95,7 +96,7 @@ void MainWindow::on_tableView_ShuJu_doubleClicked(const QModelIndex &)
     QShuJuMingXiDlg dialog(key, this, contentFragments);
     // An unread document would show as one without fields or attachments.
     if (!dialog.readError().isEmpty()) {
-        storeFailurePrompt(tr("文档明细未能读取:\n%1").arg(dialog.readError()), this);
+        storeFailurePrompt(tr("文档明细未能读取:\n%1").arg(dialog.readError()), storeHealth()->takeReport(), this);
         return;
     }
     dialog.exec();

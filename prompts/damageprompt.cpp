@@ -1,7 +1,6 @@
 #include "damageprompt.h"
 
 #include "messageprompts.h"
-#include "storehealth.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -38,25 +37,16 @@ void damagedStorePrompt(const QString &reason, QWidget *parent)
                 parent);
 }
 
-void showStoreDamage(QWidget *parent)
+bool refusedAsDamaged(const QString &damage, QWidget *parent)
 {
-    storeHealth()->markReported();
-    damagedStorePrompt(storeHealth()->reason(), parent);
-}
-
-bool refusedAsDamaged(QWidget *parent)
-{
-    if (!storeHealth()->isDamaged())
+    if (damage.isEmpty())
         return false;
-    showStoreDamage(parent);
+    damagedStorePrompt(damage, parent);
     return true;
 }
 
-void storeFailurePrompt(const QString &text, QWidget *parent)
+void storeFailurePrompt(const QString &text, const QString &damage, QWidget *parent)
 {
-    if (!storeHealth()->isDamaged()) {
+    if (!refusedAsDamaged(damage, parent))
         errorPrompt(text, parent);
-        return;
-    }
-    showStoreDamage(parent);
 }

@@ -6,60 +6,24 @@
 // against an attacker, and hashes at memory speed, so filing stays as fast.
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
-#include <QStringList>
-#include <functional>
 
 class QSqlQuery;
 
 quint64 attachmentChecksum(const QByteArray &bytes);
+// As the table keeps it: SQLite's signed 64-bit integer.
+qint64 storedChecksum(const QByteArray &bytes);
 
 // For the import's and the deletion's transactions, on their query.
 bool recordChecksum(QSqlQuery &query, qint64 key, const QString &fileName, const QByteArray &bytes,
                     QString *error);
 bool forgetChecksums(QSqlQuery &query, qint64 key, QString *error);
+// For 检查's transaction: a checksum worked out before.
+bool insertChecksum(QSqlQuery &query, qint64 key, const QString &fileName, qint64 size, qint64 checksum,
+                    QString *error);
 
 enum class ChecksumVerdict { NotRecorded, Matches, Differs };
 
 // Compares an attachment's bytes, as read for the export, with the checksum
 // recorded at import. Stores without checksums give NotRecorded.
 ChecksumVerdict verifyAttachment(qint64 key, const QString &fileName, const QByteArray &bytes);
-
-struct AttachmentProblem
-{
-    enum Kind {
-        BytesDiffer,        // the bytes are not those filed
-        SizeDiffers,        // the bytes do not have the recorded size
-        Unreadable,         // SQLite cannot read the row
-        AttachmentMissing,  // a filed attachment's row is gone
-        DocumentMissing,    // attachment rows without their document
-    };
-    qint64 key = 0;
-    QString title;
-    QString fileName;
-    Kind kind = BytesDiffer;
-};
-
-struct AttachmentCheckReport
-{
-    bool complete = false;   // false when stopped or failed
-    QString error;           // why it failed, if it did
-    // The document tables the file lacks (a file emptied or replaced): it
-    // is no store, and nothing was written into it.
-    QStringList missingTables;
-    // Damage was known or met: the findings are what could be read, and
-    // nothing was written.
-    bool damaged = false;
-    int attachments = 0;     // rows verified
-    int newlyRecorded = 0;   // rows that had no checksum and got one
-    QList<AttachmentProblem> problems;
-};
-
-// Verifies every attachment of the store against its checksum, gives those
-// without one their checksum, and clears checksums of documents deleted by
-// older copies of the program; once damage is known or met it only reads.
-// Another program may write meanwhile: a finding is listed only when it
-// holds again in one read transaction. progress(done bytes, all bytes),
-// called before each attachment is read, returns false to stop.
-AttachmentCheckReport checkAllAttachments(const std::function<bool(qint64, qint64)> &progress);

@@ -210,6 +210,9 @@ BackupResult backupStoreFile(const QString &storePath, const QString &target, co
 BackupResult backupProgramFolder(const QString &storePath, const QString &target, const BackupProgress &progress,
                                  QString *error)
 {
+    // The background check and the text recorder would compete with the
+    // copy for the disk, and the check hold the file.
+    const CheckPause pause = storeModule()->pauseCheck();
     const auto fail = [error](const QString &why) {
         if (error)
             *error = why;

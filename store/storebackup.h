@@ -25,7 +25,8 @@ BackupResult backupStoreFile(const QString &storePath, const QString &target, co
 // The copy is built beside target under a name that no one takes for a
 // backup, and renamed only when whole; a cancelled or failed backup leaves
 // nothing behind, and what an interrupted one left there is removed. A copy
-// that holds damage is named damagedBackupPath(target).
+// that holds damage is named damagedBackupPath(target). The background check
+// and the text recording wait meanwhile.
 BackupResult backupProgramFolder(const QString &storePath, const QString &target, const BackupProgress &progress,
                                  QString *error);
 

@@ -4,7 +4,7 @@
 // noted by the background checks (storecheck.h) and by any statement that
 // SQLite answers with "malformed" or "not a database"; once it is known,
 // nothing is filed into or deleted from the store. The damage box itself is
-// the prompts' (showStoreDamage), which damageFound and every action use.
+// the prompts' (damagedStorePrompt), handed takeReport()'s reason.
 
 #include <QObject>
 #include <QString>
@@ -20,8 +20,14 @@ public:
     void markDamaged(const QString &reason);
     // Whether the damage is known and its box not yet shown.
     bool needsReport() const { return damaged && !reported; }
-    // The damage box was shown.
-    void markReported() { reported = true; }
+    // The known damage's reason, for a box about to show it: noted as
+    // reported, so that damageFound brings no second box for it. Empty, and
+    // nothing noted, while no damage is known.
+    QString takeReport()
+    {
+        reported = reported || damaged;
+        return damaged ? damageReason : QString();
+    }
     // A newly opened store is not known to be damaged.
     void reset();
 

@@ -2,6 +2,7 @@
 // against a brute-force scan of the same texts by LIKE's own rules, and the
 // text rows following their attachments (deletion, the check, a damaged store).
 
+#include "attachmentcheck.h"
 #include "checksums.h"
 #include "contenttext.h"
 #include "documentstore.h"

@@ -1,6 +1,7 @@
 // Damage made visible: a malformed store is reported at start and takes no
 // new documents and loses none; attachment bytes changed in place are caught
 // on export and by 检查; stores without checksums work and gain them.
+#include "attachmentcheck.h"
 #include "checksums.h"
 #include "damageprompt.h"
 #include "documentstore.h"

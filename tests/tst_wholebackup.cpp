@@ -1,6 +1,7 @@
 // 备份: a whole, consistent copy of the program folder while the program
 // runs, while another process files and deletes documents, from the menu,
 // and nothing left behind when it is cancelled or cannot finish.
+#include "attachmentcheck.h"
 #include "checksums.h"
 #include "diskfullscope.h"
 #include "documentstore.h"
