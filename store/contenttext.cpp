@@ -43,13 +43,12 @@ bool storeTakesText()
 
 bool storeHasTexts()
 {
+    const QStringList tables{QStringLiteral("ATTACHMENT_TEXT"), QStringLiteral("ATTACHMENT_TEXT_PART"),
+                             QStringLiteral("ATTACHMENT_TEXT_PARTS"), QStringLiteral("ATTACHMENT_TEXT_INDEX"),
+                             QStringLiteral("ATTACHMENT_TEXT_UNINDEXED")};
     QSqlQuery query(storeConnection());
-    int found = 0;
-    return readRows(query, QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name IN"
-                                          " ('ATTACHMENT_TEXT', 'ATTACHMENT_TEXT_PART', 'ATTACHMENT_TEXT_PARTS',"
-                                          " 'ATTACHMENT_TEXT_INDEX', 'ATTACHMENT_TEXT_UNINDEXED')"),
-                    {}, nullptr, [&](QSqlQuery &row) { found = row.value(0).toInt(); })
-           && found == 5;
+    QStringList present;
+    return schemaHolds(query, tables, &present, nullptr) && present.size() == tables.size();
 }
 
 int waitingAttachmentCount(QString *error)

@@ -51,6 +51,26 @@ void noteRawFailure(const RawOutcome &outcome, QString *error)
         *error = outcome.reason;
 }
 
+QString schemaNamesSql(int names)
+{
+    QStringList placeholders;
+    for (int i = 0; i < names; ++i)
+        placeholders << QStringLiteral("upper(?)");
+    return QStringLiteral("SELECT name FROM sqlite_schema WHERE type IN ('table', 'view') AND upper(name) IN (%1)"
+                          " ORDER BY name")
+        .arg(placeholders.join(QStringLiteral(", ")));
+}
+
+bool schemaHolds(sqlite3 *db, const QStringList &names, QStringList *present, RawOutcome *outcome)
+{
+    present->clear();
+    QVariantList binds;
+    for (const QString &name : names)
+        binds << name;
+    return runRaw(db, schemaNamesSql(names.size()), binds, outcome,
+                  [&](sqlite3_stmt *s) { *present << rawText(s, 0); });
+}
+
 QString rawText(sqlite3_stmt *statement, int column)
 {
     const char *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));

@@ -6,6 +6,7 @@
 // reason. Such a connection belongs to the thread that opened it.
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <functional>
 
@@ -29,6 +30,14 @@ bool runRaw(sqlite3 *db, const QString &sql, const QVariantList &binds = {}, Raw
 // For the program's own connection, in the window's thread: marks the store
 // damaged when the outcome says so, and gives *error, when given, its reason.
 void noteRawFailure(const RawOutcome &outcome, QString *error);
+
+// The one question whether the store's schema holds tables (virtual ones
+// and views too) of these names, compared as SQLite compares names (without
+// case): the statement, with one placeholder per name.
+QString schemaNamesSql(int names);
+// Which of names the schema holds, as the schema spells them, in name order.
+// Notes nothing; statement.h has the same for the program's connection.
+bool schemaHolds(sqlite3 *db, const QStringList &names, QStringList *present, RawOutcome *outcome = nullptr);
 
 // The text of a result column (empty for NULL).
 QString rawText(sqlite3_stmt *statement, int column);

@@ -1,5 +1,6 @@
 #include "statement.h"
 
+#include "rawstatement.h"
 #include "storehealth.h"
 
 #include <QSqlDatabase>
@@ -68,11 +69,22 @@ bool runStatement(QSqlQuery &query, const QString &sql, const QVariantList &bind
     return runPrepared(query, error);
 }
 
+bool schemaHolds(QSqlQuery &query, const QStringList &names, QStringList *present, QString *error)
+{
+    present->clear();
+    QVariantList binds;
+    for (const QString &name : names)
+        binds << name;
+    return readRows(query, schemaNamesSql(names.size()), binds, error,
+                    [&](QSqlQuery &row) { *present << row.value(0).toString(); });
+}
+
 bool tableExists(QSqlQuery &query, const QString &name, bool *exists, QString *error)
 {
-    *exists = false;
-    return readRows(query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {name},
-                    error, [&](QSqlQuery &) { *exists = true; });
+    QStringList present;
+    const bool read = schemaHolds(query, {name}, &present, error);
+    *exists = !present.isEmpty();
+    return read;
 }
 
 sqlite3 *driverHandle(const QSqlDatabase &db)

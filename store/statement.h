@@ -48,6 +48,9 @@ bool readRows(QSqlQuery &query, const QString &sql, const QVariantList &binds, Q
     return true;
 }
 
+// Which of names the store's schema holds (schemaNamesSql); false when
+// that cannot be read, with the reason in *error.
+bool schemaHolds(QSqlQuery &query, const QStringList &names, QStringList *present, QString *error);
 // Whether the store has the table name (one that an older copy never made,
 // say); false when that cannot be read, with the reason in *error.
 bool tableExists(QSqlQuery &query, const QString &name, bool *exists, QString *error);

@@ -61,9 +61,12 @@ bool column(sqlite3 *db, const QString &sql, QStringList *values, int *code, QSt
 bool countRows(sqlite3 *db, QStringList *counts, int *code, QString *error)
 {
     QStringList tables;
-    if (!column(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name IN ('T1', 'T2') ORDER BY name",
-                &tables, code, error))
+    RawOutcome outcome;
+    if (!schemaHolds(db, {QStringLiteral("T1"), QStringLiteral("T2")}, &tables, &outcome)) {
+        *code = outcome.code;
+        *error = outcome.reason;
         return false;
+    }
     *counts = tables;
     for (const QString &table : tables) {
         QStringList count;

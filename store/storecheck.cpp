@@ -1,6 +1,7 @@
 #include "storecheck.h"
 
 #include "platform.h"
+#include "rawstatement.h"
 #include "storehealth.h"
 
 #include <QStringList>
@@ -30,15 +31,10 @@ struct Answer
 Answer ask(sqlite3 *db, const QString &sql)
 {
     Answer answer;
-    sqlite3_stmt *statement = nullptr;
-    answer.rc = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
-    if (answer.rc == SQLITE_OK) {
-        while ((answer.rc = sqlite3_step(statement)) == SQLITE_ROW)
-            answer.rows << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
-    }
-    if (answer.rc != SQLITE_DONE)
-        answer.message = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(statement);
+    RawOutcome outcome;
+    const bool done = runRaw(db, sql, {}, &outcome, [&](sqlite3_stmt *s) { answer.rows << rawText(s, 0); });
+    answer.rc = done ? SQLITE_DONE : outcome.code;
+    answer.message = outcome.reason;
     return answer;
 }
 
@@ -90,8 +86,8 @@ QStringList structureStatements(sqlite3 *db, CheckResult *result, QStringList *p
 
 QDateTime lastWholeCheckIn(sqlite3 *db)
 {
-    const Answer exists = ask(db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name = 'STORE_CHECK'"));
-    if (exists.rows.isEmpty())
+    QStringList present;
+    if (!schemaHolds(db, {QStringLiteral("STORE_CHECK")}, &present) || present.isEmpty())
         return QDateTime();
     const Answer when = ask(db, QStringLiteral("SELECT CHECKED_AT FROM STORE_CHECK WHERE RESULT = 'ok'"));
     return when.rows.isEmpty() ? QDateTime() : QDateTime::fromString(when.rows.first(), Qt::ISODate);

@@ -1,5 +1,6 @@
 #include "storefile.h"
 
+#include "rawstatement.h"
 #include "texttokenizer.h"
 
 #include <QFile>
@@ -15,9 +16,28 @@ QByteArray schemaScript()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool runScript(sqlite3 *db, const QByteArray &sql)
+// The statements of script from its byte offset from on. SQLite tells where
+// a statement ends: at a ";" outside strings, names and comments.
+QStringList statementsOf(const QByteArray &script, int from)
 {
-    return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    QStringList statements;
+    int start = from;
+    for (int end = script.indexOf(';', start); end >= 0; end = script.indexOf(';', end + 1)) {
+        const QByteArray statement = script.mid(start, end + 1 - start);
+        if (sqlite3_complete(statement.constData())) {
+            statements << QString::fromUtf8(statement).trimmed();
+            start = end + 1;
+        }
+    }
+    return statements;
+}
+
+bool runScript(sqlite3 *db, const QStringList &statements, RawOutcome *outcome)
+{
+    for (const QString &statement : statements)
+        if (!runRaw(db, statement, {}, outcome))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -38,10 +58,17 @@ bool createStoreFile(const QString &path, QString *error)
     // The settings at the script's head apply too: the file gets its first
     // page only when the transaction commits.
     sqlite3 *db = nullptr;
-    const bool made = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                      nullptr) == SQLITE_OK
-                      && registerTextTokenizer(db) && runScript(db, "BEGIN") && runScript(db, schema) && runScript(db, "COMMIT");
-    const QString why = made ? QString() : db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    RawOutcome outcome;
+    const bool opened = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                        nullptr) == SQLITE_OK;
+    const bool made = opened && registerTextTokenizer(db)
+                      && runScript(db, QStringList{QStringLiteral("BEGIN")} + statementsOf(schema, 0)
+                                           + QStringList{QStringLiteral("COMMIT")},
+                                   &outcome);
+    const QString why = made ? QString()
+                        : !outcome.reason.isEmpty() ? outcome.reason
+                        : db                        ? QString::fromUtf8(sqlite3_errmsg(db))
+                                                    : QStringLiteral("out of memory");
     sqlite3_close(db);   // rolls back what a failed script began
     if (!made) {
         QFile::remove(path);
@@ -54,18 +81,5 @@ QStringList schemaUpgradeStatements()
 {
     const QByteArray schema = schemaScript();
     const int from = schema.indexOf("\n-- Added since the first stores\n");
-    if (from < 0)
-        return {};
-    // SQLite tells where a statement ends: at a ";" outside strings, names
-    // and comments.
-    QStringList statements;
-    int start = from;
-    for (int end = schema.indexOf(';', start); end >= 0; end = schema.indexOf(';', end + 1)) {
-        const QByteArray statement = schema.mid(start, end + 1 - start);
-        if (sqlite3_complete(statement.constData())) {
-            statements << QString::fromUtf8(statement).trimmed();
-            start = end + 1;
-        }
-    }
-    return statements;
+    return from < 0 ? QStringList() : statementsOf(schema, from);
 }

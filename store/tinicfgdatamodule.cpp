@@ -1,5 +1,6 @@
 #include "tinicfgdatamodule.h"
 
+#include "rawstatement.h"
 #include "statement.h"
 #include "storefile.h"
 #include "storehealth.h"
@@ -164,17 +165,15 @@ void TIniCfgDataModule::upgradeStore()
     QSqlDatabase db = QSqlDatabase::database(connectionName, true);
     // Looked for without noting a failure as damage: at open, the start's
     // check reports it once the window watches for it; in a write, the
-    // write's own statements meet it.
-    moduleQuery->prepare(QStringLiteral(
-        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND upper(name) IN ('T1', 'T2')"));
-    const bool isStore = moduleQuery->exec() && moduleQuery->first() && moduleQuery->value(0).toInt() == 2;
-    moduleQuery->finish();
-    if (!isStore)
+    // write's own statements meet it. The index of the texts whole, from
+    // before they were indexed in parts: its texts wait for their parts,
+    // and the background indexes them.
+    QStringList present;
+    if (!schemaHolds(driverHandle(db), {QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("ATTACHMENT_TEXT_FTS")},
+                     &present))
         return;
-    // The index of the texts whole, from before they were indexed in parts:
-    // its texts wait for their parts, and the background indexes them.
-    bool wholeTextIndex = false;
-    if (!tableExists(*moduleQuery, QStringLiteral("ATTACHMENT_TEXT_FTS"), &wholeTextIndex, nullptr))
+    const bool wholeTextIndex = present.contains(QStringLiteral("ATTACHMENT_TEXT_FTS"), Qt::CaseInsensitive);
+    if (present.size() - int(wholeTextIndex) != 2)
         return;
     QStringList statements = schemaUpgradeStatements();
     if (wholeTextIndex)
