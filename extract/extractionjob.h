@@ -25,8 +25,8 @@ struct ExtractionResult
     };
     Outcome outcome = NotStarted;
     QString text;
-    QString reason;
-    QByteArray utf8;   // the text instead, undecoded, with setTextUndecoded() // for the record: the helper's or the job's own words
+    QString reason;    // for the record: the helper's or the job's own words
+    QByteArray utf8;   // the text instead, undecoded, with setTextUndecoded()
 };
 
 class ExtractionJob : public QObject

@@ -53,14 +53,14 @@ struct SearchConditions
     QStringList patterns;     // one LIKE pattern per placeholder :P0, :P1, ...
 };
 
-// Builds the condition list: the date range, then the title fragment, then
-// each "+"-separated abstract fragment, each as a bound pattern. With
-// inContents, a fragment also matches in the text of one of the document's
-// attachments, by the same LIKE.
 // The abstract's fragments as the search takes them: the trimmed text split
 // at every "+", each part trimmed; none for a text of white space only.
 QStringList abstractFragments(const QString &abstractText);
 
+// Builds the condition list: the date range, then the title fragment, then
+// each "+"-separated abstract fragment, each as a bound pattern. With
+// inContents, a fragment also matches in the text of one of the document's
+// attachments, by the same LIKE (contentmatch.h).
 SearchConditions searchConditions(const QString &dateRangeSql, const QString &titleText,
                                   const QString &abstractText, bool inContents = false);
 

@@ -195,7 +195,7 @@ BackupResult backupStoreFile(const QString &storePath, const QString &target, co
             result = verifyCopy(source, copy, &why);
     }
     if (reading)
-        sqlite3_exec(source, "COMMIT", nullptr, nullptr, nullptr);
+        runRaw(source, QStringLiteral("COMMIT"));
     sqlite3_close(source);
     if (copy && sqlite3_close(copy) != SQLITE_OK && result == BackupResult::Done) {
         why = QStringLiteral("cannot close the copy");

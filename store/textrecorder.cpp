@@ -4,6 +4,7 @@
 #include "rawstatement.h"
 #include "statement.h"
 #include "storehealth.h"
+#include "storewrite.h"
 #include "texttokenizer.h"
 #include "tinicfgdatamodule.h"
 
@@ -213,12 +214,11 @@ void TextRecorder::answered(const TextStep &step)
 
 void TextRecorder::listWaiting()
 {
-    // The text tables of a store that an older version filed into.
-    storeModule()->upgradeStore();
-    const bool mayWrite = storeTakesText();
-    dispatch([mayWrite](TextConnection *c) {
-        // Texts that an earlier version indexed whole get their parts first.
-        for (int left = 1; mayWrite && left > 0;) {
+    // The text tables of a store that an older version filed into, and the
+    // parts of texts that it indexed whole, where the store takes them.
+    const bool writes = storeModule()->isWritable() && mayWrite(nullptr);
+    dispatch([writes](TextConnection *c) {
+        for (int left = 1; writes && left > 0;) {
             const TextStep indexed = c->run<TextStep>([&](sqlite3 *db) {
                 c->useWriteAheadLog();
                 return indexNextWaitingText(db, &left);
@@ -243,10 +243,10 @@ void TextRecorder::readAttachment(qint64 rowId)
 
 void TextRecorder::recordText(const WaitingAttachment &attachment, bool hasText, const QByteArray &textOrReason)
 {
-    // Writing into a damaged store could only spread the damage.
-    if (!storeTakesText()) {
-        TextStep refused;
-        refused.error = storeHealth()->isDamaged() ? storeHealth()->reason() : QStringLiteral("the store cannot be written");
+    TextStep refused;
+    if (!storeModule()->isWritable())
+        refused.error = QStringLiteral("the store cannot be written");
+    if (!refused.error.isEmpty() || !mayWrite(&refused.error)) {
         busy = true;
         QMetaObject::invokeMethod(this, [this, refused] {
             answered(refused);
@@ -254,7 +254,6 @@ void TextRecorder::recordText(const WaitingAttachment &attachment, bool hasText,
         }, Qt::QueuedConnection);
         return;
     }
-    storeModule()->upgradeStore();
     dispatch([attachment, hasText, textOrReason](TextConnection *c) {
         const QByteArray text = indexableUtf8(textOrReason);
         emit c->recorded(c->run<TextStep>([&](sqlite3 *db) {
