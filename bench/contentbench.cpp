@@ -26,8 +26,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -59,6 +61,7 @@ private:
 
     ContentSeries searchSeries();
     ContentSeries extractionSeries();
+    ContentSeries recordingSeries();
     ContentSeries importSeries();
 
     QString root, self, sqlite3, sqlTimer, helper;
@@ -211,6 +214,41 @@ ContentSeries ContentBench::extractionSeries()
     return s;
 }
 
+// The window's actions while a long text is written: 14 MB of Chinese text
+// of 3,000 characters at random (every pair nearly new: the most an index
+// takes), and the PDF.
+ContentSeries ContentBench::recordingSeries()
+{
+    const QString longText = path(QStringLiteral("runs/长文本.txt"));
+    {
+        QRandomGenerator random(28);
+        QString text;
+        text.reserve(14 * 1024 * 1024 / 3);
+        while (text.size() < 14 * 1024 * 1024 / 3)
+            text += QChar(0x4E00 + int(random.bounded(3000)));
+        QFile file(longText);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+            die(QStringLiteral("cannot write ") + longText);
+    }
+    const auto side = [&](const QString &id, const QString &attachment) {
+        const QString waitingStore = path(QStringLiteral("runs/recording-store-%1/shuju.db3").arg(id));
+        QDir(QFileInfo(waitingStore).path()).removeRecursively();
+        QDir().mkpath(QFileInfo(waitingStore).path());
+        copySynced(QDir(small.folder).filePath(QStringLiteral("shuju.db3")), waitingStore);
+        fileWaitingDocument(waitingStore, attachment);
+        return ContentSide{id, [=] {
+            const QString folder = path(QStringLiteral("runs/recording"));
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+            copySynced(waitingStore, QDir(folder).filePath(QStringLiteral("shuju.db3")));
+            return windowSample(QStringLiteral("recording-") + id,
+                                {QStringLiteral("recording"), folder, QStringLiteral("helper=") + helper});
+        }};
+    };
+    return measure(QStringLiteral("The window's actions while a long text is recorded"),
+                   {side(QStringLiteral("text"), longText), side(QStringLiteral("pdf"), pdf)}, std::max(3, runs / 2));
+}
+
 ContentSeries ContentBench::importSeries()
 {
     const qint64 bytes = QFileInfo(pdf).size();
@@ -292,6 +330,7 @@ void ContentBench::run()
     result.search = searchSeries();
     result.storeUnchanged = fileState(bigStore) == before;
     result.extraction = extractionSeries();
+    result.recording = recordingSeries();
     result.import = importSeries();
 
     result.store = big.meta;
@@ -340,6 +379,7 @@ int main(int argc, char *argv[])
     if (argc > 1 && qstrcmp(argv[1], "run") == 0)
         return bench::driverMain(argc, argv);
     return bench::runChild(argc, argv,
-                           {{"search", bench::runSearch}, {"import", bench::runImport}, {"extract", bench::runExtract}},
+                           {{"search", bench::runSearch}, {"import", bench::runImport}, {"extract", bench::runExtract},
+                            {"recording", bench::runRecording}},
                            300000);
 }

@@ -7,10 +7,19 @@
 
 #include "childrun.h"
 
+#include "attachmentcheck.h"
 #include "contentindexer.h"
+#include "documentstore.h"
+#include "qshujumingxidlg.h"
+#include "storebackup.h"
+#include "tinicfgdatamodule.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace bench {
@@ -63,11 +72,137 @@ private:
     double last = 0;
 };
 
+// The process's peak resident memory counts from here on (Linux 4.0 on).
+void resetPeakRss()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+long currentRssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// The window's actions, each as its slot runs it on the store, without the
+// boxes that would wait for a click.
+class Actions
+{
+public:
+    explicit Actions(MainWindow &window) : window(window) {}
+
+    // Runs every action once; the times by name.
+    QMap<QString, double> runAll()
+    {
+        QMap<QString, double> took;
+        took.insert(QStringLiteral("search"), timed([] {
+            const SearchConditions conditions =
+                searchConditions(documentDateRangeSql(), QString(), QStringLiteral("项目"), true);
+            QSqlQuery rows = findDocuments(documentSelectSql(), conditions, QDate(1949, 10, 1), QDate(2100, 12, 31));
+            while (rows.next()) {
+            }
+            countDocuments(conditions, QDate(1949, 10, 1), QDate(2100, 12, 31));
+        }));
+        took.insert(QStringLiteral("detail"), timed([this] { QShuJuMingXiDlg dialog(1, &window, {QStringLiteral("项目")}); }));
+        qint64 key = -1;
+        took.insert(QStringLiteral("filing"), timed([&] {
+            QString error;
+            fileNewDocument({QStringLiteral("新文档"), QStringLiteral("摘要"), QDate(2026, 1, 1),
+                             {NewAttachment{QStringLiteral("新.txt"), QByteArray("新的内容"), 12}}},
+                            &key, &error);
+        }));
+        took.insert(QStringLiteral("deletion"), timed([&] {
+            QString error;
+            deleteDocument(key, &error);
+        }));
+        took.insert(QStringLiteral("backup"), timed([this] {
+            QString error;
+            backupProgramFolder(storeModule()->path(), QDir(backups.path()).filePath(QString::number(++copies)), {},
+                                &error);
+        }));
+        took.insert(QStringLiteral("check"), timed([] { checkAllAttachments({}); }));
+        return took;
+    }
+
+private:
+    template<typename Action>
+    static double timed(Action action)
+    {
+        const double start = monotonicMs();
+        action();
+        return monotonicMs() - start;
+    }
+
+    MainWindow &window;
+    QTemporaryDir backups;
+    int copies = 0;
+};
+
 } // namespace
 
+// recording FOLDER [OPTIONS]
+int runRecording(QApplication &app, const QStringList &args)
+{
+    ShownWindow shown(args.value(0), app);
+    WindowOptions(args.mid(1)).applyTo(shown.window);
+    if (!waitShownAndIdle(shown.watch, &shown.window))
+        return fail(QStringLiteral("the main window was never shown"));
+    ContentIndexer *indexer = shown.window.contentIndexer();
+    Actions actions(shown.window);
+    // Once, so that what a first run sets up is not counted as waiting.
+    actions.runAll();
+    const QMap<QString, double> idle = actions.runAll();
+
+    QEventLoop loop;
+    double recordedAt = -1;
+    QMap<QString, double> recording;
+    // The text step starts when the helper has answered: the actions then
+    // meet it, a few times over.
+    QObject::connect(indexer->extractionJob(), &ExtractionJob::finished, &loop, [&] {
+        for (int round = 0; round < 3; ++round)
+            QTimer::singleShot(100 + round * 400, &loop, [&] {
+                if (recordedAt >= 0)
+                    return;
+                const QMap<QString, double> took = actions.runAll();
+                for (auto it = took.begin(); it != took.end(); ++it)
+                    recording[it.key()] = qMax(recording.value(it.key()), it.value());
+            });
+    });
+    QObject::connect(indexer, &ContentIndexer::waitingChanged, &loop, [&](int count) {
+        if (count == 0 && recordedAt < 0 && !recording.isEmpty()) {
+            recordedAt = monotonicMs();
+            QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+        }
+    });
+    QTimer::singleShot(300000, &loop, &QEventLoop::quit);
+
+    StallMeter meter;
+    meter.start();
+    const double start = monotonicMs();
+    indexer->resume();
+    loop.exec();
+    meter.stop();
+    if (recordedAt < 0 || recording.isEmpty())
+        return fail(QStringLiteral("the text was not recorded, or no action met its step"));
+    QStringList fields{QStringLiteral("ms=") + ms(recordedAt - start), QStringLiteral("max_stall_ms=") + ms(meter.worst)};
+    for (auto it = idle.begin(); it != idle.end(); ++it)
+        fields << QStringLiteral("%1_idle_ms=").arg(it.key()) + ms(it.value())
+               << QStringLiteral("%1_ms=").arg(it.key()) + ms(recording.value(it.key()));
+    report(fields);
+    return 0;
+}
+
 // extract FOLDER [OPTIONS]: from the indexer's resume to the waiting count
-// 0 (the text recorded), and the event loop's largest stall from the resume
-// until a second after that.
+// 0 (the text recorded), the event loop's largest stall from the resume
+// until a second after that, and the resident memory before the resume, at
+// its peak since, and 2 s after the text was recorded.
 int runExtract(QApplication &app, const QStringList &args)
 {
     ShownWindow shown(args.value(0), app);
@@ -88,6 +223,8 @@ int runExtract(QApplication &app, const QStringList &args)
     });
     QTimer::singleShot(240000, &loop, &QEventLoop::quit);
 
+    const long rssBefore = currentRssKb();
+    resetPeakRss();
     StallMeter meter;
     meter.start();
     const double start = monotonicMs();
@@ -96,9 +233,15 @@ int runExtract(QApplication &app, const QStringList &args)
     meter.stop();
     if (recordedAt < 0)
         return fail(QStringLiteral("the text was not recorded (waiting: %1)").arg(waiting));
+    const long peak = peakRssKb();
+    // What stays, once the recorder and the allocator have let go.
+    QEventLoop settle;
+    QTimer::singleShot(2000, &settle, &QEventLoop::quit);
+    settle.exec();
     report({QStringLiteral("ms=") + ms(recordedAt - start), QStringLiteral("max_stall_ms=") + ms(meter.worst),
             QStringLiteral("max_stall_at_ms=") + ms(meter.worstAt), QStringLiteral("stalls_over_50=%1").arg(meter.over50),
-            QStringLiteral("stalls_over_16=%1").arg(meter.over16), QStringLiteral("hwm_kb=%1").arg(peakRssKb())});
+            QStringLiteral("stalls_over_16=%1").arg(meter.over16), QStringLiteral("rss_before_kb=%1").arg(rssBefore),
+            QStringLiteral("hwm_kb=%1").arg(peak), QStringLiteral("rss_after_kb=%1").arg(currentRssKb())});
     return 0;
 }
 

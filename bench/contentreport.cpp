@@ -227,6 +227,40 @@ void writeContentReport(const QString &path, const ContentRun &run)
                                                   : "**changed the store file** (its size or modification time).")
       << "\n\n";
 
+    {
+        const ContentSeries &rec = run.recording;
+        r << "## The window while a long text is recorded\n\n"
+             "Each of the window's actions, as its slot runs it on the store (without the boxes), timed while the "
+             "recorder writes a long text in its thread and again with nothing recorded; the largest of three "
+             "rounds that met the text's write, then the median over the runs. A filing, a deletion, 备份 and "
+             "检查 each hold the recorder back: the write under way is rolled back and runs again after. "
+             "The long text: 14 MB of Chinese characters drawn at random from 3,000, so that nearly every pair "
+             "is new to the index; the PDF is that of the extraction below.\n\n"
+          << "| Action | 14 MB text: while recorded / idle (ms) | 50 MB PDF: while recorded / idle (ms) |\n"
+             "|---|---:|---:|\n";
+        for (const char *action : {"search", "detail", "filing", "deletion", "backup", "check"}) {
+            const QString busy = QString::fromLatin1(action) + QStringLiteral("_ms");
+            const QString idle = QString::fromLatin1(action) + QStringLiteral("_idle_ms");
+            r << "| " << action << " | " << number(rec.medianOf(QStringLiteral("text"), busy), 1) << " / "
+              << number(rec.medianOf(QStringLiteral("text"), idle), 1) << " | "
+              << number(rec.medianOf(QStringLiteral("pdf"), busy), 1) << " / "
+              << number(rec.medianOf(QStringLiteral("pdf"), idle), 1) << " |\n";
+        }
+        const auto megabytes = [&](const QString &side, const QString &field) {
+            return number(rec.medianOf(side, field) / 1024, 0);
+        };
+        r << "\n| | 14 MB text | 50 MB PDF |\n|---|---:|---:|\n"
+          << "| Largest stall of the event loop, from the resume to 2 s after the text is recorded (ms, largest run) | "
+          << number(rec.largestOf(QStringLiteral("text"), QStringLiteral("max_stall_ms")), 0) << " | "
+          << number(rec.largestOf(QStringLiteral("pdf"), QStringLiteral("max_stall_ms")), 0) << " |\n"
+          << "| Resident memory before the resume (MB) | " << megabytes(QStringLiteral("text"), QStringLiteral("rss_before_kb"))
+          << " | " << megabytes(QStringLiteral("pdf"), QStringLiteral("rss_before_kb")) << " |\n"
+          << "| Its peak, the process's whole life (MB) | " << megabytes(QStringLiteral("text"), QStringLiteral("hwm_kb"))
+          << " | " << megabytes(QStringLiteral("pdf"), QStringLiteral("hwm_kb")) << " |\n"
+          << "| 2 s after the text is recorded (MB) | " << megabytes(QStringLiteral("text"), QStringLiteral("rss_after_kb"))
+          << " | " << megabytes(QStringLiteral("pdf"), QStringLiteral("rss_after_kb")) << " |\n\n";
+    }
+
     r << "## Extraction\n\nThe PDF: pages of the generated text, Chinese in a CID font without a ToUnicode table "
          "(GBK codes, read through poppler-data's GBK-EUC-H CMap), kerned a pair of characters at a time as typeset "
          "text is, Latin in Helvetica, uncompressed; written with the tests' PDF writer "

@@ -46,7 +46,7 @@ struct ContentRun
     double runSeconds = 0;
     bool storeUnchanged = true;          // the searches left the store file as it was
     QMap<QString, QString> store;        // the generated store's meta
-    ContentSeries search, extraction, import;
+    ContentSeries search, extraction, recording, import;
 };
 
 void writeContentReport(const QString &path, const ContentRun &run);

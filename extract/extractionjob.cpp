@@ -143,6 +143,8 @@ void ExtractionJob::processFinished(int exitCode, QProcess::ExitStatus status)
                 result.utf8 = output;
             else
                 result.text = QString::fromUtf8(output);
+            // Megabytes of text are the caller's from here on.
+            output = QByteArray();
             break;
         case extractprotocol::ExitUnsupported:
             result.outcome = ExtractionResult::Unsupported;

@@ -69,6 +69,11 @@ private:
     int previous = 0;
 };
 
+// Gives the memory that the process freed back to the system, where its
+// allocator keeps it otherwise (glibc keeps what threads freed in their
+// arenas); from any thread.
+void returnFreedMemory();
+
 // The file name of the program baseName on this platform ("name.exe" on Windows).
 QString executableFileName(const QString &baseName);
 

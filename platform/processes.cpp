@@ -3,8 +3,10 @@
 #include <QSharedMemory>
 
 #if defined(_WIN32)
+#include <malloc.h>
 #include <windows.h>
 #elif defined(__linux__)
+#include <malloc.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #endif
@@ -59,5 +61,14 @@ QString executableFileName(const QString &baseName)
     return baseName + QStringLiteral(".exe");
 #else
     return baseName;
+#endif
+}
+
+void returnFreedMemory()
+{
+#if defined(_WIN32)
+    _heapmin();
+#elif defined(__GLIBC__)
+    malloc_trim(0);
 #endif
 }

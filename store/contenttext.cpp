@@ -77,17 +77,35 @@ AttachmentRead readWaitingAttachment(sqlite3 *db, qint64 rowId)
 {
     AttachmentRead read;
     RawOutcome outcome;
-    read.ok = runRaw(db, QStringLiteral("SELECT KB02, WENJIANMING, SHUJU FROM T2 WHERE rowid = ? AND %1")
+    bool hasBytes = false;
+    read.ok = runRaw(db, QStringLiteral("SELECT KB02, WENJIANMING, SHUJU IS NOT NULL FROM T2 WHERE rowid = ? AND %1")
                              .arg(QLatin1String(waitingCondition)),
                      {rowId}, &outcome,
                      [&](sqlite3_stmt *s) {
                          read.found = true;
                          read.attachment = {rowId, sqlite3_column_int64(s, 0), rawText(s, 1)};
-                         const int size = sqlite3_column_bytes(s, 2);
-                         const void *bytes = sqlite3_column_blob(s, 2);
-                         read.bytes = bytes ? QByteArray(static_cast<const char *>(bytes), size) : QByteArray();
+                         hasBytes = sqlite3_column_int(s, 2) != 0;
                      })
               || failed(read, outcome);
+    // The bytes straight into their array, a piece at a time: a statement
+    // would first gather them in a buffer of SQLite's own.
+    if (read.ok && hasBytes) {
+        sqlite3_blob *blob = nullptr;
+        int rc = sqlite3_blob_open(db, "main", "T2", "SHUJU", rowId, 0, &blob);
+        if (rc == SQLITE_OK) {
+            read.bytes = QByteArray(sqlite3_blob_bytes(blob), Qt::Uninitialized);
+            constexpr int piece = 1 << 20;
+            for (int from = 0; rc == SQLITE_OK && from < read.bytes.size(); from += piece)
+                rc = sqlite3_blob_read(blob, read.bytes.data() + from, qMin(piece, read.bytes.size() - from), from);
+        }
+        if (rc != SQLITE_OK) {
+            read.ok = false;
+            read.damaged = isDamageCode(rc);
+            read.error = QString::fromUtf8(sqlite3_errmsg(db));
+            read.bytes.clear();
+        }
+        sqlite3_blob_close(blob);
+    }
     return read;
 }
 
@@ -104,21 +122,23 @@ TextStep writeAttachmentText(sqlite3 *db, const WaitingAttachment &attachment, b
 {
     TextStep step;
     RawOutcome outcome;
-    bool stored = false;
-    // Only while the attachment is there as it was read.
+    bool there = false;
+    // Only while the attachment is there as it was read; the row from bound
+    // values alone, so that SQLite copies a long text once, into the row.
     step.ok = (runRaw(db, QStringLiteral("BEGIN IMMEDIATE"), {}, &outcome)
                && dropTexts(db, QStringLiteral("T2ROWID = ?"), {attachment.rowId}, &outcome)
-               && runRaw(db, QStringLiteral(
-                      "INSERT INTO ATTACHMENT_TEXT (T2ROWID, KB02, WENJIANMING, STATUS, REASON, CONTENT)"
-                      " SELECT ?, ?, ?, ?, ?, ? WHERE EXISTS"
-                      " (SELECT 1 FROM T2 WHERE rowid = ? AND KB02 = ? AND WENJIANMING IS ?) RETURNING T2ROWID"),
-                      {attachment.rowId, attachment.key, attachment.fileName,
-                       hasText ? QStringLiteral("text") : QStringLiteral("none"),
-                       hasText ? QVariant() : QVariant(textOrReason),
-                       hasText ? QVariant(textOrReason) : QVariant(),
-                       attachment.rowId, attachment.key, attachment.fileName},
-                      &outcome, [&](sqlite3_stmt *) { stored = true; })
-               && (!stored || !hasText || indexText(db, attachment.rowId, attachment.key, textOrReason, &outcome))
+               && runRaw(db, QStringLiteral("SELECT 1 FROM T2 WHERE rowid = ? AND KB02 = ? AND WENJIANMING IS ?"),
+                         {attachment.rowId, attachment.key, attachment.fileName}, &outcome,
+                         [&](sqlite3_stmt *) { there = true; })
+               && (!there
+                   || (runRaw(db, QStringLiteral(
+                           "INSERT INTO ATTACHMENT_TEXT (T2ROWID, KB02, WENJIANMING, STATUS, REASON, CONTENT)"
+                           " VALUES (?, ?, ?, ?, ?, ?)"),
+                           {attachment.rowId, attachment.key, attachment.fileName,
+                            hasText ? QStringLiteral("text") : QStringLiteral("none"),
+                            hasText ? QVariant() : QVariant(textOrReason), hasText ? QVariant(textOrReason) : QVariant()},
+                           &outcome)
+                       && (!hasText || indexText(db, attachment.rowId, attachment.key, textOrReason, &outcome))))
                && runRaw(db, QStringLiteral("COMMIT"), {}, &outcome))
               || failed(step, outcome);
     if (!step.ok)

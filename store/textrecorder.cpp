@@ -13,6 +13,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 // The recorder's connection, in the recorder's thread from its first step
 // to its deletion there when the thread ends.
 class TextConnection : public QObject
@@ -74,6 +76,20 @@ public:
         triedLog = after.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
         if (triedLog)
             *switchedToLog = true;
+        // In the rollback journal, a long text must not spill into the file
+        // before its commit, which would lock out the window's reads: a
+        // cache large enough, used only as far as a text needs it.
+        else
+            runRaw(db, QStringLiteral("PRAGMA cache_size=-262144"));
+    }
+
+    // After a step that held a long text: what it cached and allocated goes
+    // back to the system.
+    void releaseMemory()
+    {
+        if (db)
+            sqlite3_db_release_memory(db);
+        returnFreedMemory();
     }
 
     // Empties the log into the file, tried again while a read of an older
@@ -115,10 +131,6 @@ private:
         }
         // Busy is to wait for its turn, never to hold up the window.
         sqlite3_busy_timeout(db, 0);
-        // Large enough that a long text never spills into the file before
-        // its commit, which would lock out the window's reads in the rollback
-        // journal; used only as far as a text needs it.
-        runRaw(db, QStringLiteral("PRAGMA cache_size=-262144"));
         // A window's write, 备份 or 检查 (or the end) cuts a step short.
         sqlite3_progress_handler(
             db, 1000, [](void *flag) { return int(BackgroundHold::isHeld() || *static_cast<std::atomic_bool *>(flag)); },
@@ -202,7 +214,7 @@ template<typename Step>
 void TextRecorder::dispatch(Step step)
 {
     busy = true;
-    QMetaObject::invokeMethod(connection, [c = connection.data(), step] { step(c); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(connection, [c = connection.data(), step]() mutable { step(c); }, Qt::QueuedConnection);
 }
 
 void TextRecorder::answered(const TextStep &step)
@@ -237,7 +249,10 @@ void TextRecorder::listWaiting()
 void TextRecorder::readAttachment(qint64 rowId)
 {
     dispatch([rowId](TextConnection *c) {
-        emit c->attachmentRead(c->run<AttachmentRead>([rowId](sqlite3 *db) { return readWaitingAttachment(db, rowId); }));
+        const AttachmentRead read =
+            c->run<AttachmentRead>([rowId](sqlite3 *db) { return readWaitingAttachment(db, rowId); });
+        c->releaseMemory();
+        emit c->attachmentRead(read);
     });
 }
 
@@ -254,16 +269,22 @@ void TextRecorder::recordText(const WaitingAttachment &attachment, bool hasText,
         }, Qt::QueuedConnection);
         return;
     }
-    dispatch([attachment, hasText, textOrReason](TextConnection *c) {
-        const QByteArray text = indexableUtf8(textOrReason);
-        emit c->recorded(c->run<TextStep>([&](sqlite3 *db) {
-            c->useWriteAheadLog();
-            TextStep step = writeAttachmentText(db, attachment, hasText, text);
-            // The text's pages from the log into the file, without waiting for anyone.
-            if (step.ok)
-                runRaw(db, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
-            return step;
-        }));
+    dispatch([attachment, hasText, given = textOrReason](TextConnection *c) mutable {
+        TextStep step;
+        {
+            // The last reference to the text is here: it goes before the memory is given back.
+            const QByteArray text = indexableUtf8(std::exchange(given, QByteArray()));
+            step = c->run<TextStep>([&](sqlite3 *db) {
+                c->useWriteAheadLog();
+                TextStep written = writeAttachmentText(db, attachment, hasText, text);
+                // The text's pages from the log into the file, without waiting for anyone.
+                if (written.ok)
+                    runRaw(db, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+                return written;
+            });
+        }
+        c->releaseMemory();
+        emit c->recorded(step);
     });
 }
 
