@@ -1,14 +1,16 @@
 // The window while the texts of hundreds of attachments, one of them 14 MB,
 // are recorded in the background: searches in the contents again and again, a
-// filing, a deletion and detail dialogs each end promptly and show no box
-// they should not, every text gets recorded, and the file is whole, its text
-// index too.
+// filing, a deletion, detail dialogs, 备份 and 检查 each end promptly and show
+// no box they should not, every text gets recorded, and the file is whole,
+// its text index too.
 
 #include "testmain.h"
+#include "attachmentcheck.h"
 #include "contentindexer.h"
 #include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "sqlverify.h"
+#include "storebackup.h"
 #include "texttokenizer.h"
 
 #include <QCheckBox>
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -132,6 +135,8 @@ void TextStressTest::windowKeepsWorkingWhileTextsAreRecorded()
         return ModalRun(driver);
     };
 
+    QTemporaryDir backups;
+    QVERIFY(backups.isValid());
     QElapsedTimer recording;
     recording.start();
     int rounds = 0;
@@ -163,11 +168,33 @@ void TextStressTest::windowKeepsWorkingWhileTextsAreRecorded()
                                actionBoundMs);
             }, {QString(), QStringLiteral("删除成功")});
         }
+        // 备份 and 检查 read the store whole: the recording waits for them.
+        if (rounds == 4) {
+            const QString copy = backups.filePath(QStringLiteral("备份"));
+            TIMED("backup", [&] {
+                ModalDriver driver(actionBoundMs);
+                QString error;
+                const BackupResult result = backupProgramFolder(f.folder.dbPath(), copy, {}, &error);
+                if (result != BackupResult::Done)
+                    qWarning() << "backup:" << int(result) << error;
+                return ModalRun(driver);
+            }, {});
+            QVERIFY(QFileInfo::exists(copy + QStringLiteral("/shuju.db3")));
+        }
+        if (rounds == 5) {
+            TIMED("check", [&] {
+                ModalDriver driver(actionBoundMs);
+                const AttachmentCheckReport report = checkAllAttachments({});
+                if (!report.complete || !report.problems.isEmpty())
+                    qWarning() << "check:" << report.error << report.problems.size();
+                return ModalRun(driver);
+            }, {});
+        }
         // A search of one character reads every pair that starts with it.
         TIMED("search of one character", search(QStringLiteral("凤")), {});
         QTest::qWait(50);
     }
-    QVERIFY2(rounds >= 3, "the texts were recorded before the window was used");
+    QVERIFY2(rounds >= 5, "the texts were recorded before the window was used");
     qInfo() << rounds << "rounds while the texts were recorded, in" << recording.elapsed() << "ms; the longest action"
             << longest << "ms";
 
