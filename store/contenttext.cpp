@@ -109,6 +109,17 @@ AttachmentRead readWaitingAttachment(sqlite3 *db, qint64 rowId)
     return read;
 }
 
+TextStep countWaitingTexts(sqlite3 *db, int *count)
+{
+    TextStep step;
+    RawOutcome outcome;
+    *count = 0;
+    step.ok = runRaw(db, QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT_UNINDEXED"), {}, &outcome,
+                     [&](sqlite3_stmt *s) { *count = sqlite3_column_int(s, 0); })
+              || failed(step, outcome);
+    return step;
+}
+
 TextStep indexNextWaitingText(sqlite3 *db, int *left)
 {
     TextStep step;

@@ -55,8 +55,11 @@ struct AttachmentRead : TextStep
     QByteArray bytes;
 };
 AttachmentRead readWaitingAttachment(sqlite3 *db, qint64 rowId);
-// Gives the next text that an earlier version indexed whole its parts in the
-// index (textindex.h), in its own transaction; *left gets how many still wait.
+// How many texts that an earlier version indexed whole wait for their parts
+// in the index (textindex.h), read without writing.
+TextStep countWaitingTexts(sqlite3 *db, int *count);
+// Gives the next of them its parts, in its own transaction; *left gets how
+// many still wait.
 TextStep indexNextWaitingText(sqlite3 *db, int *left);
 // Records the text of the attachment (hasText, textOrReason UTF-8) or the
 // reason it has none, in place of any earlier row for its T2 row, in one

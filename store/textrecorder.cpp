@@ -217,6 +217,18 @@ void TextRecorder::dispatch(Step step)
     QMetaObject::invokeMethod(connection, [c = connection.data(), step]() mutable { step(c); }, Qt::QueuedConnection);
 }
 
+template<typename Result>
+void TextRecorder::refuse(void (TextRecorder::*answer)(const Result &), const QString &why)
+{
+    busy = true;
+    QMetaObject::invokeMethod(this, [this, answer, why] {
+        Result refused;
+        refused.error = why;
+        answered(refused);
+        emit(this->*answer)(refused);
+    }, Qt::QueuedConnection);
+}
+
 void TextRecorder::answered(const TextStep &step)
 {
     busy = false;
@@ -228,19 +240,24 @@ void TextRecorder::listWaiting()
 {
     // The text tables of a store that an older version filed into, and the
     // parts of texts that it indexed whole, where the store takes them.
+    if (!connection)
+        return refuse(&TextRecorder::listed, QStringLiteral("the store is not open"));
     const bool writes = storeModule()->isWritable() && mayWrite(nullptr);
     dispatch([writes](TextConnection *c) {
-        for (int left = 1; writes && left > 0;) {
-            const TextStep indexed = c->run<TextStep>([&](sqlite3 *db) {
+        // Nothing is written, and the store not switched, while none waits.
+        int left = 0;
+        TextStep indexed = c->run<TextStep>([&](sqlite3 *db) { return countWaitingTexts(db, &left); });
+        while (indexed.ok && writes && left > 0) {
+            indexed = c->run<TextStep>([&](sqlite3 *db) {
                 c->useWriteAheadLog();
                 return indexNextWaitingText(db, &left);
             });
-            if (!indexed.ok) {
-                WaitingList failed;
-                static_cast<TextStep &>(failed) = indexed;
-                emit c->listed(failed);
-                return;
-            }
+        }
+        if (!indexed.ok) {
+            WaitingList failed;
+            static_cast<TextStep &>(failed) = indexed;
+            emit c->listed(failed);
+            return;
         }
         emit c->listed(c->run<WaitingList>(listWaitingAttachments));
     });
@@ -248,6 +265,8 @@ void TextRecorder::listWaiting()
 
 void TextRecorder::readAttachment(qint64 rowId)
 {
+    if (!connection)
+        return refuse(&TextRecorder::attachmentRead, QStringLiteral("the store is not open"));
     dispatch([rowId](TextConnection *c) {
         const AttachmentRead read =
             c->run<AttachmentRead>([rowId](sqlite3 *db) { return readWaitingAttachment(db, rowId); });
@@ -258,17 +277,14 @@ void TextRecorder::readAttachment(qint64 rowId)
 
 void TextRecorder::recordText(const WaitingAttachment &attachment, bool hasText, const QByteArray &textOrReason)
 {
-    TextStep refused;
-    if (!storeModule()->isWritable())
-        refused.error = QStringLiteral("the store cannot be written");
-    if (!refused.error.isEmpty() || !mayWrite(&refused.error)) {
-        busy = true;
-        QMetaObject::invokeMethod(this, [this, refused] {
-            answered(refused);
-            emit recorded(refused);
-        }, Qt::QueuedConnection);
-        return;
-    }
+    QString why;
+    if (!connection)
+        why = QStringLiteral("the store is not open");
+    else if (!storeModule()->isWritable())
+        why = QStringLiteral("the store cannot be written");
+    // Writing into a damaged store could only spread the damage.
+    if (!why.isEmpty() || !mayWrite(&why))
+        return refuse(&TextRecorder::recorded, why);
     dispatch([attachment, hasText, given = textOrReason](TextConnection *c) mutable {
         TextStep step;
         {

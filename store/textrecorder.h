@@ -61,6 +61,9 @@ signals:
 private:
     template<typename Step>
     void dispatch(Step step);
+    // Answers with a step that failed for why, as the thread would.
+    template<typename Result>
+    void refuse(void (TextRecorder::*answer)(const Result &), const QString &why);
     void answered(const TextStep &step);
 
     QThread thread;

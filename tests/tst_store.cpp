@@ -7,11 +7,14 @@
 #include "platform.h"
 #include "sqlverify.h"
 #include "testfolder.h"
+#include "textrecorder.h"
 #include "textrecording.h"
 #include "tinicfgdatamodule.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSignalSpy>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
 
@@ -32,6 +35,7 @@ private slots:
     void failedOpenGivesNoKey();
     void deletingTheModuleClosesTheConnection();
     void writeAheadLogOnlyWhileTextsAreRecorded();
+    void recorderWaitsItsTurnBehindAReader();
     void columnPositionsMatchTheStatements_data();
     void columnPositionsMatchTheStatements();
 };
@@ -265,6 +269,38 @@ void StoreTest::writeAheadLogOnlyWhileTextsAreRecorded()
     QVERIFY(isOnNetworkShare(QStringLiteral("\\\\server\\share\\shuju.db3")));
     QVERIFY(isOnNetworkShare(QStringLiteral("//server/share/shuju.db3")));
 #endif
+}
+
+// A read under way on the program's connection keeps the store in its
+// rollback journal, whose commit needs the file to itself: the recorder
+// waits its turn, reports no failure, and records once the read ends.
+void StoreTest::recorderWaitsItsTurnBehindAReader()
+{
+    TestFolder folder;
+    QVERIFY(openTestStore(folder.dbPath()));
+    QString error;
+    QVERIFY2(fileDocument(1, {QStringLiteral("文档"), QString(), QDate(2020, 1, 1),
+                              {NewAttachment{QStringLiteral("a.txt"), QByteArray("甲乙"), 6}}},
+                          &error),
+             qPrintable(error));
+    const QVector<qint64> waiting = waitingRowIds();
+    QCOMPARE(waiting.size(), 1);
+    const WaitingAttachment attachment = readWaiting(waiting.first()).attachment;
+
+    QSqlQuery reader(storeConnection());
+    VERIFY_SQL(reader, exec(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 1000)"
+                                           " SELECT I FROM N, T1")));
+    QVERIFY(reader.next());
+    TextRecorder *recorder = storeModule()->textRecorder();
+    QSignalSpy recorded(recorder, &TextRecorder::recorded);
+    recorder->recordText(attachment, true, QByteArray("甲乙"));
+    QVERIFY(!recorded.wait(1000));
+    reader.finish();
+    QVERIFY(recorded.wait(10000));
+    const TextStep step = recorded.takeFirst().at(0).value<TextStep>();
+    QVERIFY2(step.ok, qPrintable(step.error));
+    SecondConnection db(folder.dbPath());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT CONTENT FROM ATTACHMENT_TEXT")).toString(), QStringLiteral("甲乙"));
 }
 
 QTEST_GUILESS_MAIN(StoreTest)
