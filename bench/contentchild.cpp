@@ -145,16 +145,22 @@ private:
     int copies = 0;
 };
 
+// The window of a run, shown and idle, with its helper; null when it never was.
+ContentIndexer *shownIndexer(ShownWindow &shown, const QStringList &args)
+{
+    WindowOptions(args.mid(1)).applyTo(shown.window);
+    return waitShownAndIdle(shown.watch, &shown.window) ? shown.window.contentIndexer() : nullptr;
+}
+
 } // namespace
 
 // recording FOLDER [OPTIONS]
 int runRecording(QApplication &app, const QStringList &args)
 {
     ShownWindow shown(args.value(0), app);
-    WindowOptions(args.mid(1)).applyTo(shown.window);
-    if (!waitShownAndIdle(shown.watch, &shown.window))
+    ContentIndexer *indexer = shownIndexer(shown, args);
+    if (!indexer)
         return fail(QStringLiteral("the main window was never shown"));
-    ContentIndexer *indexer = shown.window.contentIndexer();
     Actions actions(shown.window);
     // Once, so that what a first run sets up is not counted as waiting.
     actions.runAll();
@@ -206,10 +212,9 @@ int runRecording(QApplication &app, const QStringList &args)
 int runExtract(QApplication &app, const QStringList &args)
 {
     ShownWindow shown(args.value(0), app);
-    WindowOptions(args.mid(1)).applyTo(shown.window);
-    if (!waitShownAndIdle(shown.watch, &shown.window))
+    ContentIndexer *indexer = shownIndexer(shown, args);
+    if (!indexer)
         return fail(QStringLiteral("the main window was never shown"));
-    ContentIndexer *indexer = shown.window.contentIndexer();
 
     QEventLoop loop;
     double recordedAt = -1;

@@ -238,6 +238,18 @@ void StoreTest::columnPositionsMatchTheStatements()
     QCOMPARE(record.fieldName(position), name);
 }
 
+// Document 1 with one attachment whose text waits; that attachment.
+static WaitingAttachment fileOneWaitingAttachment()
+{
+    QString error;
+    if (!fileDocument(1, {QStringLiteral("文档"), QString(), QDate(2020, 1, 1),
+                          {NewAttachment{QStringLiteral("a.txt"), QByteArray("甲乙"), 6}}},
+                      &error))
+        qWarning() << error;
+    const QVector<qint64> waiting = waitingRowIds();
+    return waiting.size() == 1 ? readWaiting(waiting.first()).attachment : WaitingAttachment();
+}
+
 // The store is a file on its own whenever the program is not recording
 // texts: opening leaves its journal mode, and closing takes it back from WAL.
 void StoreTest::writeAheadLogOnlyWhileTextsAreRecorded()
@@ -245,15 +257,11 @@ void StoreTest::writeAheadLogOnlyWhileTextsAreRecorded()
     TestFolder folder;
     const auto versions = [&] { return contentOf(folder.dbPath()).mid(18, 2); };
     QVERIFY(openTestStore(folder.dbPath()));
-    QString error;
-    QVERIFY2(fileDocument(1, {QStringLiteral("文档"), QString(), QDate(2020, 1, 1),
-                              {NewAttachment{QStringLiteral("a.txt"), QByteArray("甲乙"), 6}}},
-                          &error),
-             qPrintable(error));
+    const WaitingAttachment attachment = fileOneWaitingAttachment();
+    QCOMPARE(attachment.key, 1);
     QCOMPARE(versions(), QByteArray("\x01\x01"));
-    const QVector<qint64> waiting = waitingRowIds();
-    QCOMPARE(waiting.size(), 1);
-    QVERIFY2(recordText(readWaiting(waiting.first()).attachment, true, QStringLiteral("甲乙"), &error), qPrintable(error));
+    QString error;
+    QVERIFY2(recordText(attachment, true, QStringLiteral("甲乙"), &error), qPrintable(error));
     QCOMPARE(versions(), QByteArray("\x02\x02"));
     QVERIFY(QFile::exists(folder.dbPath() + QStringLiteral("-wal")));
     closeTestStore();
@@ -278,14 +286,8 @@ void StoreTest::recorderWaitsItsTurnBehindAReader()
 {
     TestFolder folder;
     QVERIFY(openTestStore(folder.dbPath()));
-    QString error;
-    QVERIFY2(fileDocument(1, {QStringLiteral("文档"), QString(), QDate(2020, 1, 1),
-                              {NewAttachment{QStringLiteral("a.txt"), QByteArray("甲乙"), 6}}},
-                          &error),
-             qPrintable(error));
-    const QVector<qint64> waiting = waitingRowIds();
-    QCOMPARE(waiting.size(), 1);
-    const WaitingAttachment attachment = readWaiting(waiting.first()).attachment;
+    const WaitingAttachment attachment = fileOneWaitingAttachment();
+    QCOMPARE(attachment.key, 1);
 
     QSqlQuery reader(storeConnection());
     VERIFY_SQL(reader, exec(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 1000)"
