@@ -14,8 +14,7 @@ class QVariant;
 // TIniCfgDataModule ("data module"): owns the one named connection to the
 // document store, brings an older store up to date when it opens it, hands
 // out document keys, and owns the background checks of the store file and
-// their pause. It builds on the damage record, the statement runner, the
-// schema file and the check alone; every other file of store/ builds on it.
+// their pause, and the recorder of the attachments' texts with its thread.
 class TIniCfgDataModule : public QObject
 {
     Q_OBJECT
