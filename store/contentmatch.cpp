@@ -68,9 +68,10 @@ void addContentPattern(SearchConditions &conditions, const QString &fragment)
             sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT WHERE CONTENT LIKE %1%2)")
                        .arg(placeholder(pattern), candidates);
         }
-        // Texts that an earlier version indexed whole, until they have their parts.
-        sql += QStringLiteral(" OR [T1].[KB02] IN (SELECT X.KB02 FROM ATTACHMENT_TEXT_UNINDEXED U"
-                              " JOIN ATTACHMENT_TEXT X ON X.T2ROWID = U.T2ROWID WHERE X.CONTENT LIKE %1)")
+        // Texts that an earlier version indexed whole, until they have their
+        // parts: looked up by the row ids that wait, never by a scan of the texts.
+        sql += QStringLiteral(" OR [T1].[KB02] IN (SELECT KB02 FROM ATTACHMENT_TEXT WHERE T2ROWID IN"
+                              " (SELECT T2ROWID FROM ATTACHMENT_TEXT_UNINDEXED) AND CONTENT LIKE %1)")
                    .arg(placeholder(pattern));
     }
     conditions.sql += sql + QStringLiteral(") ");
