@@ -236,17 +236,22 @@ ContentSeries ContentBench::recordingSeries()
         QDir().mkpath(QFileInfo(waitingStore).path());
         copySynced(QDir(small.folder).filePath(QStringLiteral("shuju.db3")), waitingStore);
         fileWaitingDocument(waitingStore, attachment);
-        return ContentSide{id, [=] {
-            const QString folder = path(QStringLiteral("runs/recording"));
-            QDir(folder).removeRecursively();
-            QDir().mkpath(folder);
-            copySynced(waitingStore, QDir(folder).filePath(QStringLiteral("shuju.db3")));
-            return windowSample(QStringLiteral("recording-") + id,
-                                {QStringLiteral("recording"), folder, QStringLiteral("helper=") + helper});
-        }};
+        // The actions, and apart from them the memory, which they would
+        // add to (检查 reads every attachment).
+        const auto run = [=](const QString &child) {
+            return ContentSide{id + QLatin1Char('-') + child, [=] {
+                const QString folder = path(QStringLiteral("runs/recording"));
+                QDir(folder).removeRecursively();
+                QDir().mkpath(folder);
+                copySynced(waitingStore, QDir(folder).filePath(QStringLiteral("shuju.db3")));
+                return windowSample(QStringLiteral("recording-") + id,
+                                    {child, folder, QStringLiteral("helper=") + helper});
+            }};
+        };
+        return QVector<ContentSide>{run(QStringLiteral("recording")), run(QStringLiteral("extract"))};
     };
     return measure(QStringLiteral("The window's actions while a long text is recorded"),
-                   {side(QStringLiteral("text"), longText), side(QStringLiteral("pdf"), pdf)}, std::max(3, runs / 2));
+                   side(QStringLiteral("text"), longText) + side(QStringLiteral("pdf"), pdf), std::max(3, runs / 2));
 }
 
 ContentSeries ContentBench::importSeries()

@@ -47,6 +47,8 @@ public:
         tick();
         timer.stop();
     }
+    // The time until now is the measured code's own, no stall.
+    void skip() { last = monotonicMs(); }
 
     double worst = 0;
     double worstAt = 0;   // when the worst stall ended, from the start
@@ -169,14 +171,17 @@ int runRecording(QApplication &app, const QStringList &args)
     QEventLoop loop;
     double recordedAt = -1;
     QMap<QString, double> recording;
+    StallMeter meter;
     // The text step starts when the helper has answered: the actions then
-    // meet it, a few times over.
+    // meet it, a few times over. Their own time is theirs, not a stall.
     QObject::connect(indexer->extractionJob(), &ExtractionJob::finished, &loop, [&] {
         for (int round = 0; round < 3; ++round)
             QTimer::singleShot(100 + round * 400, &loop, [&] {
                 if (recordedAt >= 0)
                     return;
+                meter.skip();
                 const QMap<QString, double> took = actions.runAll();
+                meter.skip();
                 for (auto it = took.begin(); it != took.end(); ++it)
                     recording[it.key()] = qMax(recording.value(it.key()), it.value());
             });
@@ -189,7 +194,6 @@ int runRecording(QApplication &app, const QStringList &args)
     });
     QTimer::singleShot(300000, &loop, &QEventLoop::quit);
 
-    StallMeter meter;
     meter.start();
     const double start = monotonicMs();
     indexer->resume();

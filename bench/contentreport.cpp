@@ -241,24 +241,29 @@ void writeContentReport(const QString &path, const ContentRun &run)
         for (const char *action : {"search", "detail", "filing", "deletion", "backup", "check"}) {
             const QString busy = QString::fromLatin1(action) + QStringLiteral("_ms");
             const QString idle = QString::fromLatin1(action) + QStringLiteral("_idle_ms");
-            r << "| " << action << " | " << number(rec.medianOf(QStringLiteral("text"), busy), 1) << " / "
-              << number(rec.medianOf(QStringLiteral("text"), idle), 1) << " | "
-              << number(rec.medianOf(QStringLiteral("pdf"), busy), 1) << " / "
-              << number(rec.medianOf(QStringLiteral("pdf"), idle), 1) << " |\n";
+            r << "| " << action << " | " << number(rec.medianOf(QStringLiteral("text-recording"), busy), 1) << " / "
+              << number(rec.medianOf(QStringLiteral("text-recording"), idle), 1) << " | "
+              << number(rec.medianOf(QStringLiteral("pdf-recording"), busy), 1) << " / "
+              << number(rec.medianOf(QStringLiteral("pdf-recording"), idle), 1) << " |\n";
         }
         const auto megabytes = [&](const QString &side, const QString &field) {
-            return number(rec.medianOf(side, field) / 1024, 0);
+            return number(rec.medianOf(side + QStringLiteral("-extract"), field) / 1024, 0);
+        };
+        const auto bothSides = [&](const QString &field) {
+            return megabytes(QStringLiteral("text"), field) + QStringLiteral(" | ") + megabytes(QStringLiteral("pdf"), field);
         };
         r << "\n| | 14 MB text | 50 MB PDF |\n|---|---:|---:|\n"
-          << "| Largest stall of the event loop, from the resume to 2 s after the text is recorded (ms, largest run) | "
-          << number(rec.largestOf(QStringLiteral("text"), QStringLiteral("max_stall_ms")), 0) << " | "
-          << number(rec.largestOf(QStringLiteral("pdf"), QStringLiteral("max_stall_ms")), 0) << " |\n"
-          << "| Resident memory before the resume (MB) | " << megabytes(QStringLiteral("text"), QStringLiteral("rss_before_kb"))
-          << " | " << megabytes(QStringLiteral("pdf"), QStringLiteral("rss_before_kb")) << " |\n"
-          << "| Its peak, the process's whole life (MB) | " << megabytes(QStringLiteral("text"), QStringLiteral("hwm_kb"))
-          << " | " << megabytes(QStringLiteral("pdf"), QStringLiteral("hwm_kb")) << " |\n"
-          << "| 2 s after the text is recorded (MB) | " << megabytes(QStringLiteral("text"), QStringLiteral("rss_after_kb"))
-          << " | " << megabytes(QStringLiteral("pdf"), QStringLiteral("rss_after_kb")) << " |\n\n";
+          << "| Largest stall of the event loop while the actions ran, their own time apart, from the resume to 2 s "
+             "after the text is recorded (ms, largest run) | "
+          << number(rec.largestOf(QStringLiteral("text-recording"), QStringLiteral("max_stall_ms")), 0) << " | "
+          << number(rec.largestOf(QStringLiteral("pdf-recording"), QStringLiteral("max_stall_ms")), 0) << " |\n"
+          << "| The same without the actions (ms, largest run) | "
+          << number(rec.largestOf(QStringLiteral("text-extract"), QStringLiteral("max_stall_ms")), 0) << " | "
+          << number(rec.largestOf(QStringLiteral("pdf-extract"), QStringLiteral("max_stall_ms")), 0) << " |\n"
+          << "| Resident memory of the window's process before the resume, without the actions (MB) | "
+          << bothSides(QStringLiteral("rss_before_kb")) << " |\n"
+          << "| Its peak while the text was extracted and recorded (MB) | " << bothSides(QStringLiteral("hwm_kb")) << " |\n"
+          << "| 2 s after the text was recorded (MB) | " << bothSides(QStringLiteral("rss_after_kb")) << " |\n\n";
     }
 
     r << "## Extraction\n\nThe PDF: pages of the generated text, Chinese in a CID font without a ToUnicode table "
