@@ -42,9 +42,10 @@ void ContentIndexer::resume()
 {
     // Something may have been filed: the run in progress lists again.
     listAgain = true;
-    // A run whose step the store's closing cut short has ended.
-    if (running && !job.isRunning() && (!recorder || !recorder->isBusy()))
-        running = false;
+    // A run whose step the store's closing cut short has ended: the
+    // recorder was asked and will not answer.
+    if (running && asked && (!recorder || !recorder->isBusy()))
+        running = asked = false;
     if (!running)
         startNext();
 }
@@ -61,6 +62,7 @@ void ContentIndexer::startNext()
     running = true;
     if (listAgain) {
         listAgain = false;
+        asked = true;
         recorder->listWaiting();
         return;
     }
@@ -68,11 +70,13 @@ void ContentIndexer::startNext()
         stop(waiting);
         return;
     }
+    asked = true;
     recorder->readAttachment(queue.takeFirst());
 }
 
 void ContentIndexer::listed(const WaitingList &list)
 {
+    asked = false;
     if (!list.ok) {
         stepFailed();
         return;
@@ -88,6 +92,7 @@ void ContentIndexer::listed(const WaitingList &list)
 
 void ContentIndexer::attachmentRead(const AttachmentRead &read)
 {
+    asked = false;
     if (!read.ok) {
         stepFailed();
         return;
@@ -119,6 +124,7 @@ void ContentIndexer::extracted(const ExtractionResult &result)
         stop(waitingAttachmentCount());
         return;
     }
+    asked = true;
     if (result.outcome == ExtractionResult::Text)
         recorder->recordText(current, true, result.utf8);
     else
@@ -127,6 +133,7 @@ void ContentIndexer::extracted(const ExtractionResult &result)
 
 void ContentIndexer::textWritten(const TextStep &written)
 {
+    asked = false;
     if (!written.ok) {
         // This one waits for the next start; the others for the next look
         // (after a search or a filing), not for the same failure in turn.

@@ -59,4 +59,6 @@ private:
     bool helperMissing = false;
     // From the first step of a run to its end, the steps between included.
     bool running = false;
+    // A step of the recorder's was asked for and not yet answered.
+    bool asked = false;
 };
