@@ -51,28 +51,35 @@ void addContentPattern(SearchConditions &conditions, const QString &fragment)
         return QStringLiteral("(SELECT rowid FROM ATTACHMENT_TEXT_INDEX WHERE ATTACHMENT_TEXT_INDEX MATCH %1)")
             .arg(placeholder(textMatchQuery(withinOnePart(run))));
     };
+    // Only the text of an attachment that is still there: one that another
+    // program deleted leaves its text row behind. T2's index of keys and row
+    // ids answers, never its rows.
+    const QString stillThere = QStringLiteral(
+        " AND EXISTS (SELECT 1 FROM T2 INDEXED BY T2_KB02 WHERE T2.KB02 = X.KB02 AND T2.rowid = X.T2ROWID)");
     QString sql = QStringLiteral(" AND ([T1].[ZHAIYAO] LIKE %1 OR [T1].[KB02] IN ").arg(placeholder(pattern));
     const QStringList runs = literalRuns(fragment);
     if (runs.isEmpty()) {
-        sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT WHERE CONTENT LIKE %1)").arg(placeholder(pattern));
+        sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT X WHERE CONTENT LIKE %1%2)")
+                   .arg(placeholder(pattern), stillThere);
     } else {
         if (runs == QStringList{fragment} && textMatchIsExact(fragment)) {
             // The index alone: the keys from the parts, never the texts.
-            sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT_PART WHERE PART IN %1)").arg(partsMatching(fragment));
+            sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT_PART X WHERE PART IN %1%2)")
+                       .arg(partsMatching(fragment), stillThere);
         } else {
             // The texts that have a part holding each run's pairs; each one is read.
             QString candidates;
             for (const QString &run : runs)
                 candidates += QStringLiteral(" AND T2ROWID IN (SELECT T2ROWID FROM ATTACHMENT_TEXT_PART WHERE PART IN %1)")
                                   .arg(partsMatching(run));
-            sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT WHERE CONTENT LIKE %1%2)")
-                       .arg(placeholder(pattern), candidates);
+            sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT X WHERE CONTENT LIKE %1%2%3)")
+                       .arg(placeholder(pattern), candidates, stillThere);
         }
         // Texts that an earlier version indexed whole, until they have their
         // parts: looked up by the row ids that wait, never by a scan of the texts.
-        sql += QStringLiteral(" OR [T1].[KB02] IN (SELECT KB02 FROM ATTACHMENT_TEXT WHERE T2ROWID IN"
-                              " (SELECT T2ROWID FROM ATTACHMENT_TEXT_UNINDEXED) AND CONTENT LIKE %1)")
-                   .arg(placeholder(pattern));
+        sql += QStringLiteral(" OR [T1].[KB02] IN (SELECT KB02 FROM ATTACHMENT_TEXT X WHERE T2ROWID IN"
+                              " (SELECT T2ROWID FROM ATTACHMENT_TEXT_UNINDEXED) AND CONTENT LIKE %1%2)")
+                   .arg(placeholder(pattern), stillThere);
     }
     conditions.sql += sql + QStringLiteral(") ");
 }

@@ -147,6 +147,7 @@ private slots:
     void textsIndexedWholeGetTheirPartsInTheBackground();
     void deletionTakesTheTextsInItsTransaction();
     void checkClearsTextsOfDeletedAttachments();
+    void textOfAnAttachmentGoneFindsNothing();
     void damagedStoreGetsNoText();
 };
 
@@ -367,6 +368,27 @@ void ContentSearchTest::checkClearsTextsOfDeletedAttachments()
     SecondConnection db(folder.dbPath());
     QCOMPARE(db.rows(QStringLiteral("SELECT KB02 FROM ATTACHMENT_TEXT")), QList<QVariantList>({{2}}));
     verifyIndex(db, QStringLiteral("甲乙"), 0);
+}
+
+// Another program deletes an attachment and leaves its text row: the
+// document is not found through that text, by the index or by LIKE.
+void ContentSearchTest::textOfAnAttachmentGoneFindsNothing()
+{
+    TestFolder folder;
+    QVERIFY(openTestStore(folder.dbPath()));
+    QMap<qint64, Filed> documents = fileWithTexts({{QStringLiteral("一"), {QStringLiteral("甲乙丙丁"), QStringLiteral("戊己")}},
+                                                   {QStringLiteral("二"), {QStringLiteral("甲乙庚辛")}}});
+    {
+        SecondConnection db(folder.dbPath());
+        VERIFY_SQL(db, exec(QStringLiteral("DELETE FROM T2 WHERE KB02 = 1 AND WENJIANMING = 'a0.txt'")));
+    }
+    documents[1].texts.removeFirst();
+    for (const QString &fragment : {QStringLiteral("丙"), QStringLiteral("丙丁"), QStringLiteral("甲乙丙"),
+                                    QStringLiteral("甲乙"), QStringLiteral("%丙%"), QStringLiteral("己")}) {
+        QString error;
+        QVERIFY2(searched(fragment, true, &error) == scanned(documents, fragment), qPrintable(fragment));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
 }
 
 void ContentSearchTest::damagedStoreGetsNoText()
