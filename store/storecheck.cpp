@@ -93,7 +93,7 @@ QDateTime lastWholeCheckIn(sqlite3 *db)
     return when.rows.isEmpty() ? QDateTime() : QDateTime::fromString(when.rows.first(), Qt::ISODate);
 }
 
-CheckResult runCheck(sqlite3 *db, CheckKind kind, const std::shared_ptr<std::atomic_bool> &cancelled)
+CheckResult checkOn(sqlite3 *db, CheckKind kind, std::atomic_bool *cancelled)
 {
     CheckResult result;
     if (*cancelled)
@@ -104,7 +104,7 @@ CheckResult runCheck(sqlite3 *db, CheckKind kind, const std::shared_ptr<std::ato
     // Stops between statements and within one; sqlite3_interrupt() stops
     // the long quick_check step itself.
     sqlite3_progress_handler(db, 100, [](void *flag) { return int(static_cast<std::atomic_bool *>(flag)->load()); },
-                             cancelled.get());
+                             cancelled);
     QStringList problems;
     result.outcome = CheckResult::Sound;
     if (!take(ask(db, QStringLiteral("PRAGMA cell_size_check = ON")), &result, &problems, false))
@@ -123,7 +123,40 @@ CheckResult runCheck(sqlite3 *db, CheckKind kind, const std::shared_ptr<std::ato
     return result;
 }
 
+// The whole run in the pool thread: its own connection, opened, used and
+// closed there.
+CheckResult runCheck(const QString &path, CheckKind kind, const std::shared_ptr<CheckStop> &stop)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return CheckResult();   // no file: nothing to check
+    }
+    // A writer elsewhere holds the file only briefly; a long lock means
+    // another program works on it, and the check is skipped.
+    sqlite3_busy_timeout(db, 500);
+    {
+        const QMutexLocker locker(&stop->mutex);
+        stop->running = db;
+    }
+    const CheckResult result = checkOn(db, kind, &stop->cancelled);
+    {
+        const QMutexLocker locker(&stop->mutex);
+        stop->running = nullptr;
+    }
+    sqlite3_close(db);
+    return result;
+}
+
 } // namespace
+
+void CheckStop::interrupt()
+{
+    cancelled = true;
+    const QMutexLocker locker(&mutex);
+    if (running)
+        sqlite3_interrupt(running);
+}
 
 StoreCheck::StoreCheck(QObject *parent)
     : QObject(parent)
@@ -145,53 +178,35 @@ void StoreCheck::start(const QString &path, CheckKind kind)
         pending = kind;
         return;
     }
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        db = nullptr;
-        return;   // no file: nothing to check
-    }
-    // A writer elsewhere holds the file only briefly; a long lock means
-    // another program works on it, and the check is skipped.
-    sqlite3_busy_timeout(db, 500);
     runningKind = kind;
-    cancelled = std::make_shared<std::atomic_bool>(false);
-    // The connection is opened and closed here; the pool thread only uses it.
-    sqlite3 *connection = db;
-    std::shared_ptr<std::atomic_bool> flag = cancelled;
-    watcher.setFuture(QtConcurrent::run([connection, kind, flag] { return runCheck(connection, kind, flag); }));
+    stopping = std::make_shared<CheckStop>();
+    const std::shared_ptr<CheckStop> stop = stopping;
+    watcher.setFuture(QtConcurrent::run([path, kind, stop] { return runCheck(path, kind, stop); }));
 }
 
 std::optional<CheckKind> StoreCheck::stop()
 {
-    if (!db)
+    if (!stopping)
         return std::nullopt;
-    *cancelled = true;
     // An interrupt before the statement starts is forgotten by SQLite: repeat
     // it until the run has ended.
     const QFuture<CheckResult> running = watcher.future();
     while (!running.isFinished()) {
-        sqlite3_interrupt(db);
+        stopping->interrupt();
         QThread::msleep(2);
     }
     // The stopped run's result, perhaps already queued, is dropped with it.
     watcher.setFuture(QFuture<CheckResult>());
-    release();
+    stopping.reset();
     return runningKind;
-}
-
-void StoreCheck::release()
-{
-    sqlite3_close(db);
-    db = nullptr;
-    cancelled.reset();
 }
 
 void StoreCheck::collect()
 {
-    if (!db || !watcher.future().isFinished())
+    if (!stopping || !watcher.future().isFinished())
         return;
     const CheckResult result = watcher.result();
-    release();
+    stopping.reset();
     if (result.outcome == CheckResult::NotChecked)
         return;
     if (result.outcome == CheckResult::Damaged)

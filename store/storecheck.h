@@ -17,6 +17,7 @@
 #include "statement.h"
 
 #include <QDateTime>
+#include <QMutex>
 #include <QMetaType>
 #include <QFutureWatcher>
 #include <QObject>
@@ -27,6 +28,19 @@
 #include <optional>
 
 struct sqlite3;
+
+// A running check's stop: the flag that its progress handler reads, and the
+// one call that SQLite lets another thread make on a connection,
+// sqlite3_interrupt(), which stops a quick_check's single long step. The
+// check's thread opens, uses and closes its connection; it lends it here
+// only for that call, under the mutex.
+struct CheckStop
+{
+    std::atomic_bool cancelled{false};
+    QMutex mutex;
+    sqlite3 *running = nullptr;
+    void interrupt();
+};
 
 enum class CheckKind { Structure, WholeFile };
 Q_DECLARE_METATYPE(CheckKind)
@@ -50,7 +64,7 @@ public:
     // Starts a check of the file at path, replacing any running one; while
     // a pause is held, when the last pause ends.
     void start(const QString &path, CheckKind kind);
-    bool isRunning() const { return db != nullptr; }
+    bool isRunning() const { return stopping != nullptr; }
     // Stops a running check and waits until its connection has let go of the
     // file; gives the kind that was stopped, so that it can run again.
     std::optional<CheckKind> stop();
@@ -69,15 +83,12 @@ signals:
 private:
     friend class CheckPause;
     void collect();
-    void release();
 
     int pauses = 0;
     std::optional<CheckKind> pending;   // to start when the pauses end
 
     QFutureWatcher<CheckResult> watcher;
-    // The running check's connection, reached from here only to interrupt it.
-    sqlite3 *db = nullptr;
-    std::shared_ptr<std::atomic_bool> cancelled;
+    std::shared_ptr<CheckStop> stopping;   // while a check runs
     CheckKind runningKind = CheckKind::Structure;
     QString checkedPath;
 };
