@@ -82,17 +82,6 @@ void resetPeakRss()
         clear.write("5");
 }
 
-long currentRssKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 // The window's actions, each as its slot runs it on the store, without the
 // boxes that would wait for a click.
 class Actions

@@ -127,11 +127,9 @@ CheckResult checkOn(sqlite3 *db, CheckKind kind, std::atomic_bool *cancelled)
 // closed there.
 CheckResult runCheck(const QString &path, CheckKind kind, const std::shared_ptr<CheckStop> &stop)
 {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
+    sqlite3 *db = openRaw(path, true);
+    if (!db)
         return CheckResult();   // no file: nothing to check
-    }
     // A writer elsewhere holds the file only briefly; a long lock means
     // another program works on it, and the check is skipped.
     sqlite3_busy_timeout(db, 500);

@@ -173,18 +173,9 @@ void TextRecorder::open(const QString &path)
     connection = new TextConnection(path, stopping, switchedToLog);
     connection->moveToThread(&thread);
     connect(&thread, &QThread::finished, connection, &QObject::deleteLater);
-    connect(connection, &TextConnection::listed, this, [this](const WaitingList &list) {
-        answered(list);
-        emit listed(list);
-    });
-    connect(connection, &TextConnection::attachmentRead, this, [this](const AttachmentRead &read) {
-        answered(read);
-        emit attachmentRead(read);
-    });
-    connect(connection, &TextConnection::recorded, this, [this](const TextStep &step) {
-        answered(step);
-        emit recorded(step);
-    });
+    relay(&TextConnection::listed, &TextRecorder::listed);
+    relay(&TextConnection::attachmentRead, &TextRecorder::attachmentRead);
+    relay(&TextConnection::recorded, &TextRecorder::recorded);
     thread.start(QThread::LowPriority);
 }
 
@@ -215,6 +206,15 @@ void TextRecorder::dispatch(Step step)
 {
     busy = true;
     QMetaObject::invokeMethod(connection, [c = connection.data(), step]() mutable { step(c); }, Qt::QueuedConnection);
+}
+
+template<typename Result>
+void TextRecorder::relay(void (TextConnection::*from)(const Result &), void (TextRecorder::*to)(const Result &))
+{
+    connect(connection, from, this, [this, to](const Result &result) {
+        answered(result);
+        emit(this->*to)(result);
+    });
 }
 
 template<typename Result>

@@ -61,6 +61,9 @@ signals:
 private:
     template<typename Step>
     void dispatch(Step step);
+    // Hands the thread's answer on, once the window has taken note of it.
+    template<typename Result>
+    void relay(void (TextConnection::*from)(const Result &), void (TextRecorder::*to)(const Result &));
     // Answers with a step that failed for why, as the thread would.
     template<typename Result>
     void refuse(void (TextRecorder::*answer)(const Result &), const QString &why);
