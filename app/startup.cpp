@@ -72,6 +72,11 @@ void startStoreWatch(QWidget *window)
         if (storeHealth()->needsReport())
             damagedStorePrompt(storeHealth()->takeReport(), window);
     });
+    // Once for each rebuild of the text index that no box of an action told.
+    QObject::connect(storeHealth(), &StoreHealth::indexRebuilt, window, [window](bool told) {
+        if (!told)
+            indexRebuiltPrompt(window);
+    });
     storeModule()->startCheck();
 }
 

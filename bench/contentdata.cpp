@@ -338,9 +338,11 @@ ContentStore contentStore(const QString &root, int documents, const QString &sql
             die(QStringLiteral("no connection for the texts: ") + outcome.reason);
         for (int rowId = 1; rowId <= documents; ++rowId) {
             const AttachmentRead read = readWaitingAttachment(db, rowId);
-            const TextStep written = read.ok && read.found
-                                         ? writeAttachmentText(db, read.attachment, true, read.bytes)
-                                         : TextStep{false, false, false, read.error};
+            TextStep written = read;
+            if (read.ok && read.found)
+                written = writeAttachmentText(db, read.attachment, true, read.bytes);
+            else
+                written.ok = false;
             if (!written.ok)
                 die(QStringLiteral("recording text %1 failed: %2").arg(rowId).arg(written.error));
         }

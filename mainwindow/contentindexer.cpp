@@ -31,6 +31,7 @@ ContentIndexer::ContentIndexer(QObject *parent) : QObject(parent), recorder(stor
     connect(recorder, &TextRecorder::listed, this, &ContentIndexer::listed);
     connect(recorder, &TextRecorder::attachmentRead, this, &ContentIndexer::attachmentRead);
     connect(recorder, &TextRecorder::recorded, this, &ContentIndexer::textWritten);
+    connect(recorder, &TextRecorder::indexing, this, &ContentIndexer::indexingChanged);
 }
 
 bool ContentIndexer::isRunning() const

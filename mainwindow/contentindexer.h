@@ -35,6 +35,9 @@ signals:
     // After each recorded outcome and whenever a run ends: the attachments
     // still waiting, -1 when that could not be read.
     void waitingChanged(int count);
+    // While texts get their parts in the index (after an older version, or
+    // once a faulty index was emptied): how many still wait (0 at the end).
+    void indexingChanged(int left);
 
 private:
     void startNext();

@@ -6,6 +6,7 @@
 
 #include "attachmentcheck.h"
 #include "checksums.h"
+#include "contentindexer.h"
 #include "damageprompt.h"
 #include "filedialogs.h"
 #include "messageprompts.h"
@@ -62,6 +63,49 @@ QStringList problemLines(const QList<AttachmentProblem> &problems)
     return lines;
 }
 
+// What was out of step between the texts and their index, in the user's words.
+QString indexFaults(const TextIndexFindings &found)
+{
+    QStringList faults;
+    if (!found.missingTables.isEmpty())
+        faults << MainWindow::tr("索引的表 %1 缺失").arg(found.missingTables.join(QStringLiteral("、")));
+    if (!found.indexFault.isEmpty())
+        faults << MainWindow::tr("索引自身的核对未通过");
+    if (found.strayParts > 0)
+        faults << MainWindow::tr("%1 段索引内容已没有对应的文本").arg(found.strayParts);
+    if (found.uncutTexts > 0)
+        faults << MainWindow::tr("%1 个附件的文本没有完整编入索引").arg(found.uncutTexts);
+    return faults.join(QStringLiteral("；"));
+}
+
+// 检查's lines about the texts and their index; empty when there were none to check.
+QString textLines(const TextCheckReport &texts)
+{
+    const TextIndexFindings &found = texts.found;
+    if (!texts.complete)
+        return MainWindow::tr("\n\n附件内容的检索索引未能核对: %1").arg(briefReason(texts.error));
+    if (found.noTexts)
+        return QString();
+    QStringList lines;
+    if (found.needsRebuild() && texts.readOnly)
+        lines << MainWindow::tr("附件内容的检索索引(索引)与附件的文本不符(%1)，但数据库文件不能写入，无法重建。"
+                                "按附件内容查询改为逐一读取文本，仍能查全。")
+                     .arg(indexFaults(found));
+    else if (texts.rebuilding)
+        lines << MainWindow::tr("附件内容的检索索引(索引)与附件的文本不符(%1)，程序正在后台用文本重新建立它。"
+                                "文档和附件都没有受影响，不必恢复备份；重建期间按附件内容查询仍能查全，只是慢一些。")
+                     .arg(found.needsRebuild() ? indexFaults(found) : MainWindow::tr("索引自身有误"));
+    else
+        lines << MainWindow::tr("附件内容的检索索引与 %1 个附件的文本一致。").arg(found.texts);
+    if (texts.staleRemoved > 0)
+        lines << MainWindow::tr("%1 个附件已不在数据库中(可能已被其他程序删除)，它们留下的文本已从附件内容的检索中清除。")
+                     .arg(texts.staleRemoved);
+    else if (found.staleTexts > 0 && texts.readOnly)
+        lines << MainWindow::tr("%1 个已不在数据库中的附件留下了文本；数据库文件不能写入，未能清除，但查询不会因此列出文档。")
+                     .arg(found.staleTexts);
+    return QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 void MainWindow::on_action_BeiFen_triggered()
@@ -107,9 +151,18 @@ void MainWindow::on_action_JianCha_triggered()
     AttachmentCheckReport report;
     {
         ProgressPrompt progress(tr("正在逐个核对附件的字节..."), this);
-        report = checkAllAttachments(std::ref(progress));
+        report = checkAllAttachments(std::ref(progress), [&] {
+            const QString proving = tr("正在核对附件内容的检索索引...");
+            if (progress.dialog().labelText() != proving)
+                progress.dialog().setLabelText(proving);
+            return progress(0, 0);
+        });
     }
-    if (!report.missingTables.isEmpty()) {
+    // Stopped while the texts were proved: as cancelled as any other stop.
+    if (report.complete && !report.damaged && !report.texts.complete && report.texts.error.isEmpty())
+        return;
+    // The texts waiting for their index read them again.
+    indexer->resume();    if (!report.missingTables.isEmpty()) {
         errorPrompt(tr("检查未能进行: 数据库文件 shuju.db3 中没有文档表 %1，它不是归集器的数据库"
                        "(可能已被截断、清空或替换)。检查没有向其中写入任何内容。\n\n"
                        "请关闭程序，用最近一次备份(菜单“数据”→“备份...”)中的 shuju.db3 替换程序文件夹中的这个文件。")
@@ -142,14 +195,15 @@ void MainWindow::on_action_JianCha_triggered()
                     this);
         return;
     }
+    const QString texts = textLines(report.texts);
     if (report.problems.isEmpty()) {
-        infoPrompt(tr("检查完毕: %1 个附件的字节都与归集时一致。").arg(report.attachments) + recorded, this);
+        infoPrompt(tr("检查完毕: %1 个附件的字节都与归集时一致。").arg(report.attachments) + recorded + texts, this);
         return;
     }
     const QStringList lines = problemLines(report.problems);
     errorPrompt(tr("检查完毕: 核对了 %1 个附件，发现 %2 项问题，请从最近的备份恢复这些文档:\n\n")
                         .arg(report.attachments)
                         .arg(report.problems.size())
-                    + lines.join(QLatin1Char('\n')) + recorded,
+                    + lines.join(QLatin1Char('\n')) + recorded + texts,
                 this);
 }

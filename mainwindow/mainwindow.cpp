@@ -3,6 +3,7 @@
 
 #include "contentindexer.h"
 #include "documentstore.h"
+#include "storehealth.h"
 #include "tabfocus.h"
 
 #include <QDate>
@@ -42,7 +43,19 @@ MainWindow::MainWindow(QWidget *parent)
     // search in the contents that finds nothing is not taken for proof.
     indexer = new ContentIndexer(this);
     connect(indexer, &ContentIndexer::waitingChanged, this, [this](int count) {
-        ui->label_FuJianDaiTiQu->setText(count > 0 ? tr("%1个附件的内容尚待提取").arg(count) : QString());
+        waitingForText = count;
+        showWaiting();
+    });
+    connect(indexer, &ContentIndexer::indexingChanged, this, [this](int left) {
+        waitingForIndex = left;
+        showWaiting();
+    });
+    // The search reads every text until a faulty index is made again, and
+    // the texts then wait for their index.
+    connect(storeHealth(), &StoreHealth::indexFaultFound, this, &MainWindow::showWaiting);
+    connect(storeHealth(), &StoreHealth::indexRebuilt, this, [this] {
+        showWaiting();
+        indexer->resume();
     });
     // Later than the start, so that the start itself reads no attachment.
     QTimer::singleShot(startExtractionDelayMs, indexer, &ContentIndexer::resume);
@@ -55,6 +68,18 @@ MainWindow::MainWindow(QWidget *parent)
             contactPictureSet = true;
         }
     });
+}
+
+void MainWindow::showWaiting()
+{
+    QString text;
+    if (!storeHealth()->indexTrusted())
+        text = tr("检索索引有误，正在重建");
+    else if (waitingForIndex > 0)
+        text = tr("还有%1个附件待编入检索索引").arg(waitingForIndex);
+    else if (waitingForText > 0)
+        text = tr("%1个附件的内容尚待提取").arg(waitingForText);
+    ui->label_FuJianDaiTiQu->setText(text);
 }
 
 MainWindow::~MainWindow()

@@ -44,6 +44,9 @@ private slots:
 
 private:
     void refreshResultGrid();
+    // The label beside the search: a fault of the text index being mended,
+    // texts waiting for the index, or attachments waiting for their text.
+    void showWaiting();
 
     Ui::MainWindow *ui;
     QString searchSelectSql;
@@ -54,4 +57,6 @@ private:
     QStringList contentFragments;
     bool contactPictureSet = false;
     ContentIndexer *indexer;
+    int waitingForText = 0;
+    int waitingForIndex = 0;
 };

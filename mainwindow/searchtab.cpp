@@ -28,6 +28,13 @@ void showSearchFailure(Ui::MainWindow *ui, QSqlQueryModel *model, QWidget *windo
     storeFailurePrompt(MainWindow::tr("查询未能完成，数据库报告:\n%1").arg(error), storeHealth()->takeReport(), window);
 }
 
+// A search that met a fault of the text index, which it had trusted, runs
+// again: it then reads the texts themselves, while the index is made again.
+bool metIndexFault(bool trustedBefore)
+{
+    return trustedBefore && !storeHealth()->indexTrusted() && !storeHealth()->isDamaged();
+}
+
 } // namespace
 
 // The search: the date range, the title fragment and the "+"-separated
@@ -46,9 +53,13 @@ void MainWindow::on_pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun_clicked()
     const QDate to = ui->dateEdit_Dt2->date();
 
     QString error;
+    const bool trusted = storeHealth()->indexTrusted();
     const QSqlQuery rows = findDocuments(searchSelectSql, conditions, from, to, &error);
     if (!rows.isActive()) {
-        showSearchFailure(ui, resultModel, this, error);
+        if (metIndexFault(trusted))
+            on_pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun_clicked();
+        else
+            showSearchFailure(ui, resultModel, this, error);
         return;
     }
     contentFragments =
@@ -58,11 +69,14 @@ void MainWindow::on_pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun_clicked()
     ui->label_ChaXunJieGuo->setText(tr("查询结果(双击看明细)"));
     resultModel->setQuery(rows);
     refreshResultGrid();
-    callAfterNextPaint(ui->tableView_ShuJu, [this, conditions, from, to] {
+    callAfterNextPaint(ui->tableView_ShuJu, [this, conditions, from, to, trusted] {
         QString countError;
         const int count = countDocuments(conditions, from, to, &countError);
         if (count < 0) {
-            showSearchFailure(ui, resultModel, this, countError);
+            if (metIndexFault(trusted))
+                on_pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun_clicked();
+            else
+                showSearchFailure(ui, resultModel, this, countError);
             return;
         }
         ui->label_ChaXunJieGuo->setText(tr("查询结果共%1条 (双击看明细)").arg(count));

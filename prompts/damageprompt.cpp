@@ -50,3 +50,14 @@ void storeFailurePrompt(const QString &text, const QString &damage, QWidget *par
     if (!refusedAsDamaged(damage, parent))
         errorPrompt(text, parent);
 }
+
+QString indexRebuiltText()
+{
+    return QApplication::tr("附件内容的检索索引(索引)有误，程序已把它清空，正在后台用附件的文本重新建立。\n"
+                            "文档和附件都没有受影响，不必恢复备份。重建期间按附件内容查询仍能查全，只是慢一些。");
+}
+
+void indexRebuiltPrompt(QWidget *parent)
+{
+    infoPrompt(indexRebuiltText(), parent);
+}

@@ -18,3 +18,8 @@ bool refusedAsDamaged(const QString &damage, QWidget *parent = nullptr);
 // The box for an action on the store that failed: text, or, when the store's
 // known damage is handed in, the damage box in its place, which says what to do.
 void storeFailurePrompt(const QString &text, const QString &damage, QWidget *parent = nullptr);
+
+// What the user is told once the text index was found faulty and emptied:
+// it is made again from the texts, and the documents are whole.
+QString indexRebuiltText();
+void indexRebuiltPrompt(QWidget *parent = nullptr);

@@ -1,7 +1,6 @@
 #include "attachmentcheck.h"
 
 #include "checksums.h"
-#include "contenttext.h"
 #include "statement.h"
 #include "storehealth.h"
 #include "storewrite.h"
@@ -205,7 +204,8 @@ bool recheckDocument(QSqlQuery &query, qint64 key, bool *readFailed, std::unique
 
 } // namespace
 
-AttachmentCheckReport checkAllAttachments(const std::function<bool(qint64, qint64)> &progress)
+AttachmentCheckReport checkAllAttachments(const std::function<bool(qint64, qint64)> &progress,
+                                          const std::function<bool()> &provingTexts)
 {
     // 检查 reads everything and may create the checksum table: the
     // background check and the text recording wait, so that neither holds
@@ -331,7 +331,7 @@ AttachmentCheckReport checkAllAttachments(const std::function<bool(qint64, qint6
 
     // Nothing is written once damage is known or met, nor after any failed read.
     report.damaged = storeHealth()->isDamaged();
-    if (!report.damaged && !readFailed && (!fresh.isEmpty() || !stale.isEmpty() || hasStaleTexts())) {
+    if (!report.damaged && !readFailed && (!fresh.isEmpty() || !stale.isEmpty())) {
         // Only for rows and documents as they are now: another program may
         // have deleted them since they were read.
         const QString record = QStringLiteral("INSERT INTO ATTACHMENT_CHECKSUM (KB02, WENJIANMING, BYTESIZE, XXH3)"
@@ -347,12 +347,17 @@ AttachmentCheckReport checkAllAttachments(const std::function<bool(qint64, qint6
                                         &report.error);
             for (qint64 key : stale)
                 ok = ok && runStatement(query, clear, {key, key, key}, &report.error);
-            // Texts of attachments that an older copy deleted.
-            return ok && forgetStaleTexts(&report.error);
+            return ok;
         });
         if (!written)
             return failed();
         report.newlyRecorded = fresh.size();
+    }
+    if (!report.damaged) {
+        report.texts = checkStoreTexts(provingTexts);
+        report.damaged = storeHealth()->isDamaged();
+        if (report.damaged)
+            return report;
     }
     report.complete = true;
     return report;

@@ -3,6 +3,8 @@
 // 检查: every attachment of the store read and compared with its checksum
 // (checksums.h), with what else a walk of the documents finds.
 
+#include "textcheck.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,6 +38,9 @@ struct AttachmentCheckReport
     int attachments = 0;     // rows verified
     int newlyRecorded = 0;   // rows that had no checksum and got one
     QList<AttachmentProblem> problems;
+    // The texts and their index, once the attachments are done in a store
+    // not known to be damaged.
+    TextCheckReport texts;
 };
 
 // Verifies every attachment of the store against its checksum, gives those
@@ -43,5 +48,7 @@ struct AttachmentCheckReport
 // older copies of the program; once damage is known or met it only reads.
 // Another program may write meanwhile: a finding is listed only when it
 // holds again in one read transaction. progress(done bytes, all bytes),
-// called before each attachment is read, returns false to stop.
-AttachmentCheckReport checkAllAttachments(const std::function<bool(qint64, qint64)> &progress);
+// called before each attachment is read, returns false to stop. Then the
+// texts (checkStoreTexts), calling provingTexts while it waits.
+AttachmentCheckReport checkAllAttachments(const std::function<bool(qint64, qint64)> &progress,
+                                          const std::function<bool()> &provingTexts = {});

@@ -2,6 +2,7 @@
 
 #include "documentstore.h"
 #include "statement.h"
+#include "storehealth.h"
 #include "textindex.h"
 #include "texttokenizer.h"
 #include "tinicfgdatamodule.h"
@@ -58,7 +59,9 @@ void addContentPattern(SearchConditions &conditions, const QString &fragment)
         " AND EXISTS (SELECT 1 FROM T2 INDEXED BY T2_KB02 WHERE T2.KB02 = X.KB02 AND T2.rowid = X.T2ROWID)");
     QString sql = QStringLiteral(" AND ([T1].[ZHAIYAO] LIKE %1 OR [T1].[KB02] IN ").arg(placeholder(pattern));
     const QStringList runs = literalRuns(fragment);
-    if (runs.isEmpty()) {
+    // While the index has a fault that is not yet mended, every text is
+    // read: slower, never wrong.
+    if (runs.isEmpty() || !storeHealth()->indexTrusted()) {
         sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT X WHERE CONTENT LIKE %1%2)")
                    .arg(placeholder(pattern), stillThere);
     } else {

@@ -2,6 +2,7 @@
 
 #include "rawstatement.h"
 #include "statement.h"
+#include "storefile.h"
 #include "storehealth.h"
 #include "textindex.h"
 #include "tinicfgdatamodule.h"
@@ -22,14 +23,18 @@ const char waitingCondition[] =
 const char waitingCountSql[] = "SELECT count(*) FROM T2 WHERE %1";
 const char waitingListSql[] = "SELECT T2.rowid FROM T2 WHERE %1";
 
-// A text row whose attachment is gone.
-const char staleCondition[] = "NOT EXISTS (SELECT 1 FROM T2 WHERE T2.rowid = X.T2ROWID AND T2.KB02 = X.KB02)";
+// Another connection's lock, or a stop: the step runs again later.
+bool failedToYield(const RawOutcome &outcome)
+{
+    return outcome.code == SQLITE_INTERRUPT || (outcome.code & 0xff) == SQLITE_BUSY;
+}
 
 // The step's failure from the runner's outcome.
 bool failed(TextStep &step, const RawOutcome &outcome)
 {
     step.damaged = outcome.damaged();
-    step.yielded = outcome.code == SQLITE_INTERRUPT || (outcome.code & 0xff) == SQLITE_BUSY;
+    step.indexFault = outcome.indexFault();
+    step.yielded = failedToYield(outcome);
     step.error = outcome.reason;
     return false;
 }
@@ -157,28 +162,116 @@ TextStep writeAttachmentText(sqlite3 *db, const WaitingAttachment &attachment, b
     return step;
 }
 
-bool forgetTexts(qint64 key, QString *error)
+namespace {
+
+const QStringList indexTables{QStringLiteral("ATTACHMENT_TEXT_PART"), QStringLiteral("ATTACHMENT_TEXT_PARTS"),
+                              QStringLiteral("ATTACHMENT_TEXT_INDEX"), QStringLiteral("ATTACHMENT_TEXT_UNINDEXED")};
+
+bool runAll(sqlite3 *db, const QStringList &statements, RawOutcome *outcome)
 {
+    for (const QString &sql : statements)
+        if (!runRaw(db, sql, {}, outcome))
+            return false;
+    return true;
+}
+
+// The index emptied, its missing tables made first; where the index
+// itself cannot be emptied (a table of its own gone), made anew.
+bool rebuildIndex(sqlite3 *db, IndexRepair *repair, RawOutcome *outcome)
+{
+    repair->rebuilt = true;
+    if (runAll(db, schemaUpgradeStatements(), outcome) && resetTextIndex(db, outcome, &repair->staleRemoved))
+        return true;
+    if (outcome->damaged() || failedToYield(*outcome))
+        return false;
+    *outcome = RawOutcome();
+    return runRaw(db, QStringLiteral("ROLLBACK TO repair"), {}, outcome)
+           && runRaw(db, QStringLiteral("DROP TABLE IF EXISTS ATTACHMENT_TEXT_INDEX"), {}, outcome)
+           && runAll(db, schemaUpgradeStatements(), outcome) && resetTextIndex(db, outcome, &repair->staleRemoved);
+}
+
+} // namespace
+
+TextStep checkTextTables(sqlite3 *db, bool *indexLost)
+{
+    TextStep step;
     RawOutcome outcome;
-    if (dropTexts(driverHandle(storeConnection()), QStringLiteral("KB02 = ?"), {key}, &outcome))
+    QStringList present;
+    *indexLost = false;
+    step.ok = schemaHolds(db, QStringList{QStringLiteral("ATTACHMENT_TEXT"), QStringLiteral("ATTACHMENT_TEXT_FTS")} + indexTables,
+                          &present, &outcome)
+              || failed(step, outcome);
+    // An older version's whole index is taken over by the store's upgrade.
+    if (step.ok && present.contains(QStringLiteral("ATTACHMENT_TEXT"), Qt::CaseInsensitive)
+        && !present.contains(QStringLiteral("ATTACHMENT_TEXT_FTS"), Qt::CaseInsensitive))
+        for (const QString &table : indexTables)
+            *indexLost = *indexLost || !present.contains(table, Qt::CaseInsensitive);
+    return step;
+}
+
+IndexRepair repairTextIndex(sqlite3 *db, bool rebuild)
+{
+    IndexRepair repair;
+    RawOutcome outcome;
+    bool hasTexts = false;
+    bool ok = runRaw(db, QStringLiteral("BEGIN IMMEDIATE"), {}, &outcome)
+              && runRaw(db, QStringLiteral("SAVEPOINT repair"), {}, &outcome)
+              && runRaw(db, schemaNamesSql(1), {QStringLiteral("ATTACHMENT_TEXT")}, &outcome,
+                        [&](sqlite3_stmt *) { hasTexts = true; });
+    if (ok && hasTexts) {
+        if (!rebuild) {
+            // Taking the texts out needs a sound index; a faulty one is made again.
+            ok = dropTexts(db, QLatin1String(staleTextCondition), {}, &outcome, &repair.staleRemoved);
+            if (!ok && outcome.indexFault()) {
+                outcome = RawOutcome();
+                ok = runRaw(db, QStringLiteral("ROLLBACK TO repair"), {}, &outcome);
+                rebuild = true;
+            }
+        }
+        if (ok && rebuild)
+            ok = rebuildIndex(db, &repair, &outcome);
+    }
+    repair.ok = (ok && runRaw(db, QStringLiteral("RELEASE repair"), {}, &outcome)
+                 && runRaw(db, QStringLiteral("COMMIT"), {}, &outcome))
+                || failed(repair, outcome);
+    if (!repair.ok) {
+        runRaw(db, QStringLiteral("ROLLBACK"));
+        repair.rebuilt = false;
+        repair.staleRemoved = 0;
+    }
+    return repair;
+}
+
+bool forgetTexts(qint64 key, QString *error, bool *indexReset)
+{
+    sqlite3 *db = driverHandle(storeConnection());
+    const QString condition = QStringLiteral("KB02 = ?");
+    RawOutcome outcome;
+    *indexReset = false;
+    if (!runRaw(db, QStringLiteral("SAVEPOINT forget_texts"), {}, &outcome)) {
+        noteRawFailure(outcome, error);
+        return false;
+    }
+    bool ok = dropTexts(db, condition, {key}, &outcome);
+    // A faulty index cannot give up the terms of these texts: it is emptied
+    // instead, with every other text queued for it again, and the deletion
+    // goes ahead.
+    if (!ok && outcome.indexFault()) {
+        outcome = RawOutcome();
+        ok = runRaw(db, QStringLiteral("ROLLBACK TO forget_texts"), {}, &outcome) && resetTextIndex(db, &outcome)
+             && dropTexts(db, condition, {key}, &outcome);
+        *indexReset = ok;
+    }
+    if (ok && runRaw(db, QStringLiteral("RELEASE forget_texts"), {}, &outcome))
         return true;
     noteRawFailure(outcome, error);
     return false;
 }
 
-bool hasStaleTexts()
-{
-    QSqlQuery query(storeConnection());
-    bool any = false;
-    return readRows(query, QStringLiteral("SELECT 1 FROM ATTACHMENT_TEXT X WHERE %1 LIMIT 1").arg(QLatin1String(staleCondition)),
-                    {}, nullptr, [&](QSqlQuery &) { any = true; })
-           && any;
-}
-
 bool forgetStaleTexts(QString *error, int *removed)
 {
     RawOutcome outcome;
-    if (dropTexts(driverHandle(storeConnection()), QLatin1String(staleCondition), {}, &outcome, removed))
+    if (dropTexts(driverHandle(storeConnection()), QLatin1String(staleTextCondition), {}, &outcome, removed))
         return true;
     noteRawFailure(outcome, error);
     return false;

@@ -37,6 +37,7 @@ struct TextStep
 {
     bool ok = false;
     bool damaged = false;
+    bool indexFault = false;   // the text index's own fault (storehealth.h)
     bool yielded = false;   // cut short for the window's work, to be run again
     QString error;
 };
@@ -67,10 +68,24 @@ TextStep indexNextWaitingText(sqlite3 *db, int *left);
 TextStep writeAttachmentText(sqlite3 *db, const WaitingAttachment &attachment, bool hasText,
                              const QByteArray &textOrReason);
 
-// For the deletion's transaction, on its query: the text rows of document key.
-bool forgetTexts(qint64 key, QString *error);
-// Whether forgetStaleTexts would remove any (false when that cannot be read).
-bool hasStaleTexts();
+// Makes the texts and their index agree again, in one transaction: with
+// rebuild, the index emptied and every text queued for it again (the index
+// made anew where even that fails, or where its tables are missing); else
+// only the texts of attachments that are gone taken out.
+struct IndexRepair : TextStep
+{
+    bool rebuilt = false;
+    int staleRemoved = 0;
+};
+IndexRepair repairTextIndex(sqlite3 *db, bool rebuild);
+// Whether the store has texts whose index tables are missing (another
+// program took them away): the index must be made again.
+TextStep checkTextTables(sqlite3 *db, bool *indexLost);
+
+// For the deletion's transaction: the text rows of document key. Where the
+// index is faulty, it is emptied and its texts queued for it again in the
+// same transaction (textindex.h), and *indexReset is set.
+bool forgetTexts(qint64 key, QString *error, bool *indexReset);
 // For the check's transaction: text rows whose attachment is gone (deleted
 // or renumbered by another program); *removed, when given, gets their count.
 bool forgetStaleTexts(QString *error, int *removed = nullptr);
@@ -79,3 +94,4 @@ Q_DECLARE_METATYPE(WaitingAttachment)
 Q_DECLARE_METATYPE(WaitingList)
 Q_DECLARE_METATYPE(AttachmentRead)
 Q_DECLARE_METATYPE(TextStep)
+Q_DECLARE_METATYPE(IndexRepair)

@@ -251,6 +251,7 @@ RowChange updateAbstract(qint64 key, const QString &abstract, QString *error, qi
 
 RowChange deleteDocument(qint64 key, QString *error, qint64 *rows)
 {
+    bool indexReset = false;
     const RowChange change = changeOneRow(error, rows, [&](qint64 *touched) {
         QSqlQuery query(storeConnection());
         // Checked prepares keep the database's reason (a missing table, say).
@@ -263,7 +264,7 @@ RowChange deleteDocument(qint64 key, QString *error, qint64 *rows)
             return true;
         const bool ok = prepareStatement(query, QStringLiteral("DELETE FROM T2 WHERE KB02 = ") + QString::number(key), error)
                         && runPrepared(query, error) && forgetChecksums(query, key, error)
-                        && forgetTexts(key, error);
+                        && forgetTexts(key, error, &indexReset);
         query.clear();
         return ok;
     });
@@ -271,5 +272,10 @@ RowChange deleteDocument(qint64 key, QString *error, qint64 *rows)
     // copied into it.
     if (change == RowChange::Done)
         storeModule()->textRecorder()->emptyLog();
+    // Only a committed reset mends the index; a rolled back one leaves the fault.
+    if (indexReset && change == RowChange::Done)
+        storeHealth()->noteIndexRebuilt(false);
+    else if (indexReset)
+        storeHealth()->noteIndexFault(QStringLiteral("the deletion that emptied the index was rolled back"));
     return change;
 }

@@ -9,6 +9,11 @@ bool RawOutcome::damaged() const
     return isDamageCode(code);
 }
 
+bool RawOutcome::indexFault() const
+{
+    return isIndexFaultCode(code);
+}
+
 bool runRaw(sqlite3 *db, const QString &sql, const QVariantList &binds, RawOutcome *outcome,
             const std::function<void(sqlite3_stmt *)> &onRow)
 {
@@ -47,6 +52,8 @@ void noteRawFailure(const RawOutcome &outcome, QString *error)
 {
     if (outcome.damaged())
         storeHealth()->markDamaged(outcome.reason);
+    else if (outcome.indexFault())
+        storeHealth()->noteIndexFault(outcome.reason);
     if (error)
         *error = outcome.reason;
 }

@@ -18,6 +18,7 @@ struct RawOutcome
     int code = 0;            // SQLite's result code of the failure, else SQLITE_OK
     QString reason;          // SQLite's words for it
     bool damaged() const;    // "malformed" or "not a database"
+    bool indexFault() const; // the text index's own "corrupt" (storehealth.h)
 };
 
 // Prepares sql, binds binds in order (a QByteArray as UTF-8 text of its own
@@ -28,7 +29,8 @@ bool runRaw(sqlite3 *db, const QString &sql, const QVariantList &binds = {}, Raw
             const std::function<void(sqlite3_stmt *)> &onRow = {});
 
 // For the program's own connection, in the window's thread: marks the store
-// damaged when the outcome says so, and gives *error, when given, its reason.
+// damaged, or notes the text index's fault, when the outcome says so, and
+// gives *error, when given, its reason.
 void noteRawFailure(const RawOutcome &outcome, QString *error);
 
 // The one question whether the store's schema holds tables (virtual ones

@@ -11,10 +11,21 @@
 
 #include <atomic>
 
+namespace {
+
+// The connection enables SQLite's extended result codes (openDatabase), so
+// that the driver's code tells the text index's own faults apart.
+int errorCode(const QSqlError &error, bool *known)
+{
+    return error.nativeErrorCode().toInt(known);
+}
+
+} // namespace
+
 bool isDamageError(const QSqlError &error)
 {
     bool number = false;
-    const int code = error.nativeErrorCode().toInt(&number);
+    const int code = errorCode(error, &number);
     if (number)
         return isDamageCode(code);
     // The driver gives a failed BEGIN or COMMIT no code, only SQLite's words.
@@ -31,6 +42,10 @@ QString errorReason(const QSqlError &error)
 
 bool noteStoreError(const QSqlError &error)
 {
+    bool number = false;
+    const int code = errorCode(error, &number);
+    if (number && isIndexFaultCode(code))
+        storeHealth()->noteIndexFault(errorReason(error));
     if (!isDamageError(error))
         return false;
     storeHealth()->markDamaged(errorReason(error));
@@ -114,6 +129,23 @@ bool BackgroundHold::isHeld()
     return holds.load() > 0;
 }
 
+namespace {
+
+// The driver gives a failed COMMIT no code: the connection still has it
+// (the text index writes what it holds back at the commit, and may meet its
+// own fault there).
+QSqlError commitError(const QSqlDatabase &db)
+{
+    const QSqlError error = db.lastError();
+    sqlite3 *handle = driverHandle(db);
+    if (!handle || !error.nativeErrorCode().isEmpty())
+        return error;
+    return QSqlError(error.driverText(), error.databaseText(), error.type(),
+                     QString::number(sqlite3_extended_errcode(handle)));
+}
+
+} // namespace
+
 bool inTransaction(QSqlDatabase db, QString *error, const std::function<bool()> &work)
 {
     const BackgroundHold hold;
@@ -130,7 +162,7 @@ bool inTransaction(QSqlDatabase db, QString *error, const std::function<bool()> 
         return false;
     }
     if (!db.commit()) {
-        noteFailure(db.lastError(), error);
+        noteFailure(commitError(db), error);
         db.rollback();
         return false;
     }

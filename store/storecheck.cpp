@@ -3,6 +3,7 @@
 #include "platform.h"
 #include "rawstatement.h"
 #include "storehealth.h"
+#include "texttokenizer.h"
 
 #include <QStringList>
 #include <QThread>
@@ -119,6 +120,17 @@ CheckResult checkOn(sqlite3 *db, CheckKind kind, std::atomic_bool *cancelled)
         result.outcome = CheckResult::NotChecked;
     if (result.outcome == CheckResult::Sound && kind == CheckKind::Structure)
         result.lastWholeCheck = lastWholeCheckIn(db);
+    if (result.outcome == CheckResult::Sound && kind == CheckKind::WholeFile) {
+        result.texts = checkTextIndex(db);
+        // Damage met in the texts is the store's; a stop or a lock held
+        // elsewhere leaves the whole run unchecked, to run again.
+        if (result.texts.failure.damaged()) {
+            result.outcome = CheckResult::Damaged;
+            problems << result.texts.failure.reason;
+        } else if (!result.texts.checked) {
+            result.outcome = CheckResult::NotChecked;
+        }
+    }
     result.problems = problems.mid(0, 10).join(QLatin1Char('\n'));
     return result;
 }
@@ -127,9 +139,15 @@ CheckResult checkOn(sqlite3 *db, CheckKind kind, std::atomic_bool *cancelled)
 // closed there.
 CheckResult runCheck(const QString &path, CheckKind kind, const std::shared_ptr<CheckStop> &stop)
 {
-    sqlite3 *db = openRaw(path, true);
+    // FTS5's check of the text index is a write that writes nothing.
+    const bool provesTexts = kind == CheckKind::WholeFile;
+    sqlite3 *db = openRaw(path, !provesTexts);
     if (!db)
         return CheckResult();   // no file: nothing to check
+    if (provesTexts && !registerTextTokenizer(db)) {
+        sqlite3_close(db);
+        return CheckResult();
+    }
     // A writer elsewhere holds the file only briefly; a long lock means
     // another program works on it, and the check is skipped.
     sqlite3_busy_timeout(db, 500);
@@ -160,6 +178,7 @@ StoreCheck::StoreCheck(QObject *parent)
     : QObject(parent)
 {
     qRegisterMetaType<CheckKind>();
+    qRegisterMetaType<TextIndexFindings>();
     connect(&watcher, &QFutureWatcher<CheckResult>::finished, this, &StoreCheck::collect);
 }
 
@@ -209,6 +228,8 @@ void StoreCheck::collect()
         return;
     if (result.outcome == CheckResult::Damaged)
         storeHealth()->markDamaged(result.problems);
+    if (result.outcome == CheckResult::Sound && runningKind == CheckKind::WholeFile)
+        emit textsChecked(result.texts);
     emit finished(runningKind, result.outcome == CheckResult::Sound, result.problems, result.lastWholeCheck);
 }
 

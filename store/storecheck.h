@@ -9,12 +9,15 @@
 //   what the structure needs, never the attachments' bytes or texts, so its
 //   cost does not grow with them.
 // - WholeFile: quick_check of the whole file, which follows every
-//   attachment's overflow chain, at the system's lowest I/O priority.
+//   attachment's overflow chain, at the system's lowest I/O priority; then
+//   the proof of the text index (textindexcheck.h), which needs a connection
+//   that may write and the text tokenizer.
 //
 // A damaged result goes to storeHealth(); a check that could not run (no
 // file, a lock held elsewhere, stopped) reports nothing.
 
 #include "statement.h"
+#include "textindexcheck.h"
 
 #include <QDateTime>
 #include <QMutex>
@@ -52,6 +55,8 @@ struct CheckResult
     QString problems;
     // Structure: when the last whole-file check found the store sound, if ever.
     QDateTime lastWholeCheck;
+    // WholeFile, in a sound store: the texts and their index.
+    TextIndexFindings texts;
 };
 
 class StoreCheck : public QObject
@@ -77,6 +82,8 @@ public:
     QString path() const { return checkedPath; }
 
 signals:
+    // After a completed whole-file run in a sound store, before finished.
+    void textsChecked(const TextIndexFindings &texts);
     // After every completed run; ok is false when the store is damaged.
     void finished(CheckKind kind, bool ok, const QString &problems, const QDateTime &lastWholeCheck);
 

@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include <utility>
+
 #include <sqlite3.h>
 
 void StoreHealth::markDamaged(const QString &reason)
@@ -16,11 +18,32 @@ void StoreHealth::markDamaged(const QString &reason)
     }, Qt::QueuedConnection);
 }
 
+void StoreHealth::noteIndexFault(const QString &reason, bool told)
+{
+    indexFault = true;
+    faultTold = faultTold || told;
+    if (rebuildAsked)
+        return;
+    rebuildAsked = true;
+    QMetaObject::invokeMethod(this, [this, reason] { emit indexFaultFound(reason); }, Qt::QueuedConnection);
+}
+
+void StoreHealth::noteIndexRebuilt(bool told)
+{
+    told = told || std::exchange(faultTold, false);
+    indexFault = false;
+    rebuildAsked = false;
+    QMetaObject::invokeMethod(this, [this, told] { emit indexRebuilt(told); }, Qt::QueuedConnection);
+}
+
 void StoreHealth::reset()
 {
     damaged = false;
     reported = false;
     damageReason.clear();
+    indexFault = false;
+    rebuildAsked = false;
+    faultTold = false;
 }
 
 StoreHealth *storeHealth()
@@ -32,5 +55,10 @@ StoreHealth *storeHealth()
 bool isDamageCode(int sqliteCode)
 {
     const int primary = sqliteCode & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+    return (primary == SQLITE_CORRUPT && !isIndexFaultCode(sqliteCode)) || primary == SQLITE_NOTADB;
+}
+
+bool isIndexFaultCode(int sqliteCode)
+{
+    return sqliteCode == SQLITE_CORRUPT_VTAB;
 }

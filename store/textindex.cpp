@@ -84,6 +84,8 @@ QByteArray columnBytes(sqlite3_stmt *s, int column)
 
 } // namespace
 
+const char staleTextCondition[] = "NOT EXISTS (SELECT 1 FROM T2 WHERE T2.rowid = X.T2ROWID AND T2.KB02 = X.KB02)";
+
 bool indexText(sqlite3 *db, qint64 t2RowId, qint64 key, const QByteArray &utf8, RawOutcome *outcome)
 {
     if (utf8.isEmpty())
@@ -135,6 +137,24 @@ bool dropTexts(sqlite3 *db, const QString &condition, const QVariantList &binds,
     if (removed)
         *removed = rowIds.size();
     return true;
+}
+
+bool resetTextIndex(sqlite3 *db, RawOutcome *outcome, int *staleRemoved)
+{
+    // 'delete-all' reads nothing of what the index holds, so a faulty index
+    // cannot stop it.
+    if (!runRaw(db, QStringLiteral("INSERT INTO ATTACHMENT_TEXT_INDEX (ATTACHMENT_TEXT_INDEX) VALUES ('delete-all')"), {},
+                outcome)
+        || !runRaw(db, QStringLiteral("DELETE FROM ATTACHMENT_TEXT_PART"), {}, outcome)
+        || !runRaw(db, QStringLiteral("DELETE FROM ATTACHMENT_TEXT AS X WHERE %1").arg(QLatin1String(staleTextCondition)),
+                   {}, outcome))
+        return false;
+    if (staleRemoved)
+        *staleRemoved = sqlite3_changes(db);
+    return runRaw(db, QStringLiteral("DELETE FROM ATTACHMENT_TEXT_UNINDEXED"), {}, outcome)
+           && runRaw(db, QStringLiteral("INSERT INTO ATTACHMENT_TEXT_UNINDEXED (T2ROWID)"
+                                        " SELECT T2ROWID FROM ATTACHMENT_TEXT WHERE STATUS = 'text'"),
+                     {}, outcome);
 }
 
 bool indexNextUnindexedText(sqlite3 *db, int *left, RawOutcome *outcome)

@@ -35,6 +35,19 @@ bool indexText(sqlite3 *db, qint64 t2RowId, qint64 key, const QByteArray &utf8, 
 bool dropTexts(sqlite3 *db, const QString &condition, const QVariantList &binds, RawOutcome *outcome,
                int *removed = nullptr);
 
+// A text row (ATTACHMENT_TEXT AS X) whose attachment is gone: deleted or
+// renumbered by another program, or by an older copy of this one.
+extern const char staleTextCondition[];
+
+// Empties the index and queues every text again for its parts (the
+// recorder gives them their parts in the background; until then the search
+// reads them whole), and deletes the text rows whose attachment is gone,
+// inside the caller's transaction; *staleRemoved, when given, gets their
+// number. Only the index's own command and the rows: no table is made or
+// dropped, so that it runs beside the open statements of the program's
+// connection.
+bool resetTextIndex(sqlite3 *db, RawOutcome *outcome, int *staleRemoved = nullptr);
+
 // Indexes the next text that waits for its parts, in its own transaction;
 // *left gets how many still wait (0 when none did).
 bool indexNextUnindexedText(sqlite3 *db, int *left, RawOutcome *outcome);

@@ -110,6 +110,8 @@ signals:
     void listed(const WaitingList &list);
     void attachmentRead(const AttachmentRead &read);
     void recorded(const TextStep &step);
+    void repaired(const IndexRepair &repair);
+    void indexing(int left);
 
 private:
     bool waitForTurn()
@@ -157,6 +159,7 @@ TextRecorder::TextRecorder(QObject *parent) : QObject(parent)
     qRegisterMetaType<WaitingList>();
     qRegisterMetaType<AttachmentRead>();
     qRegisterMetaType<TextStep>();
+    qRegisterMetaType<IndexRepair>();
     thread.setObjectName(QStringLiteral("text recorder"));
 }
 
@@ -176,6 +179,8 @@ void TextRecorder::open(const QString &path)
     relay(&TextConnection::listed, &TextRecorder::listed);
     relay(&TextConnection::attachmentRead, &TextRecorder::attachmentRead);
     relay(&TextConnection::recorded, &TextRecorder::recorded);
+    relay(&TextConnection::repaired, &TextRecorder::repaired);
+    connect(connection, &TextConnection::indexing, this, &TextRecorder::indexing);
     thread.start(QThread::LowPriority);
 }
 
@@ -193,7 +198,7 @@ void TextRecorder::close()
                               Qt::BlockingQueuedConnection);
     thread.quit();
     thread.wait();
-    busy = false;
+    busy = 0;
 }
 
 bool TextRecorder::switchedToWriteAheadLog() const
@@ -204,7 +209,7 @@ bool TextRecorder::switchedToWriteAheadLog() const
 template<typename Step>
 void TextRecorder::dispatch(Step step)
 {
-    busy = true;
+    ++busy;
     QMetaObject::invokeMethod(connection, [c = connection.data(), step]() mutable { step(c); }, Qt::QueuedConnection);
 }
 
@@ -220,7 +225,7 @@ void TextRecorder::relay(void (TextConnection::*from)(const Result &), void (Tex
 template<typename Result>
 void TextRecorder::refuse(void (TextRecorder::*answer)(const Result &), const QString &why)
 {
-    busy = true;
+    ++busy;
     QMetaObject::invokeMethod(this, [this, answer, why] {
         Result refused;
         refused.error = why;
@@ -231,9 +236,11 @@ void TextRecorder::refuse(void (TextRecorder::*answer)(const Result &), const QS
 
 void TextRecorder::answered(const TextStep &step)
 {
-    busy = false;
+    busy = qMax(0, busy - 1);
     if (step.damaged)
         storeHealth()->markDamaged(step.error);
+    else if (step.indexFault)
+        storeHealth()->noteIndexFault(step.error);
 }
 
 void TextRecorder::listWaiting()
@@ -244,14 +251,27 @@ void TextRecorder::listWaiting()
         return refuse(&TextRecorder::listed, QStringLiteral("the store is not open"));
     const bool writes = storeModule()->isWritable() && mayWrite(nullptr);
     dispatch([writes](TextConnection *c) {
+        // An index that another program took away is made again first.
+        bool indexLost = false;
+        TextStep indexed = c->run<TextStep>([&](sqlite3 *db) { return checkTextTables(db, &indexLost); });
+        if (indexed.ok && indexLost) {
+            indexed.ok = false;
+            indexed.indexFault = true;
+            indexed.error = QStringLiteral("the tables of the text index are missing");
+        }
         // Nothing is written, and the store not switched, while none waits.
         int left = 0;
-        TextStep indexed = c->run<TextStep>([&](sqlite3 *db) { return countWaitingTexts(db, &left); });
+        if (indexed.ok)
+            indexed = c->run<TextStep>([&](sqlite3 *db) { return countWaitingTexts(db, &left); });
+        if (indexed.ok && writes && left > 0)
+            emit c->indexing(left);
         while (indexed.ok && writes && left > 0) {
             indexed = c->run<TextStep>([&](sqlite3 *db) {
                 c->useWriteAheadLog();
                 return indexNextWaitingText(db, &left);
             });
+            if (indexed.ok)
+                emit c->indexing(left);
         }
         if (!indexed.ok) {
             WaitingList failed;
@@ -301,6 +321,25 @@ void TextRecorder::recordText(const WaitingAttachment &attachment, bool hasText,
         }
         c->releaseMemory();
         emit c->recorded(step);
+    });
+}
+
+void TextRecorder::repairIndex(bool rebuild)
+{
+    QString why;
+    if (!connection)
+        why = QStringLiteral("the store is not open");
+    else if (!storeModule()->isWritable())
+        why = QStringLiteral("the store cannot be written");
+    if (!why.isEmpty() || !mayWrite(&why))
+        return refuse(&TextRecorder::repaired, why);
+    dispatch([rebuild](TextConnection *c) {
+        const IndexRepair repair = c->run<IndexRepair>([rebuild, c](sqlite3 *db) {
+            c->useWriteAheadLog();
+            return repairTextIndex(db, rebuild);
+        });
+        c->releaseMemory();
+        emit c->repaired(repair);
     });
 }
 

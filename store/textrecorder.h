@@ -43,6 +43,10 @@ public:
     // The text (UTF-8, made valid here) or, with hasText false, the reason
     // there is none. The store gets the newer tables first, if it lacks them.
     void recordText(const WaitingAttachment &attachment, bool hasText, const QByteArray &textOrReason);
+    // Makes the texts and their index agree again (repairTextIndex); with
+    // rebuild, the index is emptied and made again from the texts in the
+    // background, and storeHealth() hears of it.
+    void repairIndex(bool rebuild);
     // Empties the store's WAL log into the file, as soon as no read of an
     // older state of the store is in its way (tried again for a while), so
     // that a deleted attachment's bytes leave the folder's files. Nothing
@@ -51,12 +55,16 @@ public:
     // Whether the recorder switched the store to WAL mode.
     bool switchedToWriteAheadLog() const;
     // Whether a step was asked for and not yet answered.
-    bool isBusy() const { return busy; }
+    bool isBusy() const { return busy > 0; }
 
 signals:
     void listed(const WaitingList &list);
     void attachmentRead(const AttachmentRead &read);
     void recorded(const TextStep &step);
+    void repaired(const IndexRepair &repair);
+    // While listWaiting gives texts their parts in the index: how many
+    // still wait for them (0 once none does).
+    void indexing(int left);
 
 private:
     template<typename Step>
@@ -73,7 +81,7 @@ private:
     QPointer<TextConnection> connection;
     std::shared_ptr<std::atomic_bool> stopping;
     std::shared_ptr<std::atomic_bool> switchedToLog;
-    bool busy = false;
+    int busy = 0;
 };
 
 // The bytes as the store keeps a text: valid UTF-8 (each invalid sequence

@@ -4,6 +4,7 @@
 #include "statement.h"
 #include "storefile.h"
 #include "storehealth.h"
+#include "textindex.h"
 #include "texttokenizer.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <utility>
+
+#include <sqlite3.h>
 
 namespace {
 QPointer<TIniCfgDataModule> theStoreModule;
@@ -40,6 +45,16 @@ TIniCfgDataModule::TIniCfgDataModule(QObject *parent)
     connect(&wholeCheckTimer, &QTimer::timeout, this, &TIniCfgDataModule::startWholeCheck);
     connect(&storeCheck, &StoreCheck::finished, this,
             [this](CheckKind kind, bool ok, const QString &, const QDateTime &last) { checkFinished(kind, ok, last); });
+    connect(&storeCheck, &StoreCheck::textsChecked, this, &TIniCfgDataModule::textsChecked);
+    // A fault of the text index, wherever it was met, is mended in the
+    // background; the search reads the texts themselves meanwhile.
+    connect(storeHealth(), &StoreHealth::indexFaultFound, this, [this] { recorder.repairIndex(true); });
+    connect(&recorder, &TextRecorder::repaired, this, [](const IndexRepair &repair) {
+        if (repair.ok && repair.rebuilt)
+            storeHealth()->noteIndexRebuilt(false);
+        else if (!repair.ok)
+            storeHealth()->indexRebuildFailed();
+    });
 }
 
 TIniCfgDataModule::~TIniCfgDataModule()
@@ -67,6 +82,10 @@ bool TIniCfgDataModule::openDatabase(const QString &path)
                 throw OpenFailed{"failed to connect to database!"};
             // Before the schema: the texts' index is made and used with it.
             registerTextTokenizer(db);
+            // The driver then hands on which "corrupt" it met: the text
+            // index's own is no damage of the store.
+            if (sqlite3 *handle = driverHandle(db))
+                sqlite3_extended_result_codes(handle, 1);
         }
         delete moduleQuery;
         moduleQuery = new QSqlQuery(QSqlDatabase::database(connectionName, true));
@@ -168,26 +187,45 @@ void TIniCfgDataModule::upgradeStore()
     // write's own statements meet it. The index of the texts whole, from
     // before they were indexed in parts: its texts wait for their parts,
     // and the background indexes them.
+    const QStringList indexTables{QStringLiteral("ATTACHMENT_TEXT_PART"), QStringLiteral("ATTACHMENT_TEXT_INDEX"),
+                                  QStringLiteral("ATTACHMENT_TEXT_UNINDEXED")};
     QStringList present;
-    if (!schemaHolds(driverHandle(db), {QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("ATTACHMENT_TEXT_FTS")},
+    if (!schemaHolds(driverHandle(db),
+                     QStringList{QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("ATTACHMENT_TEXT_FTS"),
+                                 QStringLiteral("ATTACHMENT_TEXT")}
+                         + indexTables,
                      &present))
         return;
-    const bool wholeTextIndex = present.contains(QStringLiteral("ATTACHMENT_TEXT_FTS"), Qt::CaseInsensitive);
-    if (present.size() - int(wholeTextIndex) != 2)
+    const auto holds = [&](const QString &name) { return present.contains(name, Qt::CaseInsensitive); };
+    if (!holds(QStringLiteral("T1")) || !holds(QStringLiteral("T2")))
         return;
     QStringList statements = schemaUpgradeStatements();
-    if (wholeTextIndex)
+    if (holds(QStringLiteral("ATTACHMENT_TEXT_FTS")))
         statements << QStringLiteral("INSERT OR IGNORE INTO ATTACHMENT_TEXT_UNINDEXED (T2ROWID)"
                                      " SELECT T2ROWID FROM ATTACHMENT_TEXT WHERE STATUS = 'text'")
                    << QStringLiteral("DROP TABLE ATTACHMENT_TEXT_FTS");
+    // Texts whose index, parts or queue another program took away: the index
+    // made again from them, as after any fault of the index.
+    bool indexLost = false;
+    if (holds(QStringLiteral("ATTACHMENT_TEXT")) && !holds(QStringLiteral("ATTACHMENT_TEXT_FTS")))
+        for (const QString &table : indexTables)
+            indexLost = indexLost || !holds(table);
     // Where everything is there already, the transaction only reads the schema.
     upgraded = !statements.isEmpty() && inTransaction(db, nullptr, [&] {
         for (const QString &statement : statements)
             if (!runStatement(*moduleQuery, statement, {}, nullptr))
                 return false;
+        moduleQuery->clear();
+        RawOutcome outcome;
+        if (indexLost && !resetTextIndex(driverHandle(db), &outcome)) {
+            noteRawFailure(outcome, nullptr);
+            return false;
+        }
         return true;
     });
     moduleQuery->clear();
+    if (upgraded && indexLost)
+        storeHealth()->noteIndexRebuilt(false);
 }
 
 void TIniCfgDataModule::startCheck()
@@ -202,12 +240,25 @@ void TIniCfgDataModule::startWholeCheck()
         storeCheck.start(storePath, CheckKind::WholeFile);
 }
 
+void TIniCfgDataModule::textsChecked(const TextIndexFindings &texts)
+{
+    textsNeedRebuild = texts.needsRebuild();
+    if (textsNeedRebuild)
+        storeHealth()->noteIndexFault(texts.indexFault.isEmpty() ? QStringLiteral("the text index is out of step with the texts")
+                                                                 : texts.indexFault);
+    else if (texts.staleTexts > 0)
+        recorder.repairIndex(false);
+}
+
 void TIniCfgDataModule::checkFinished(CheckKind kind, bool ok, const QDateTime &lastWholeCheck)
 {
     if (!ok)
         return;
     if (kind == CheckKind::WholeFile) {
-        recordWholeCheck();
+        // A faulty index is no damage, but the check is not done until the
+        // index is made again: the next start checks again.
+        if (!std::exchange(textsNeedRebuild, false))
+            recordWholeCheck();
         return;
     }
     // A store that cannot be written could not record the check, which would

@@ -63,12 +63,14 @@ public:
     const QString connectionName;
 
 private:
+    void textsChecked(const TextIndexFindings &texts);
     void checkFinished(CheckKind kind, bool ok, const QDateTime &lastWholeCheck);
     void recordWholeCheck();
 
     QSqlQuery *moduleQuery = nullptr;
     QString storePath;
     bool upgraded = false;
+    bool textsNeedRebuild = false;   // as the running whole-file check found
     StoreCheck storeCheck;
     TextRecorder recorder;
     QTimer wholeCheckTimer;
