@@ -53,21 +53,23 @@ void ContentIndexer::resume()
 
 void ContentIndexer::startNext()
 {
-    // Without the helper no attachment is read: all of them wait for it.
     if (!QFileInfo::exists(job.helperProgram()))
         helperMissing = true;
-    if (helperMissing || !recorder || !storeTakesText()) {
+    if (!recorder || !storeTakesText()) {
         stop(waitingAttachmentCount());
         return;
     }
     running = true;
+    // Listing gives the texts that wait for the index their parts first,
+    // which needs no helper.
     if (listAgain) {
         listAgain = false;
         asked = true;
         recorder->listWaiting();
         return;
     }
-    if (queue.isEmpty()) {
+    // Without the helper no attachment is read: all of them wait for it.
+    if (helperMissing || queue.isEmpty()) {
         stop(waiting);
         return;
     }

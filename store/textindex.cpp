@@ -139,12 +139,40 @@ bool dropTexts(sqlite3 *db, const QString &condition, const QVariantList &binds,
     return true;
 }
 
+namespace {
+
+bool deleteAll(sqlite3 *db, RawOutcome *outcome)
+{
+    return runRaw(db, QStringLiteral("INSERT INTO ATTACHMENT_TEXT_INDEX (ATTACHMENT_TEXT_INDEX) VALUES ('delete-all')"), {},
+                  outcome);
+}
+
+// 'delete-all' reads nothing of what the index holds, but FTS5 opens no
+// index whose own records (its structure, its settings) are faulty: those
+// are replaced by the records of a new, empty index, as FTS5 makes them in
+// a table of the connection's own, which stays with it.
+bool emptyIndex(sqlite3 *db, RawOutcome *outcome)
+{
+    if (deleteAll(db, outcome))
+        return true;
+    if (!outcome->indexFault())
+        return false;
+    *outcome = RawOutcome();
+    for (const char *sql : {"CREATE VIRTUAL TABLE IF NOT EXISTS temp.EMPTY_TEXT_INDEX USING fts5(CONTENT, detail='none', columnsize=0)",
+                            "DELETE FROM main.ATTACHMENT_TEXT_INDEX_data", "DELETE FROM main.ATTACHMENT_TEXT_INDEX_idx",
+                            "DELETE FROM main.ATTACHMENT_TEXT_INDEX_config",
+                            "INSERT INTO main.ATTACHMENT_TEXT_INDEX_data SELECT * FROM temp.EMPTY_TEXT_INDEX_data",
+                            "INSERT INTO main.ATTACHMENT_TEXT_INDEX_config SELECT * FROM temp.EMPTY_TEXT_INDEX_config"})
+        if (!runRaw(db, QString::fromLatin1(sql), {}, outcome))
+            return false;
+    return deleteAll(db, outcome);
+}
+
+} // namespace
+
 bool resetTextIndex(sqlite3 *db, RawOutcome *outcome, int *staleRemoved)
 {
-    // 'delete-all' reads nothing of what the index holds, so a faulty index
-    // cannot stop it.
-    if (!runRaw(db, QStringLiteral("INSERT INTO ATTACHMENT_TEXT_INDEX (ATTACHMENT_TEXT_INDEX) VALUES ('delete-all')"), {},
-                outcome)
+    if (!emptyIndex(db, outcome)
         || !runRaw(db, QStringLiteral("DELETE FROM ATTACHMENT_TEXT_PART"), {}, outcome)
         || !runRaw(db, QStringLiteral("DELETE FROM ATTACHMENT_TEXT AS X WHERE %1").arg(QLatin1String(staleTextCondition)),
                    {}, outcome))

@@ -62,7 +62,9 @@ bool checkInTransaction(sqlite3 *db, TextIndexFindings *found)
     for (const QString &table : textTables)
         if (!present.contains(table, Qt::CaseInsensitive))
             found->missingTables << table;
-    if (!count(db, QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT WHERE STATUS = 'text'"), &found->texts, &outcome)
+    if (!count(db, QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT X WHERE STATUS = 'text' AND NOT %1")
+                       .arg(QLatin1String(staleTextCondition)),
+               &found->texts, &outcome)
         || !count(db, QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT X WHERE %1").arg(QLatin1String(staleTextCondition)),
                   &found->staleTexts, &outcome))
         return false;

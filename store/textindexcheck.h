@@ -18,7 +18,7 @@ struct TextIndexFindings
     bool checked = false;     // ran to its end
     RawOutcome failure;       // why it did not: stopped, busy, damage
     bool noTexts = false;     // the store has no texts (no version since them wrote it)
-    int texts = 0;            // texts proved
+    int texts = 0;            // texts of the attachments there
     QStringList missingTables;   // of the texts' tables beside ATTACHMENT_TEXT
     QString indexFault;       // FTS5's words where the index does not answer for its content
     int strayParts = 0;       // parts without their text, or of another document
