@@ -295,7 +295,7 @@ void TextRecorder::readAttachment(qint64 rowId)
     });
 }
 
-void TextRecorder::recordText(const WaitingAttachment &attachment, bool hasText, const QByteArray &textOrReason)
+QString TextRecorder::whyNoWrite() const
 {
     QString why;
     if (!connection)
@@ -303,7 +303,15 @@ void TextRecorder::recordText(const WaitingAttachment &attachment, bool hasText,
     else if (!storeModule()->isWritable())
         why = QStringLiteral("the store cannot be written");
     // Writing into a damaged store could only spread the damage.
-    if (!why.isEmpty() || !mayWrite(&why))
+    else if (!mayWrite(&why) && why.isEmpty())
+        why = QStringLiteral("the store is damaged");
+    return why;
+}
+
+void TextRecorder::recordText(const WaitingAttachment &attachment, bool hasText, const QByteArray &textOrReason)
+{
+    const QString why = whyNoWrite();
+    if (!why.isEmpty())
         return refuse(&TextRecorder::recorded, why);
     dispatch([attachment, hasText, given = textOrReason](TextConnection *c) mutable {
         TextStep step;
@@ -326,12 +334,8 @@ void TextRecorder::recordText(const WaitingAttachment &attachment, bool hasText,
 
 void TextRecorder::repairIndex(bool rebuild)
 {
-    QString why;
-    if (!connection)
-        why = QStringLiteral("the store is not open");
-    else if (!storeModule()->isWritable())
-        why = QStringLiteral("the store cannot be written");
-    if (!why.isEmpty() || !mayWrite(&why))
+    const QString why = whyNoWrite();
+    if (!why.isEmpty())
         return refuse(&TextRecorder::repaired, why);
     dispatch([rebuild](TextConnection *c) {
         const IndexRepair repair = c->run<IndexRepair>([rebuild, c](sqlite3 *db) {

@@ -76,6 +76,8 @@ private:
     template<typename Result>
     void refuse(void (TextRecorder::*answer)(const Result &), const QString &why);
     void answered(const TextStep &step);
+    // Why no write may start now; empty when one may.
+    QString whyNoWrite() const;
 
     QThread thread;
     QPointer<TextConnection> connection;
