@@ -138,7 +138,8 @@ void ExtractionJob::processFinished(int exitCode, QProcess::ExitStatus status)
     } else {
         switch (exitCode) {
         case extractprotocol::ExitText:
-            result.outcome = ExtractionResult::Text;
+        case extractprotocol::ExitPartial:
+            result.outcome = exitCode == extractprotocol::ExitText ? ExtractionResult::Text : ExtractionResult::Partial;
             if (textUndecoded)
                 result.utf8 = output;
             else

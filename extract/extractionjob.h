@@ -22,6 +22,7 @@ struct ExtractionResult
         Crashed,     // the helper died or answered nonsense
         Cancelled,   // cancel() or the job was destroyed
         NotStarted,  // the helper program could not be started
+        Partial,     // text holds the text up to a limit, reason which limit
     };
     Outcome outcome = NotStarted;
     QString text;

@@ -20,6 +20,9 @@ enum ExitCode {
     ExitUnsupported = 10, // a type that is not extracted
     ExitUnreadable = 11,  // missing, damaged, encrypted or not of its type
     ExitLimit = 12,       // a size, count, depth or memory limit was hit
+    // The text up to a limit is on standard output, the limit's reason on
+    // standard error.
+    ExitPartial = 13,
 };
 
 enum class Kind { None, Pdf, Office, PlainText, Html };

@@ -9,6 +9,7 @@
 #include "platform.h"
 #include "officetext.h"
 #include "pdftext.h"
+#include "textlines.h"
 #include "textsink.h"
 
 #include <QCoreApplication>
@@ -94,7 +95,16 @@ int run(const QStringList &arguments)
         outcome = readInput(path, bytes);
         if (outcome.code == ExitText)
             outcome = extract(kind, type, bytes, sink);
-        if (outcome.code == ExitText) {
+        // A text cut at its limit is kept, as far as it goes.
+        if (outcome.code == ExitLimit && sink.isFull())
+            outcome.code = ExitPartial;
+        if (outcome.code == ExitText || outcome.code == ExitPartial) {
+            bytes = QByteArray();
+            // A PDF ends every line, wrapped or not; the other formats mark
+            // their soft breaks.
+            sink.replace(joinWrappedLines(QString::fromUtf8(sink.utf8()), kind == Kind::Pdf));
+            if (sink.isFull() && outcome.code == ExitText)
+                outcome = {ExitPartial, QStringLiteral("more than %1 bytes of text").arg(helperlimits::maxTextBytes)};
             const QByteArray &text = sink.utf8();
             if (std::fwrite(text.constData(), 1, size_t(text.size()), stdout) != size_t(text.size()) || std::fflush(stdout) != 0)
                 outcome = HelperOutcome::unreadable(QStringLiteral("standard output closed"));

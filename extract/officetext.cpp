@@ -10,7 +10,10 @@
 namespace {
 
 // Which parts of a format hold its text, and which elements (by local name)
-// hold characters, end a paragraph or stand for white space.
+// hold characters, end a paragraph or stand for white space: a tab, a line
+// break inside a paragraph (a soft break, U+2028, which textlines.h joins
+// again), a space. Tab stops are declared in elements of their own
+// (tabStops), whose tabs are no characters.
 struct Format
 {
     QRegularExpression parts;
@@ -20,18 +23,22 @@ struct Format
     QSet<QString> tabs;
     QSet<QString> breaks;
     QSet<QString> spaces;
+    QSet<QString> tabStops;
 };
+
+const QChar softBreak(0x2028);
 
 const Format *formatOf(const QString &type)
 {
     static const Format word{QRegularExpression("^word/(document|footnotes|endnotes|comments|header\\d*|footer\\d*)\\.xml$"),
-                             {"t"}, {"p"}, {}, {"tab"}, {"br", "cr"}, {}};
+                             {"t"}, {"p"}, {}, {"tab", "ptab"}, {"br", "cr"}, {}, {"tabs"}};
     static const Format sheet{QRegularExpression("^xl/(sharedStrings|worksheets/sheet\\d+)\\.xml$"),
-                              {"t", "v"}, {"si", "row"}, {"c"}, {}, {}, {}};
+                              {"t", "v"}, {"si", "row"}, {"c"}, {}, {}, {}, {}};
+    // DrawingML's tabs are characters of the text; its tab elements are stops.
     static const Format slides{QRegularExpression("^ppt/(slides/slide\\d+|notesSlides/notesSlide\\d+)\\.xml$"),
-                               {"t"}, {"p"}, {}, {"tab"}, {"br"}, {}};
+                               {"t"}, {"p"}, {}, {}, {"br"}, {}, {}};
     static const Format openDocument{QRegularExpression("^content\\.xml$"),
-                                     {"body"}, {"p", "h"}, {}, {"tab"}, {"line-break"}, {"s"}};
+                                     {"body"}, {"p", "h"}, {}, {"tab"}, {"line-break"}, {"s"}, {"tab-stops"}};
     const QString t = type.toLower().remove(QLatin1Char('.'));
     if (t == "docx")
         return &word;
@@ -49,6 +56,7 @@ HelperOutcome textOfPart(const QString &part, const QByteArray &xml, const Forma
     QXmlStreamReader reader(xml);
     int depth = 0;
     int insideText = 0;
+    int insideTabStops = 0;
     bool sharedStringCell = false; // a spreadsheet cell whose value is an index, not text
     while (!reader.atEnd() && !sink.isFull()) {
         switch (reader.readNext()) {
@@ -63,11 +71,15 @@ HelperOutcome textOfPart(const QString &part, const QByteArray &xml, const Forma
                 sharedStringCell = reader.attributes().value("t") == QLatin1String("s");
             if (format.textHolders.contains(name) && !(name == QLatin1String("v") && sharedStringCell))
                 ++insideText;
-            if (insideText > 0) {
+            if (format.tabStops.contains(name))
+                ++insideTabStops;
+            // Beside the characters' own elements (a run's tab or break in
+            // Word and DrawingML), not inside them.
+            if (insideTabStops == 0) {
                 if (format.tabs.contains(name))
                     sink.append("\t", 1);
                 else if (format.breaks.contains(name))
-                    sink.append("\n", 1);
+                    sink.append(QString(softBreak));
                 else if (format.spaces.contains(name))
                     sink.append(" ", 1);
             }
@@ -78,6 +90,8 @@ HelperOutcome textOfPart(const QString &part, const QByteArray &xml, const Forma
             const QString name = reader.name().toString();
             if (format.textHolders.contains(name) && !(name == QLatin1String("v") && sharedStringCell))
                 --insideText;
+            if (format.tabStops.contains(name))
+                --insideTabStops;
             if (format.lineEnds.contains(name))
                 sink.append("\n", 1);
             else if (format.cellEnds.contains(name))
@@ -85,8 +99,9 @@ HelperOutcome textOfPart(const QString &part, const QByteArray &xml, const Forma
             break;
         }
         case QXmlStreamReader::Characters:
+            // A line end inside a text (a cell's own line) is a soft break.
             if (insideText > 0)
-                sink.append(reader.text().toString());
+                sink.append(reader.text().toString().replace(QLatin1Char('\n'), softBreak));
             break;
         default:
             break;

@@ -28,6 +28,19 @@ public:
     }
     bool isFull() const { return full; }
     const QByteArray &utf8() const { return text; }
+    // The text made over (textlines.h), cut at the limit again at a
+    // character's start if it grew.
+    void replace(const QString &made)
+    {
+        text = made.toUtf8();
+        if (text.size() <= helperlimits::maxTextBytes)
+            return;
+        int end = int(helperlimits::maxTextBytes);
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        text.truncate(end);
+        full = true;
+    }
 
 private:
     QByteArray text;

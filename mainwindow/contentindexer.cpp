@@ -12,6 +12,7 @@ QString outcomeName(ExtractionResult::Outcome outcome)
 {
     switch (outcome) {
     case ExtractionResult::Text: return QStringLiteral("text");
+    case ExtractionResult::Partial: return QStringLiteral("partial");
     case ExtractionResult::Unsupported: return QStringLiteral("unsupported");
     case ExtractionResult::Unreadable: return QStringLiteral("unreadable");
     case ExtractionResult::Limit: return QStringLiteral("limit");
@@ -84,7 +85,12 @@ void ContentIndexer::listed(const WaitingList &list)
         stepFailed();
         return;
     }
-    waiting = list.rowIds.size();
+    // The texts that an older extraction made stay searchable until they
+    // are made again: they are no part of the count.
+    waiting = list.rowIds.size() - list.outdated;
+    outdated.clear();
+    for (int i = waiting; i < list.rowIds.size(); ++i)
+        outdated.insert(list.rowIds.at(i));
     queue.clear();
     for (qint64 rowId : list.rowIds)
         if (!tried.contains(rowId))
@@ -102,7 +108,7 @@ void ContentIndexer::attachmentRead(const AttachmentRead &read)
     }
     if (!read.found) {
         // Deleted, or given its text elsewhere, since it was listed.
-        emit waitingChanged(waiting = qMax(0, waiting - 1));
+        countDone(read.attachment.rowId);
         QTimer::singleShot(0, this, &ContentIndexer::startNext);
         return;
     }
@@ -130,6 +136,8 @@ void ContentIndexer::extracted(const ExtractionResult &result)
     asked = true;
     if (result.outcome == ExtractionResult::Text)
         recorder->recordText(current, true, result.utf8);
+    else if (result.outcome == ExtractionResult::Partial)
+        recorder->recordText(current, true, result.utf8, outcomeName(ExtractionResult::Limit) + QStringLiteral(": ") + result.reason);
     else
         recorder->recordText(current, false, (outcomeName(result.outcome) + QStringLiteral(": ") + result.reason).toUtf8());
 }
@@ -143,9 +151,16 @@ void ContentIndexer::textWritten(const TextStep &written)
         stepFailed();
         return;
     }
-    emit waitingChanged(waiting = qMax(0, waiting - 1));
+    countDone(current.rowId);
     // From the event loop, so that the window paints between attachments.
     QTimer::singleShot(0, this, &ContentIndexer::startNext);
+}
+
+void ContentIndexer::countDone(qint64 rowId)
+{
+    if (!outdated.remove(rowId))
+        waiting = qMax(0, waiting - 1);
+    emit waitingChanged(waiting);
 }
 
 void ContentIndexer::stop(int waitingCount)

@@ -45,6 +45,8 @@ private:
     void attachmentRead(const AttachmentRead &read);
     void extracted(const ExtractionResult &result);
     void textWritten(const TextStep &written);
+    // One listed attachment is done with (recorded, or gone).
+    void countDone(qint64 rowId);
     void stop(int waitingCount);
     void stepFailed();
 
@@ -56,6 +58,7 @@ private:
     int waiting = -1;
     bool listAgain = true;
     QVector<qint64> queue;
+    QSet<qint64> outdated;   // of the queue: texts an older extraction made
     // Tried in this session: one whose outcome could not be recorded waits
     // for the next start, not for a loop.
     QSet<qint64> tried;

@@ -41,8 +41,17 @@ QString withinOnePart(const QString &run)
 
 } // namespace
 
-void addContentPattern(SearchConditions &conditions, const QString &fragment)
+QString foldedFragment(const QString &fragment)
 {
+    return fragment.normalized(QString::NormalizationForm_KC);
+}
+
+void addContentPattern(SearchConditions &conditions, const QString &typed)
+{
+    // The abstract as the user typed it; the texts, which the extraction
+    // keeps in their compatibility forms, as they are kept.
+    const QString abstractPattern = QLatin1Char('%') + typed + QLatin1Char('%');
+    const QString fragment = foldedFragment(typed);
     const QString pattern = QLatin1Char('%') + fragment + QLatin1Char('%');
     auto placeholder = [&](const QString &value) {
         conditions.patterns << value;
@@ -57,7 +66,7 @@ void addContentPattern(SearchConditions &conditions, const QString &fragment)
     // ids answers, never its rows.
     const QString stillThere = QStringLiteral(
         " AND EXISTS (SELECT 1 FROM T2 INDEXED BY T2_KB02 WHERE T2.KB02 = X.KB02 AND T2.rowid = X.T2ROWID)");
-    QString sql = QStringLiteral(" AND ([T1].[ZHAIYAO] LIKE %1 OR [T1].[KB02] IN ").arg(placeholder(pattern));
+    QString sql = QStringLiteral(" AND ([T1].[ZHAIYAO] LIKE %1 OR [T1].[KB02] IN ").arg(placeholder(abstractPattern));
     const QStringList runs = literalRuns(fragment);
     // While the index has a fault that is not yet mended, every text is
     // read: slower, never wrong.
@@ -92,9 +101,12 @@ bool attachmentsHoldingFragments(qint64 key, const QStringList &fragments, QHash
 {
     held->clear();
     QStringList wanted;
+    QStringList typed;
     for (const QString &fragment : fragments)
-        if (!fragment.isEmpty() && !wanted.contains(fragment))
-            wanted << fragment;
+        if (!fragment.isEmpty() && !typed.contains(fragment)) {
+            typed << fragment;
+            wanted << foldedFragment(fragment);
+        }
     if (wanted.isEmpty())
         return true;
 
@@ -124,7 +136,7 @@ bool attachmentsHoldingFragments(qint64 key, const QStringList &fragments, QHash
         " WHERE X.KB02 = ? ORDER BY X.T2ROWID, F.N").arg(rows.join(QStringLiteral(", ")));
     QHash<qint64, QStringList> found;
     if (!readRows(query, sql, binds, error, [&](QSqlQuery &row) {
-            found[row.value(0).toLongLong()] << wanted.at(row.value(1).toInt());
+            found[row.value(0).toLongLong()] << typed.at(row.value(1).toInt());
         }))
         return false;
     *held = found;

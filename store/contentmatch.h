@@ -11,8 +11,13 @@
 
 struct SearchConditions;
 
+// The fragment as the texts are kept (Unicode NFKC: full-width Latin
+// letters, digits and punctuation as ASCII), so that a fragment typed in
+// either width meets the text in either.
+QString foldedFragment(const QString &fragment);
+
 // Adds the condition for fragment in the abstract, by the abstract's LIKE,
-// or in the text of one of the document's attachments, by the same LIKE.
+// or, folded, in the text of one of the document's attachments, by the same LIKE.
 // The index alone answers a fragment of one or two characters without
 // wildcards; for any other it narrows the texts to those that hold the
 // pairs of every literal run, and LIKE on the text decides.

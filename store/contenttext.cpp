@@ -23,6 +23,14 @@ const char waitingCondition[] =
 const char waitingCountSql[] = "SELECT count(*) FROM T2 WHERE %1";
 const char waitingListSql[] = "SELECT T2.rowid FROM T2 WHERE %1";
 
+// An attachment whose text row an older extraction made.
+QString outdatedCondition()
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM ATTACHMENT_TEXT X WHERE X.T2ROWID = T2.rowid AND X.KB02 = T2.KB02"
+                          " AND (X.EXTRACTOR IS NULL OR X.EXTRACTOR < %1))")
+        .arg(textExtractorVersion);
+}
+
 // Another connection's lock, or a stop: the step runs again later.
 bool failedToYield(const RawOutcome &outcome)
 {
@@ -71,20 +79,28 @@ WaitingList listWaitingAttachments(sqlite3 *db)
 {
     WaitingList list;
     RawOutcome outcome;
-    list.ok = runRaw(db, QString::fromLatin1(waitingListSql).arg(QLatin1String(waitingCondition)), {}, &outcome,
-                     [&](sqlite3_stmt *s) { list.rowIds << sqlite3_column_int64(s, 0); })
+    QVector<qint64> outdated;
+    list.ok = (runRaw(db, QString::fromLatin1(waitingListSql).arg(QLatin1String(waitingCondition)), {}, &outcome,
+                      [&](sqlite3_stmt *s) { list.rowIds << sqlite3_column_int64(s, 0); })
+               && runRaw(db, QString::fromLatin1(waitingListSql).arg(outdatedCondition()), {}, &outcome,
+                         [&](sqlite3_stmt *s) { outdated << sqlite3_column_int64(s, 0); }))
               || failed(list, outcome);
+    // The new first, then the old again, each in the order of T2.
     std::sort(list.rowIds.begin(), list.rowIds.end());
+    std::sort(outdated.begin(), outdated.end());
+    list.rowIds += outdated;
+    list.outdated = outdated.size();
     return list;
 }
 
 AttachmentRead readWaitingAttachment(sqlite3 *db, qint64 rowId)
 {
     AttachmentRead read;
+    read.attachment.rowId = rowId;
     RawOutcome outcome;
     bool hasBytes = false;
-    read.ok = runRaw(db, QStringLiteral("SELECT KB02, WENJIANMING, SHUJU IS NOT NULL FROM T2 WHERE rowid = ? AND %1")
-                             .arg(QLatin1String(waitingCondition)),
+    read.ok = runRaw(db, QStringLiteral("SELECT KB02, WENJIANMING, SHUJU IS NOT NULL FROM T2 WHERE rowid = ? AND (%1 OR %2)")
+                             .arg(QLatin1String(waitingCondition), outdatedCondition()),
                      {rowId}, &outcome,
                      [&](sqlite3_stmt *s) {
                          read.found = true;
@@ -134,7 +150,7 @@ TextStep indexNextWaitingText(sqlite3 *db, int *left)
 }
 
 TextStep writeAttachmentText(sqlite3 *db, const WaitingAttachment &attachment, bool hasText,
-                             const QByteArray &textOrReason)
+                             const QByteArray &textOrReason, const QString &partial)
 {
     TextStep step;
     RawOutcome outcome;
@@ -148,11 +164,12 @@ TextStep writeAttachmentText(sqlite3 *db, const WaitingAttachment &attachment, b
                          [&](sqlite3_stmt *) { there = true; })
                && (!there
                    || (runRaw(db, QStringLiteral(
-                           "INSERT INTO ATTACHMENT_TEXT (T2ROWID, KB02, WENJIANMING, STATUS, REASON, CONTENT)"
-                           " VALUES (?, ?, ?, ?, ?, ?)"),
+                           "INSERT INTO ATTACHMENT_TEXT (T2ROWID, KB02, WENJIANMING, STATUS, REASON, CONTENT, EXTRACTOR)"
+                           " VALUES (?, ?, ?, ?, ?, ?, ?)"),
                            {attachment.rowId, attachment.key, attachment.fileName,
                             hasText ? QStringLiteral("text") : QStringLiteral("none"),
-                            hasText ? QVariant() : QVariant(textOrReason), hasText ? QVariant(textOrReason) : QVariant()},
+                            hasText ? (partial.isEmpty() ? QVariant() : QVariant(partial)) : QVariant(textOrReason),
+                            hasText ? QVariant(textOrReason) : QVariant(), textExtractorVersion},
                            &outcome)
                        && (!hasText || indexText(db, attachment.rowId, attachment.key, textOrReason, &outcome))))
                && runRaw(db, QStringLiteral("COMMIT"), {}, &outcome))

@@ -14,6 +14,12 @@
 class QSqlQuery;
 struct sqlite3;
 
+// The version of the extraction whose texts the store keeps: raised when it
+// reads more (a new rule, a raised limit), so that the texts of an older
+// one are made again. 2: NFKC, lines joined, UTF-16 without a mark, texts
+// kept up to their limit.
+constexpr int textExtractorVersion = 2;
+
 struct WaitingAttachment
 {
     qint64 rowId = -1;   // T2's row id
@@ -41,10 +47,12 @@ struct TextStep
     bool yielded = false;   // cut short for the window's work, to be run again
     QString error;
 };
-// Every waiting attachment's row id, ascending, from T2's index alone.
+// Every waiting attachment's row id, ascending, from T2's index alone;
+// then those whose text an older extraction made (outdated of them).
 struct WaitingList : TextStep
 {
     QVector<qint64> rowIds;
+    int outdated = 0;
 };
 WaitingList listWaitingAttachments(sqlite3 *db);
 // The attachment of T2 row rowId with its bytes; found false when it is
@@ -62,11 +70,12 @@ TextStep countWaitingTexts(sqlite3 *db, int *count);
 // Gives the next of them its parts, in its own transaction; *left gets how
 // many still wait.
 TextStep indexNextWaitingText(sqlite3 *db, int *left);
-// Records the text of the attachment (hasText, textOrReason UTF-8) or the
-// reason it has none, in place of any earlier row for its T2 row, in one
-// transaction; only while the attachment is still there as it was read.
+// Records the text of the attachment (hasText, textOrReason UTF-8, with
+// partial the limit that cut it short, if one did) or the reason it has
+// none, in place of any earlier row for its T2 row, in one transaction; only
+// while the attachment is still there as it was read.
 TextStep writeAttachmentText(sqlite3 *db, const WaitingAttachment &attachment, bool hasText,
-                             const QByteArray &textOrReason);
+                             const QByteArray &textOrReason, const QString &partial = QString());
 
 // Makes the texts and their index agree again, in one transaction: with
 // rebuild, the index emptied and every text queued for it again (the index

@@ -55,14 +55,18 @@ CREATE TABLE IF NOT EXISTS STORE_CHECK (CHECKED_AT TEXT NOT NULL, RESULT TEXT NO
 -- The text of each attachment, for the search in the attachments' contents:
 -- one row per T2 row (its row id, document key and file name, so that a row
 -- whose attachment is gone or renumbered is known), once its extraction ran.
--- STATUS 'text': CONTENT holds the text; 'none': REASON says why there is none.
+-- STATUS 'text': CONTENT holds the text (REASON, when set, the limit that cut
+-- it short); 'none': REASON says why there is none. EXTRACTOR: the version of
+-- the extraction that made the row (NULL: one before versions were kept); a
+-- row of an older one is made again in the background.
 CREATE TABLE IF NOT EXISTS ATTACHMENT_TEXT (
     T2ROWID INTEGER PRIMARY KEY,
     KB02 INTEGER NOT NULL,
     WENJIANMING TEXT,
     STATUS TEXT NOT NULL,
     REASON TEXT,
-    CONTENT TEXT
+    CONTENT TEXT,
+    EXTRACTOR INTEGER
 );
 CREATE INDEX IF NOT EXISTS ATTACHMENT_TEXT_KB02 ON ATTACHMENT_TEXT (KB02);
 -- From the index's row ids to the document keys without reading the texts.

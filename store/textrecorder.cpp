@@ -8,7 +8,6 @@
 #include "texttokenizer.h"
 #include "tinicfgdatamodule.h"
 
-#include <QTextCodec>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -152,6 +151,25 @@ private:
     sqlite3 *db = nullptr;
     bool triedLog = false;
 };
+
+namespace {
+
+bool isUtf8Continuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Whether the character at byte at (its first byte) is a combining mark.
+bool startsWithMark(const QByteArray &bytes, int at)
+{
+    int end = at + 1;
+    while (end < bytes.size() && isUtf8Continuation(bytes[end]))
+        ++end;
+    const QString c = QString::fromUtf8(bytes.constData() + at, end - at);
+    return !c.isEmpty() && QChar::isMark(c.toUcs4().value(0));
+}
+
+} // namespace
 
 TextRecorder::TextRecorder(QObject *parent) : QObject(parent)
 {
@@ -308,19 +326,20 @@ QString TextRecorder::whyNoWrite() const
     return why;
 }
 
-void TextRecorder::recordText(const WaitingAttachment &attachment, bool hasText, const QByteArray &textOrReason)
+void TextRecorder::recordText(const WaitingAttachment &attachment, bool hasText, const QByteArray &textOrReason,
+                              const QString &partial)
 {
     const QString why = whyNoWrite();
     if (!why.isEmpty())
         return refuse(&TextRecorder::recorded, why);
-    dispatch([attachment, hasText, given = textOrReason](TextConnection *c) mutable {
+    dispatch([attachment, hasText, partial, given = textOrReason](TextConnection *c) mutable {
         TextStep step;
         {
             // The last reference to the text is here: it goes before the memory is given back.
             const QByteArray text = indexableUtf8(std::exchange(given, QByteArray()));
             step = c->run<TextStep>([&](sqlite3 *db) {
                 c->useWriteAheadLog();
-                TextStep written = writeAttachmentText(db, attachment, hasText, text);
+                TextStep written = writeAttachmentText(db, attachment, hasText, text, partial);
                 // The text's pages from the log into the file, without waiting for anyone.
                 if (written.ok)
                     runRaw(db, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
@@ -355,17 +374,29 @@ void TextRecorder::emptyLog()
 
 QByteArray indexableUtf8(const QByteArray &bytes)
 {
-    QTextCodec *utf8 = QTextCodec::codecForMib(106);
-    QTextCodec::ConverterState state;
+    // A piece at a time, each ending before a character that combines with
+    // none before it, so that a long text is never held three times over.
     constexpr int piece = 1 << 20;
-    for (int from = 0; from < bytes.size(); from += piece)
-        utf8->toUnicode(bytes.constData() + from, qMin(piece, bytes.size() - from), &state);
-    QByteArray valid = state.invalidChars == 0 && state.remainingChars == 0 ? bytes
-                                                                           : QString::fromUtf8(bytes).toUtf8();
+    QByteArray made;
+    made.reserve(bytes.size());
+    for (int from = 0; from < bytes.size();) {
+        int to = qMin(from + piece, int(bytes.size()));
+        QString text;
+        for (;;) {
+            while (to < bytes.size() && isUtf8Continuation(bytes[to]))
+                ++to;
+            text = QString::fromUtf8(bytes.constData() + from, to - from);
+            if (to >= bytes.size() || !startsWithMark(bytes, to))
+                break;
+            ++to;
+        }
+        made += text.normalized(QString::NormalizationForm_KC).toUtf8();
+        from = to;
+    }
     // SQLite's substr(), which cuts the index's parts, stops at a NUL.
-    if (valid.contains('\0'))
-        valid.replace('\0', ' ');
-    return valid;
+    if (made.contains('\0'))
+        made.replace('\0', ' ');
+    return made;
 }
 
 #include "textrecorder.moc"

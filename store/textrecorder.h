@@ -40,9 +40,11 @@ public:
     // One step at a time; each is answered by its signal.
     void listWaiting();
     void readAttachment(qint64 rowId);
-    // The text (UTF-8, made valid here) or, with hasText false, the reason
-    // there is none. The store gets the newer tables first, if it lacks them.
-    void recordText(const WaitingAttachment &attachment, bool hasText, const QByteArray &textOrReason);
+    // The text (UTF-8, made valid here; with partial, the limit that cut it
+    // short) or, with hasText false, the reason there is none. The store
+    // gets the newer tables first, if it lacks them.
+    void recordText(const WaitingAttachment &attachment, bool hasText, const QByteArray &textOrReason,
+                    const QString &partial = QString());
     // Makes the texts and their index agree again (repairTextIndex); with
     // rebuild, the index is emptied and made again from the texts in the
     // background, and storeHealth() hears of it.
@@ -87,7 +89,8 @@ private:
 };
 
 // The bytes as the store keeps a text: valid UTF-8 (each invalid sequence
-// replaced as QString::fromUtf8 does), a NUL as a space. The same array
-// when nothing changes; checked a piece at a time, so that a long text
-// costs no copy.
+// replaced as QString::fromUtf8 does), every character in its compatibility
+// form (Unicode NFKC: full-width Latin letters, digits and punctuation as
+// ASCII, as the search folds what the user types), a NUL as a space. Made a
+// piece at a time, so that a long text is held twice at most.
 QByteArray indexableUtf8(const QByteArray &bytes);

@@ -200,6 +200,16 @@ void TIniCfgDataModule::upgradeStore()
     if (!holds(QStringLiteral("T1")) || !holds(QStringLiteral("T2")))
         return;
     QStringList statements = schemaUpgradeStatements();
+    // The texts' rows gained the version of their extraction: the rows of
+    // older ones have none, and are made again in the background.
+    if (holds(QStringLiteral("ATTACHMENT_TEXT"))) {
+        bool versioned = false;
+        runRaw(driverHandle(db),
+               QStringLiteral("SELECT 1 FROM pragma_table_info('ATTACHMENT_TEXT') WHERE upper(name) = 'EXTRACTOR'"), {},
+               nullptr, [&](sqlite3_stmt *) { versioned = true; });
+        if (!versioned)
+            statements.prepend(QStringLiteral("ALTER TABLE ATTACHMENT_TEXT ADD COLUMN EXTRACTOR INTEGER"));
+    }
     if (holds(QStringLiteral("ATTACHMENT_TEXT_FTS")))
         statements << QStringLiteral("INSERT OR IGNORE INTO ATTACHMENT_TEXT_UNINDEXED (T2ROWID)"
                                      " SELECT T2ROWID FROM ATTACHMENT_TEXT WHERE STATUS = 'text'")

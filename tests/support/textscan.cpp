@@ -88,8 +88,10 @@ QSet<qint64> scanned(const QMap<qint64, Filed> &documents, const QString &abstra
         for (const QString &fragment : fragments) {
             const QString pattern = QLatin1Char('%') + fragment.trimmed() + QLatin1Char('%');
             bool found = like(d->abstract, pattern);
+            // The texts and the fragment both in their compatibility forms.
+            const QString folded = pattern.normalized(QString::NormalizationForm_KC);
             for (const QString &text : d->texts)
-                found = found || like(text, pattern);
+                found = found || like(text.normalized(QString::NormalizationForm_KC), folded);
             all = all && found;
         }
         if (all)

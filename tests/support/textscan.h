@@ -27,5 +27,6 @@ QMap<qint64, Filed> fileWithTexts(const QList<Filed> &documents);
 // The keys the store's search finds for the "+"-separated fragments in the
 // abstracts (and the contents, with inContents), over every date.
 QSet<qint64> searched(const QString &abstractText, bool inContents, QString *error);
-// The keys whose abstract or texts hold every fragment, by LIKE's rules.
+// The keys whose abstract or texts hold every fragment, by LIKE's rules: in
+// the abstract as typed, in the texts with both in Unicode NFKC.
 QSet<qint64> scanned(const QMap<qint64, Filed> &documents, const QString &abstractText);
