@@ -143,7 +143,7 @@ void ExtractionJob::processFinished(int exitCode, QProcess::ExitStatus status)
             if (textUndecoded)
                 result.utf8 = output;
             else
-                result.text = QString::fromUtf8(output);
+                result.text = QString::fromUtf8(output.constData(), output.size());   // NULs too
             // Megabytes of text are the caller's from here on.
             output = QByteArray();
             break;

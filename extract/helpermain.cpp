@@ -102,7 +102,8 @@ int run(const QStringList &arguments)
             bytes = QByteArray();
             // A PDF ends every line, wrapped or not; the other formats mark
             // their soft breaks.
-            sink.replace(joinWrappedLines(QString::fromUtf8(sink.utf8()), kind == Kind::Pdf));
+            const QByteArray &made = sink.utf8();
+            sink.replace(joinWrappedLines(QString::fromUtf8(made.constData(), made.size()), kind == Kind::Pdf));
             if (sink.isFull() && outcome.code == ExitText)
                 outcome = {ExitPartial, QStringLiteral("more than %1 bytes of text").arg(helperlimits::maxTextBytes)};
             const QByteArray &text = sink.utf8();

@@ -9,12 +9,17 @@
 class TextSink
 {
 public:
-    // False once the text is over the limit; nothing more is taken.
+    // False once the text is over the limit: what fits of the piece is
+    // taken, up to a character's start, and nothing more after it.
     bool append(const char *utf8, qint64 length)
     {
         if (full)
             return false;
         if (text.size() + length > helperlimits::maxTextBytes) {
+            qint64 fits = helperlimits::maxTextBytes - text.size();
+            while (fits > 0 && isContinuation(utf8[fits]))
+                --fits;
+            text.append(utf8, int(fits));
             full = true;
             return false;
         }
@@ -36,13 +41,15 @@ public:
         if (text.size() <= helperlimits::maxTextBytes)
             return;
         int end = int(helperlimits::maxTextBytes);
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        while (end > 0 && isContinuation(text[end]))
             --end;
         text.truncate(end);
         full = true;
     }
 
 private:
+    static bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
     QByteArray text;
     bool full = false;
 };

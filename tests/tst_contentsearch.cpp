@@ -74,7 +74,9 @@ void ContentSearchTest::indexedSearchAgreesWithAScan_data()
                                  "äpf", "ÄPF", "2026", "26", "0", "，", "。", "!?", "%", "_", "50%", "a_c", "a%c",
                                  "展_高", "展%飞", "__", "%%%", "合同", "合同+2026", "鲲鹏+abc", "摘要", "摘要+鲲",
                                  "不存在", "+", " 展翅 ", "𠮷野", "野家", "鹏", "\"", "a\"b", "\"\"", "*", "a*",
-                                 "AND", "NEAR", "col:", "^x", "-b", "(x)", "hi\" AND \"x"})
+                                 "AND", "NEAR", "col:", "^x", "-b", "(x)", "hi\" AND \"x",
+                                 // Full width and half width meet, in the texts.
+                                 "ＣＨＩＮＥＳＥ", "chinese", "Ｃｈｉ", "１２３", "123", "％", "ｶﾀｶﾅ", "カタカナ"})
         QTest::newRow(fragment) << QString::fromUtf8(fragment);
 }
 
@@ -90,6 +92,8 @@ void ContentSearchTest::indexedSearchAgreesWithAScan()
         {QStringLiteral("无附件的摘要 xyz"), {}},
         {QString(), {QStringLiteral("展开高处, 𠮷野家 100")}},
         {QStringLiteral("合同"), {QStringLiteral("äpfel abc"), QStringLiteral("展翅")}},
+        {QStringLiteral("ＣＨＩＮＥＳＥ"), {QStringLiteral("全角 ＣＨＩＮＥＳＥ １２３ ｶﾀｶﾅ")}},
+        {QStringLiteral("半角"), {QStringLiteral("chinese 123 カタカナ")}},
         {QStringLiteral("x"), {QString()}},
         // One character, no text at all, and what a full-text query would
         // read as its own syntax.

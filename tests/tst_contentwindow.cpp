@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTextCodec>
+#include "contenttext.h"
+
 #include <QtTest>
 
 using namespace extractfiles;
@@ -45,6 +47,7 @@ class ContentWindowTest : public QObject
 private slots:
     void eachTypeFoundByAWordInside();
     void waitingAttachmentsAreCounted();
+    void textsOfAnOlderExtractionAreMadeAgain();
 };
 
 void ContentWindowTest::eachTypeFoundByAWordInside()
@@ -137,6 +140,47 @@ void ContentWindowTest::waitingAttachmentsAreCounted()
     QCOMPARE(fixture.listedKeys(), QList<qint64>({1}));
     QTRY_COMPARE_WITH_TIMEOUT(fixture.widget<QLabel>("label_FuJianDaiTiQu")->text(),
                               QStringLiteral("1个附件的内容尚待提取"), 10000);
+}
+
+void ContentWindowTest::textsOfAnOlderExtractionAreMadeAgain()
+{
+    MainWindowFixture fixture;
+    // UTF-16 without a mark, which an older version read as GB18030, and
+    // full-width letters: its text as that version recorded it, in a store
+    // without the extraction's version.
+    QByteArray utf16;
+    for (const QChar c : QStringLiteral("前文 琥珀 ＡＢＣ 后文\n"))
+        utf16.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+    QVERIFY2(fixture.addDocument(1, QStringLiteral("宽"), QStringLiteral("摘要"), QStringLiteral("2020-01-01")),
+             qPrintable(fixture.lastError()));
+    QVERIFY2(fixture.addAttachment(1, QStringLiteral("宽.txt"), utf16, utf16.size()), qPrintable(fixture.lastError()));
+    const qint64 rowId = fixture.db.scalar(QStringLiteral("SELECT rowid FROM T2")).toLongLong();
+    VERIFY_SQL(fixture.db, exec(QStringLiteral("INSERT INTO ATTACHMENT_TEXT (T2ROWID, KB02, WENJIANMING, STATUS, CONTENT)"
+                                               " VALUES (%1, 1, '宽.txt', 'text', '乱码 旧文本')").arg(rowId)));
+    VERIFY_SQL(fixture.db, exec(QStringLiteral("INSERT INTO ATTACHMENT_TEXT_UNINDEXED (T2ROWID) VALUES (%1)").arg(rowId)));
+    VERIFY_SQL(fixture.db, exec(QStringLiteral("ALTER TABLE ATTACHMENT_TEXT DROP COLUMN EXTRACTOR")));
+
+    QVERIFY(fixture.makeWindow());
+    fixture.window->contentIndexer()->extractionJob()->setHelperProgram(QStringLiteral(EXTRACT_HELPER));
+    fixture.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
+    fixture.widget<QCheckBox>("checkBox_FuJianNeiRong")->setChecked(true);
+    // Searchable throughout: the old text until the new one replaces it.
+    fixture.search(QString(), QStringLiteral("旧文本"));
+    QCOMPARE(fixture.listedKeys(), QList<qint64>({1}));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        fixture.db.scalar(QStringLiteral("SELECT EXTRACTOR FROM ATTACHMENT_TEXT WHERE T2ROWID = ?"), {rowId}).toInt(),
+        textExtractorVersion, 60000);
+    // The text made again is no waiting one: the label never counted it.
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture.window->contentIndexer()->isRunning(), 10000);
+    QCOMPARE(fixture.widget<QLabel>("label_FuJianDaiTiQu")->text(), QString());
+    // Found by its words, in either width; the old text is gone.
+    for (const QString &fragment : {QStringLiteral("琥珀"), QStringLiteral("abc"), QStringLiteral("ａｂｃ")}) {
+        fixture.search(QString(), fragment);
+        QCOMPARE(fixture.listedKeys(), QList<qint64>({1}));
+    }
+    fixture.search(QString(), QStringLiteral("旧文本"));
+    QCOMPARE(fixture.listedKeys(), QList<qint64>());
 }
 
 GUIJIQI_TEST_MAIN(ContentWindowTest)

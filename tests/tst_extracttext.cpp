@@ -103,6 +103,9 @@ private slots:
     void eachTypeYieldsItsOwnWord_data();
     void eachTypeYieldsItsOwnWord();
     void markupAndLayoutAreNotText();
+    void readAsAReaderSeesIt_data();
+    void readAsAReaderSeesIt();
+    void overTheLimitTheTextIsKept();
     void standardInputIsReadAsAFile();
     void helperInAFolderOfAnyName();
     void everyListedTypeIsExtracted();
@@ -144,9 +147,6 @@ void ExtractTextTest::markupAndLayoutAreNotText()
         QString type;
         QStringList present;
         QStringList absent;
-        // Qt without ICU (the Windows build) decodes GB18030's four-byte
-        // sequences beyond the BMP as BMP characters (U+1F600 as U+F600).
-        bool wrongWithoutIcu = false;
     };
     const QList<Case> cases = {
         {"html", "html", {"a & b", "珊瑚"}, {"<p", "class", "color", "var s", "&amp;"}},
@@ -155,7 +155,7 @@ void ExtractTextTest::markupAndLayoutAreNotText()
         {"xlsx-inline-string", "xlsx", {"shared", "4711"}, {"\t0\t", "sst"}},
         {"odt", "odt", {"a b\tc"}, {"not text", "opendocument"}},
         {"gb18030-txt", "txt", {"\u20ac"}, {}},
-        {"gb18030-txt", "txt", {"\U0001F600"}, {}, true},
+        {"gb18030-txt", "txt", {"\U0001F600"}, {}},
         // (QString(const char *) would drop a leading mark itself.)
         {"utf16-bom-txt", "txt", {"前文"}, {QString(QChar(0xfeff))}},
         {"utf8-bom-md", "md", {"# 前文"}, {QString(QChar(0xfeff))}},
@@ -166,15 +166,101 @@ void ExtractTextTest::markupAndLayoutAreNotText()
         const ExtractionResult result = extractFile(path, c.type);
         QCOMPARE(outcomeName(result.outcome), "Text");
         for (const QString &p : c.present) {
-#ifdef Q_OS_WIN
-            if (c.wrongWithoutIcu)
-                QEXPECT_FAIL("", "Qt's own GB18030 codec (no ICU on Windows)", Continue);
-#endif
             QVERIFY2(result.text.contains(p), qPrintable(c.name + QStringLiteral(" lacks ") + p + QStringLiteral(": ") + result.text));
         }
         for (const QString &a : c.absent)
             QVERIFY2(!result.text.contains(a), qPrintable(c.name + QStringLiteral(" holds ") + a + QStringLiteral(": ") + result.text));
     }
+}
+
+void ExtractTextTest::readAsAReaderSeesIt_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("bytes");        // a zip's parts are made from docx or pptx XML
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    const QString line = QStringLiteral("前文 琥珀 after 42\n下一行");
+    QByteArray le, be;
+    for (const QChar c : line) {
+        le.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+        be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+    }
+    QTest::newRow("UTF-16 LE without a mark") << "txt" << le << QStringList{"琥珀", "after 42"} << QStringList{};
+    QTest::newRow("UTF-16 BE without a mark") << "txt" << be << QStringList{"琥珀", "after 42"} << QStringList{};
+    QTest::newRow("a NUL inside") << "txt" << QByteArray("before\0after 琥珀", 20) << QStringList{"琥珀", "after"}
+                                  << QStringList{};
+    // GBK bytes of 锦绣 under a declared charset that is not the default.
+    QTest::newRow("HTML declaring GBK")
+        << "html" << QByteArray("<html><head><meta charset=\"gbk\"></head><body><p>\xbd\xf5\xd0\xe5</p></body></html>")
+        << QStringList{"锦绣"} << QStringList{};
+    // The bytes of GB18030's four-byte sequences beyond the BMP (made by
+    // Python's codec): 𠮷 U+20BB7, U+20000, U+2A6D6, 😀 U+1F600, U+1D11E, U+10FFFF.
+    QTest::newRow("GB18030 beyond the BMP")
+        << "txt" << QByteArray::fromHex("9534b235d2b0bcd2209532823620" "9835f336209439fc36209432be3420e3329a35")
+        << QStringList{"\U00020BB7野家", "\U00020000", "\U0002A6D6", "\U0001F600", "\U0001D11E", "\U0010FFFF"}
+        << QStringList{"\u0BB7"};
+    QTest::newRow("tabs and breaks in DOCX")
+        << "docx"
+        << QByteArray("<w:p><w:r><w:t>甲</w:t><w:tab/><w:t>乙</w:t></w:r></w:p>"
+                      "<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr>"
+                      "<w:r><w:t>中华</w:t><w:br/><w:t>人民</w:t><w:br/><w:t>abc</w:t><w:br/><w:t>def agree-</w:t><w:br/>"
+                      "<w:t>ment</w:t></w:r></w:p>")
+        << QStringList{"甲\t乙", "中华人民", "abc def", "agreement", "agree-ment"} << QStringList{"甲乙", "\t中", "abcdef"};
+    QTest::newRow("breaks in PPTX")
+        << "pptx"
+        << QByteArray("<a:p><a:r><a:t>翡</a:t></a:r><a:br/><a:r><a:t>翠</a:t></a:r><a:br/><a:r><a:t>one</a:t></a:r>"
+                      "<a:br/><a:r><a:t>two</a:t></a:r></a:p>")
+        << QStringList{"翡翠", "one two"} << QStringList{"onetwo"};
+    QTest::newRow("a PDF paragraph wrapped inside words")
+        << "pdf" << extractfiles::pdfWithLines({QStringLiteral("合同的签订日期为二〇二六年，中华"), QStringLiteral("人民共和国 the agree-"),
+                                                QStringLiteral("ment was signed")})
+        << QStringList{"中华人民", "agreement was", "年，中华"} << QStringList{"华\n人", "agree-\n"};
+}
+
+void ExtractTextTest::readAsAReaderSeesIt()
+{
+    QFETCH(QString, type);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    const QString path = QDir::temp().filePath(QStringLiteral("reader.") + type);
+    if (type == QLatin1String("docx"))
+        QVERIFY(writeZip(path, docxPartsOf(bytes)));
+    else if (type == QLatin1String("pptx"))
+        QVERIFY(writeZip(path, pptxPartsOf(bytes)));
+    else
+        QVERIFY(writeFile(path, bytes));
+    const ExtractionResult result = extractFile(path, type);
+    QVERIFY2(result.outcome == ExtractionResult::Text, qPrintable(result.reason));
+    for (const QString &p : present)
+        QVERIFY2(result.text.contains(p), qPrintable(QStringLiteral("lacks %1: %2").arg(p, result.text)));
+    for (const QString &a : absent)
+        QVERIFY2(!result.text.contains(a), qPrintable(QStringLiteral("holds %1: %2").arg(a, result.text)));
+}
+
+void ExtractTextTest::overTheLimitTheTextIsKept()
+{
+    // 40 MB of text: the first 32 MB are kept, cut at a character.
+    const QByteArray unit = QStringLiteral("开头的文字 abc ").toUtf8();
+    QByteArray text;
+    text.reserve(40 << 20);
+    while (text.size() < (40 << 20))
+        text += unit;
+    const QString path = QDir::temp().filePath(QStringLiteral("long.txt"));
+    QVERIFY(writeFile(path, text));
+    ExtractionJob job;
+    job.setHelperProgram(QStringLiteral(EXTRACT_HELPER));
+    job.setTextUndecoded(true);
+    QSignalSpy spy(&job, &ExtractionJob::finished);
+    job.start(path, QStringLiteral("txt"));
+    const ExtractionResult result = waitForResult(spy, 120000);
+    QCOMPARE(outcomeName(result.outcome), "Partial");
+    QVERIFY2(result.reason.contains(QStringLiteral("33554432")), qPrintable(result.reason));
+    QVERIFY(result.utf8.size() <= 32 << 20);
+    QVERIFY(result.utf8.size() > (32 << 20) - unit.size());
+    QVERIFY(text.startsWith(result.utf8));
+    QCOMPARE(QString::fromUtf8(result.utf8).toUtf8(), result.utf8);   // whole characters
 }
 
 void ExtractTextTest::standardInputIsReadAsAFile()

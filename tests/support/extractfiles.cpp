@@ -45,6 +45,25 @@ QByteArray pdfWithTextLayer(const QString &text)
     return pdf;
 }
 
+QByteArray pdfWithLines(const QStringList &lines)
+{
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QStringLiteral("test"));
+        QPainter painter(&writer);
+        QFont font = painter.font();
+        font.setPointSize(12);
+        painter.setFont(font);
+        const qreal step = painter.fontMetrics().height() * 1.2;
+        for (int i = 0; i < lines.size(); ++i)
+            painter.drawText(QPointF(200, 600 + i * step), lines.at(i));
+    }
+    return pdf;
+}
+
 namespace {
 
 QByteArray stream(const QByteArray &dictionary, const QByteArray &data)
@@ -192,6 +211,27 @@ QByteArray escaped(const QString &text)
 const QByteArray xmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 
 } // namespace
+
+QList<QPair<QString, QByteArray>> docxPartsOf(const QByteArray &paragraphs)
+{
+    return {
+        {"[Content_Types].xml", xmlHead + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                                          "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+                                          "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+        {"word/document.xml", xmlHead + "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                                        "<w:body>" + paragraphs + "</w:body></w:document>"},
+    };
+}
+
+QList<QPair<QString, QByteArray>> pptxPartsOf(const QByteArray &paragraphs)
+{
+    return {
+        {"ppt/slides/slide1.xml", xmlHead + "<p:sld xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                                            "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\">"
+                                            "<p:cSld><p:spTree><p:sp><p:txBody>" + paragraphs
+                                            + "</p:txBody></p:sp></p:spTree></p:cSld></p:sld>"},
+    };
+}
 
 QList<QPair<QString, QByteArray>> docxParts(const QString &text)
 {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 namespace extractfiles {
 
@@ -20,6 +21,9 @@ QByteArray pdfWithTextLayer(const QString &text);
 // has no ToUnicode table: the codes are GBK, mapped through the
 // GBK-EUC-H CMap and the Adobe-GB1 collection of poppler-data.
 QByteArray pdfWithoutToUnicode(const QString &text);
+// A one-page PDF with the lines drawn one below the other, as a paragraph
+// that wraps. Needs a QGuiApplication.
+QByteArray pdfWithLines(const QStringList &lines);
 // A page tree of kidsPerLevel shared kids on each of levels levels: a
 // million pages from a dozen objects.
 QByteArray pdfWithSharedPageTree(int kidsPerLevel, int levels);
@@ -41,5 +45,8 @@ QList<QPair<QString, QByteArray>> docxParts(const QString &text);
 QList<QPair<QString, QByteArray>> xlsxParts(const QString &sharedText, const QString &inlineText);
 QList<QPair<QString, QByteArray>> pptxParts(const QString &text);
 QList<QPair<QString, QByteArray>> odfParts(const QString &mimeType, const QString &text);
+// The same, with the body's paragraphs (<w:p>, <a:p>) given as XML.
+QList<QPair<QString, QByteArray>> docxPartsOf(const QByteArray &paragraphs);
+QList<QPair<QString, QByteArray>> pptxPartsOf(const QByteArray &paragraphs);
 
 } // namespace extractfiles
