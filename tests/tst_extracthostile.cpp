@@ -11,6 +11,11 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QtTest>
+#include <QUrl>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 using namespace extractfiles;
 
@@ -33,6 +38,7 @@ class ExtractHostileTest : public QObject
 private slots:
     void hostileFilesEndAsReasons_data();
     void hostileFilesEndAsReasons();
+    void htmlLoadsNothingItPointsTo();
     void helperThatNeverEndsIsKilledAtTheTimeLimit();
     void misbehavingHelpers_data();
     void misbehavingHelpers();
@@ -131,6 +137,36 @@ void ExtractHostileTest::hostileFilesEndAsReasons()
     QVERIFY(result.outcome == ExtractionResult::Text || !result.reason.isEmpty());
     QVERIFY(clock.elapsed() < 15000);
     qInfo("%s: %s after %lld ms: %s", qPrintable(name), outcomeName(result.outcome), clock.elapsed(), qPrintable(result.reason));
+}
+
+void ExtractHostileTest::htmlLoadsNothingItPointsTo()
+{
+    // A local file whose words must not reach the text, and, where there
+    // are pipes, a named pipe without a writer: whoever opens it to read
+    // waits for ever, so a helper that opened it would meet its time limit.
+    const QString secret = QDir::temp().filePath(QStringLiteral("secret.css"));
+    QVERIFY(writeFile(secret, "p:before { content: \"秘密\" } 秘密"));
+    QString pipe = QStringLiteral("/dev/zero");
+#ifndef Q_OS_WIN
+    pipe = QDir::temp().filePath(QStringLiteral("pipe.css"));
+    QVERIFY(mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+#endif
+    const QByteArray secretUrl = QUrl::fromLocalFile(secret).toEncoded();
+    const QByteArray html = "<html><head><style>@import url(" + QUrl::fromLocalFile(pipe).toEncoded() + "); @import url(\""
+                            + secretUrl + "\");</style><link rel=\"stylesheet\" href=\"" + secretUrl + "\">"
+                            "<link rel=\"stylesheet\" href=\"" + QUrl::fromLocalFile(pipe).toEncoded() + "\"></head>"
+                            "<body><p>可见的文字</p><img src=\"" + QUrl::fromLocalFile(pipe).toEncoded() + "\" width=\"10\">"
+                            "<img src=\"" + secretUrl + "\"><object data=\"" + secretUrl + "\"></object>"
+                            "<iframe src=\"" + secretUrl + "\"></iframe></body></html>";
+    const QString path = QDir::temp().filePath(QStringLiteral("resources.html"));
+    QVERIFY(writeFile(path, html));
+    QElapsedTimer clock;
+    clock.start();
+    const ExtractionResult result = extractFile(path, QStringLiteral("html"), shortTime(10000));
+    QCOMPARE(outcomeName(result.outcome), "Text");
+    QVERIFY2(result.text.contains(QStringLiteral("可见的文字")), qPrintable(result.text));
+    QVERIFY2(!result.text.contains(QStringLiteral("秘密")), qPrintable(result.text));
+    QVERIFY(clock.elapsed() < 10000);
 }
 
 void ExtractHostileTest::helperThatNeverEndsIsKilledAtTheTimeLimit()
