@@ -7,6 +7,7 @@
 #include "damageprompt.h"
 #include "storehealth.h"
 #include "documentstore.h"
+#include "extractprotocol.h"
 #include "filedialogs.h"
 #include "messageprompts.h"
 
@@ -32,13 +33,26 @@ constexpr int sizeRole = Qt::UserRole + 1;
 
 } // namespace
 
+namespace {
+
+// The types the program always offered, then every other type whose text it
+// reads, each in upper and lower case.
+QString attachmentNameFilter()
+{
+    QString filter = QStringLiteral("*.JPG *.JPEG *.jpg *.jpeg *.PNG *.png *.PDF *.pdf *.DOC *.doc *.DOCX *.docx "
+                                    "*.WPS *.wps *.xls *.XLS *.xlsx *.XLSX *.txt *.TXT *.ppt *.PPT *.pptx *.PPTX");
+    const QStringList offered = filter.toLower().split(QLatin1Char(' '));
+    for (const QString &type : extractprotocol::extractedTypes())
+        if (!offered.contains(QStringLiteral("*.") + type))
+            filter += QStringLiteral(" *.%1 *.%2").arg(type.toUpper(), type);
+    return filter;
+}
+
+} // namespace
+
 void MainWindow::on_pushButton_TianJiaFuJian_clicked()
 {
-    const QString path = chooseOpenFile(
-        this,
-        QStringLiteral("*.JPG *.JPEG *.jpg *.jpeg *.PNG *.png *.PDF *.pdf *.DOC *.doc *.DOCX *.docx "
-                       "*.WPS *.wps *.xls *.XLS *.xlsx *.XLSX *.txt *.TXT *.ppt *.PPT *.pptx *.PPTX"),
-        tr("选择导入的文档"));
+    const QString path = chooseOpenFile(this, attachmentNameFilter(), tr("选择导入的文档"));
     if (!path.isEmpty())
         addAttachmentFile(path);
 }

@@ -37,6 +37,9 @@ MainWindow::MainWindow(QWidget *parent)
     searchSelectSql = documentSelectSql();
     searchWhereSql = documentDateRangeSql();
     resultModel = new QSqlQueryModel(this);
+    // Return in the title or abstract field runs the search, as in any search form.
+    for (QLineEdit *field : {ui->lineEdit_BiaoTi, ui->lineEdit_ZhaiYao})
+        connect(field, &QLineEdit::returnPressed, ui->pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun, &QPushButton::click);
 
     // Attachments filed before (by an earlier version too) get their text
     // once the window is up; the label says how many still wait, so that a

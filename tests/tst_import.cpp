@@ -39,9 +39,12 @@ const QString doneText = QStringLiteral("导入完毕，下次即可查询到这
 const QString notFiledText = QStringLiteral("文档未能归集导入，数据库报告:\n");
 const QString noKeyText = QStringLiteral("未能从数据库取得新的文档编号，文档未能归集导入");
 const QString unreadableText = QStringLiteral("附件文件无法打开或不能完整读取,没有添加进来:\n");
+// The types always offered, then the others whose text the program reads.
 const QString nameFilter = QStringLiteral(
     "*.JPG *.JPEG *.jpg *.jpeg *.PNG *.png *.PDF *.pdf *.DOC *.doc *.DOCX *.docx "
-    "*.WPS *.wps *.xls *.XLS *.xlsx *.XLSX *.txt *.TXT *.ppt *.PPT *.pptx *.PPTX");
+    "*.WPS *.wps *.xls *.XLS *.xlsx *.XLSX *.txt *.TXT *.ppt *.PPT *.pptx *.PPTX"
+    " *.ODT *.odt *.ODS *.ods *.ODP *.odp *.CSV *.csv *.MD *.md *.TEXT *.text *.MARKDOWN *.markdown"
+    " *.HTM *.htm *.HTML *.html");
 
 // The main window on the fixture's store, with the import tab's widgets.
 struct ImportTab : MainWindowFixture

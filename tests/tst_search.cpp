@@ -76,6 +76,7 @@ private slots:
     void countCoversRowsNotYetFetched();
     void countFollowsThePaintedRows_data();
     void countFollowsThePaintedRows();
+    void returnInAFieldSearches();
     void gridShowsFourColumnsAsStored();
     void doubleClickWithoutRowOpensNothing();
     void doubleClickOpensTheRowsDocument();
@@ -259,6 +260,21 @@ void SearchTest::countFollowsThePaintedRows_data()
 
 // The rows come first and the count after them; a second search before the
 // first one's count has come shows neither count beside its rows until its own.
+void SearchTest::returnInAFieldSearches()
+{
+    QVERIFY(insert(dated({{"alpha", "one"}, {"beta", "two"}})));
+    for (const char *field : {"lineEdit_BiaoTi", "lineEdit_ZhaiYao"}) {
+        auto edit = screen->widget<QLineEdit>(field);
+        edit->setText(QString::fromLatin1(field) == QLatin1String("lineEdit_BiaoTi") ? "beta" : "two");
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(gridTitles(), (QStringList{"beta"}));
+        edit->clear();
+        QTest::keyClick(edit, Qt::Key_Enter);
+        QCOMPARE(gridTitles(), (QStringList{"alpha", "beta"}));
+    }
+}
+
 void SearchTest::countFollowsThePaintedRows()
 {
     QFETCH(bool, shown);
