@@ -101,6 +101,9 @@ HelperOutcome ZipReader::list(QStringList &names)
         if (unzGetCurrentFileInfo64(file, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
             return HelperOutcome::unreadable(QStringLiteral("damaged zip directory"));
         names.append(QString::fromUtf8(name));
+        unz64_file_pos at;
+        if (!positions.contains(names.last()) && unzGetFilePos64(file, &at) == UNZ_OK)
+            positions.insert(names.last(), {at.pos_in_zip_directory, at.num_of_file});
         status = unzGoToNextFile(file);
     }
     if (status != UNZ_END_OF_LIST_OF_FILE)
@@ -112,7 +115,15 @@ HelperOutcome ZipReader::read(const QString &name, QByteArray &bytes)
 {
     bytes.clear();
     const QByteArray wanted = name.toUtf8();
-    if (!file || unzLocateFile(file, wanted.constData(), 1) != UNZ_OK)
+    const auto seen = positions.constFind(name);
+    bool found = false;
+    if (file && seen != positions.cend()) {
+        unz64_file_pos at{seen->first, seen->second};
+        found = unzGoToFilePos64(file, &at) == UNZ_OK;
+    } else if (file) {
+        found = unzLocateFile(file, wanted.constData(), 1) == UNZ_OK;
+    }
+    if (!found)
         return HelperOutcome::unreadable(QStringLiteral("no part %1").arg(name));
     unz_file_info64 info;
     if (unzGetCurrentFileInfo64(file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)

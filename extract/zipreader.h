@@ -6,6 +6,8 @@
 #include "helperoutcome.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QPair>
 #include <QStringList>
 
 #include <memory>
@@ -22,11 +24,16 @@ public:
 
     // The part names in the archive's order; unreadable or a limit on failure.
     HelperOutcome list(QStringList &names);
-    // One part, whole, or unreadable or a limit.
+    // One part, whole, or unreadable or a limit. A part that list() saw is
+    // found at once: looking each up by name again would walk the whole
+    // directory every time.
     HelperOutcome read(const QString &name, QByteArray &bytes);
 
 private:
     std::unique_ptr<ZipSource> source;
     void *file = nullptr;
     qint64 inflatedTotal = 0;
+    // Where list() saw each name first: minizip's offset in the directory
+    // and the entry's number.
+    QHash<QString, QPair<quint64, quint64>> positions;
 };

@@ -62,6 +62,8 @@ void ExtractHostileTest::hostileFilesEndAsReasons_data()
     QTest::newRow("zip bomb as docx") << "docx" << QStringList{"Limit"};
     QTest::newRow("zip bomb of many parts") << "docx" << QStringList{"Limit"};
     QTest::newRow("zip of too many entries") << "xlsx" << QStringList{"Limit"};
+    // Each part looked up by its name again would make this quadratic.
+    QTest::newRow("docx of 19000 text parts") << "docx" << QStringList{"Text"};
     QTest::newRow("deeply nested xml") << "docx" << QStringList{"Limit"};
     QTest::newRow("xml with entities") << "docx" << QStringList{"Unreadable"};
     QTest::newRow("damaged deflate stream") << "docx" << QStringList{"Unreadable"};
@@ -107,6 +109,11 @@ void ExtractHostileTest::hostileFilesEndAsReasons()
         QList<QPair<QString, QByteArray>> parts;
         for (int i = 0; i < 25000; ++i)
             parts.append({QStringLiteral("xl/media/%1.bin").arg(i), QByteArray()});
+        QVERIFY(writeZip(path, parts));
+    } else if (name == "docx of 19000 text parts") {
+        QList<QPair<QString, QByteArray>> parts = docxParts(QStringLiteral("多部分"));
+        for (int i = 0; i < 19000; ++i)
+            parts.append({QStringLiteral("word/header%1.xml").arg(i), wordHead + QByteArray("<w:p><w:r><w:t>h</w:t></w:r></w:p></w:body></w:document>")});
         QVERIFY(writeZip(path, parts));
     } else if (name == "deeply nested xml") {
         QVERIFY(writeZip(path, {{"word/document.xml", wordHead + QByteArray("<w:p>").repeated(100000)}}));
