@@ -14,5 +14,8 @@ constexpr int maxZipEntries = 20000;
 constexpr qint64 maxZipEntryBytes = 64LL << 20;  // uncompressed, per part read
 constexpr qint64 maxZipTotalBytes = 256LL << 20; // uncompressed, all parts read
 constexpr int maxXmlDepth = 256;
+// Qt's HTML document takes about ten times a page's size: a larger page
+// would meet the memory limit as a crash.
+constexpr qint64 maxHtmlBytes = 16LL << 20;
 
 } // namespace helperlimits

@@ -65,8 +65,11 @@ HelperOutcome extract(Kind kind, const QString &type, const QByteArray &bytes, T
         return extractPdf(bytes, sink);
     case Kind::Office:
         return extractOffice(type, bytes, sink);
-    case Kind::PlainText:
     case Kind::Html:
+        if (bytes.size() > helperlimits::maxHtmlBytes)
+            return HelperOutcome::limit(QStringLiteral("HTML of %1 bytes, more than %2").arg(bytes.size()).arg(helperlimits::maxHtmlBytes));
+        Q_FALLTHROUGH();
+    case Kind::PlainText:
         if (!sink.append(kind == Kind::Html ? htmlText(bytes) : decodeText(bytes)))
             return HelperOutcome::limit(QStringLiteral("more than %1 bytes of text").arg(helperlimits::maxTextBytes));
         return HelperOutcome::text();

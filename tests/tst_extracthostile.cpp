@@ -62,6 +62,7 @@ void ExtractHostileTest::hostileFilesEndAsReasons_data()
     QTest::newRow("zip bomb as docx") << "docx" << QStringList{"Limit"};
     QTest::newRow("zip bomb of many parts") << "docx" << QStringList{"Limit"};
     QTest::newRow("zip of too many entries") << "xlsx" << QStringList{"Limit"};
+    QTest::newRow("64 MB of HTML") << "html" << QStringList{"Limit"};
     // Each part looked up by its name again would make this quadratic.
     QTest::newRow("docx of 19000 text parts") << "docx" << QStringList{"Text"};
     QTest::newRow("deeply nested xml") << "docx" << QStringList{"Limit"};
@@ -110,6 +111,8 @@ void ExtractHostileTest::hostileFilesEndAsReasons()
         for (int i = 0; i < 25000; ++i)
             parts.append({QStringLiteral("xl/media/%1.bin").arg(i), QByteArray()});
         QVERIFY(writeZip(path, parts));
+    } else if (name == "64 MB of HTML") {
+        QVERIFY(writeFile(path, "<html><body>" + QByteArray("<p>段落 text</p>").repeated((64 << 20) / 19) + "</body></html>"));
     } else if (name == "docx of 19000 text parts") {
         QList<QPair<QString, QByteArray>> parts = docxParts(QStringLiteral("多部分"));
         for (int i = 0; i < 19000; ++i)
