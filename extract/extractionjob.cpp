@@ -157,6 +157,13 @@ void ExtractionJob::processFinished(int exitCode, QProcess::ExitStatus status)
             result.outcome = ExtractionResult::Limit;
             break;
         default:
+            // A helper that its system could not load (a library missing)
+            // never read the attachment: no fault of the file's.
+            if (isLoaderFailure(exitCode)) {
+                result.outcome = ExtractionResult::NotStarted;
+                errors.append(QStringLiteral("\nthe helper could not be loaded (exit code %1)").arg(exitCode).toUtf8());
+                break;
+            }
             result.outcome = ExtractionResult::Crashed;
             errors.append(QStringLiteral("\nthe helper ended with exit code %1").arg(exitCode).toUtf8());
             break;

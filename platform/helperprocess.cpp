@@ -81,6 +81,23 @@ bool LimitedProcess::releaseUnderLimits()
     return true;
 }
 
+bool isLoaderFailure(int exitCode)
+{
+#ifdef Q_OS_WIN
+    switch (quint32(exitCode)) {
+    case 0xC0000135u:   // STATUS_DLL_NOT_FOUND
+    case 0xC0000139u:   // STATUS_ENTRYPOINT_NOT_FOUND
+    case 0xC0000142u:   // STATUS_DLL_INIT_FAILED
+    case 0xC000007Bu:   // STATUS_INVALID_IMAGE_FORMAT
+        return true;
+    default:
+        return false;
+    }
+#else
+    return exitCode == 127;
+#endif
+}
+
 void setBinaryStandardStreams()
 {
 #ifdef Q_OS_WIN

@@ -105,6 +105,12 @@ private:
     void *processInformation = nullptr;
 };
 
+// Whether a program's exit code says that the system could not load it
+// (Linux: 127 from the loader, a library missing; Windows: a DLL not
+// found, an entry point missing, a DLL's start failed, a wrong image):
+// the program never ran.
+bool isLoaderFailure(int exitCode);
+
 // Helper side: standard input and output carry bytes as they are (no CR
 // before LF, no end of file at Ctrl-Z).
 void setBinaryStandardStreams();

@@ -202,6 +202,13 @@ void ExtractHostileTest::misbehavingHelpers_data()
     QTest::newRow("endless output") << stub << "" << "flood" << "Limit" << "bytes of text";
     QTest::newRow("unknown exit code") << stub << "7" << "exit" << "Crashed" << "exit code 7";
     QTest::newRow("missing helper") << QDir::temp().filePath("no-such-helper") << "" << "" << "NotStarted" << "";
+    // What the system answers for a helper it cannot load: never the file's fault.
+#ifdef Q_OS_WIN
+    QTest::newRow("helper that cannot be loaded") << stub << QString::number(int(0xC0000135u)) << "exit" << "NotStarted"
+                                                  << "could not be loaded";
+#else
+    QTest::newRow("helper that cannot be loaded") << stub << "127" << "exit" << "NotStarted" << "could not be loaded";
+#endif
 }
 
 void ExtractHostileTest::misbehavingHelpers()
