@@ -6,6 +6,23 @@
 #include <QFont>
 #include <QTextDocument>
 
+namespace {
+
+QString gapText(TextGap gap)
+{
+    switch (gap) {
+    case TextGap::Encrypted: return MarkedAttachmentModel::tr("附件内容无法检索: 已加密");
+    case TextGap::NoTextLayer: return MarkedAttachmentModel::tr("附件内容无法检索: 没有文字层(扫描件或图片)");
+    case TextGap::Unsupported: return MarkedAttachmentModel::tr("附件内容无法检索: 不支持的类型");
+    case TextGap::Partial: return MarkedAttachmentModel::tr("附件内容超出上限: 只检索了前 32 MB");
+    case TextGap::OverLimit: return MarkedAttachmentModel::tr("附件内容无法检索: 超出上限");
+    case TextGap::Unreadable: return MarkedAttachmentModel::tr("附件内容无法检索: 无法读取");
+    }
+    return QString();
+}
+
+} // namespace
+
 void MarkedAttachmentModel::setMarks(const QHash<qint64, QStringList> &fragmentsByRowId)
 {
     marks = fragmentsByRowId;
@@ -14,20 +31,36 @@ void MarkedAttachmentModel::setMarks(const QHash<qint64, QStringList> &fragments
                          {Qt::FontRole, Qt::ToolTipRole});
 }
 
+void MarkedAttachmentModel::setGaps(const QHash<qint64, TextGap> &gapsByRowId)
+{
+    gaps = gapsByRowId;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, FileNameColumn), index(rowCount() - 1, FileNameColumn), {Qt::ToolTipRole});
+}
+
 QVariant MarkedAttachmentModel::data(const QModelIndex &item, int role) const
 {
-    if (marks.isEmpty() || item.column() != FileNameColumn || (role != Qt::FontRole && role != Qt::ToolTipRole))
+    if ((marks.isEmpty() && gaps.isEmpty()) || item.column() != FileNameColumn
+        || (role != Qt::FontRole && role != Qt::ToolTipRole))
         return QSqlQueryModel::data(item, role);
-    const auto held = marks.constFind(QSqlQueryModel::data(item.sibling(item.row(), RowIdColumn)).toLongLong());
-    if (held == marks.constEnd())
+    const qint64 rowId = QSqlQueryModel::data(item.sibling(item.row(), RowIdColumn)).toLongLong();
+    const auto held = marks.constFind(rowId);
+    const auto gap = gaps.constFind(rowId);
+    if (held == marks.constEnd() && gap == gaps.constEnd())
         return QSqlQueryModel::data(item, role);
     if (role == Qt::FontRole) {
+        if (held == marks.constEnd())
+            return QSqlQueryModel::data(item, role);
         // Only the weight: the rest comes from the list's own font.
         QFont bold;
         bold.setBold(true);
         return bold;
     }
     // As plain text: a fragment may hold "<b>" and still mean those characters.
-    return Qt::convertFromPlainText(
-        tr("附件内容含有: %1").arg(visibleBidiControls(held->join(QStringLiteral("、")))));
+    QStringList lines;
+    if (held != marks.constEnd())
+        lines << tr("附件内容含有: %1").arg(visibleBidiControls(held->join(QStringLiteral("、"))));
+    if (gap != gaps.constEnd())
+        lines << gapText(*gap);
+    return Qt::convertFromPlainText(lines.join(QLatin1Char('\n')));
 }

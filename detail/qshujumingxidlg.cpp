@@ -54,6 +54,14 @@ QShuJuMingXiDlg::QShuJuMingXiDlg(const qint64 &key, QWidget *parent, const QStri
     attachmentModel = attachments;
     attachmentModel->setQuery(query);
     query.clear();
+    // Why an attachment's content cannot be searched, whatever the search was.
+    if (readFailure.isEmpty()) {
+        QHash<qint64, TextGap> gaps;
+        if (attachmentTextGaps(documentKey, &gaps, &error))
+            attachments->setGaps(gaps);
+        else
+            readFailure = error;
+    }
     // Marked before the columns are sized: a bold name is wider.
     if (readFailure.isEmpty() && !contentFragments.isEmpty()) {
         QHash<qint64, QStringList> held;

@@ -58,5 +58,8 @@ HelperOutcome extractPdf(const QByteArray &bytes, TextSink &sink)
     }
     if (sink.isFull())
         return HelperOutcome::limit(QStringLiteral("more than %1 bytes of text").arg(helperlimits::maxTextBytes));
+    // Scanned or image-only pages: nothing but the page ends.
+    if (QString::fromUtf8(sink.utf8().constData(), sink.utf8().size()).trimmed().isEmpty())
+        return HelperOutcome::unreadable(QStringLiteral("no text layer (%1 pages of pictures or nothing)").arg(pages));
     return HelperOutcome::text();
 }

@@ -1,5 +1,6 @@
 #include "contentindexer.h"
 
+#include "contentmatch.h"
 #include "textrecorder.h"
 #include "tinicfgdatamodule.h"
 
@@ -167,6 +168,7 @@ void ContentIndexer::stop(int waitingCount)
 {
     running = false;
     emit waitingChanged(waitingCount);
+    emit unsearchableChanged(unsearchableAttachmentCount());
 }
 
 void ContentIndexer::stepFailed()

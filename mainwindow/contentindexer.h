@@ -38,6 +38,10 @@ signals:
     // While texts get their parts in the index (after an older version, or
     // once a faulty index was emptied): how many still wait (0 at the end).
     void indexingChanged(int left);
+    // Whenever a run ends: the attachments whose content cannot be searched
+    // at all (encrypted, no text layer, unsupported, unreadable); -1 when
+    // that could not be read.
+    void unsearchableChanged(int count);
 
 private:
     void startNext();

@@ -49,6 +49,10 @@ MainWindow::MainWindow(QWidget *parent)
         waitingForText = count;
         showWaiting();
     });
+    connect(indexer, &ContentIndexer::unsearchableChanged, this, [this](int count) {
+        unsearchable = count;
+        showWaiting();
+    });
     connect(indexer, &ContentIndexer::indexingChanged, this, [this](int left) {
         waitingForIndex = left;
         showWaiting();
@@ -80,9 +84,17 @@ void MainWindow::showWaiting()
         text = tr("检索索引有误，正在重建");
     else if (waitingForIndex > 0)
         text = tr("还有%1个附件待编入检索索引").arg(waitingForIndex);
+    else if (waitingForText > 0 && unsearchable > 0)
+        text = tr("%1个附件尚待提取，%2个无法检索").arg(waitingForText).arg(unsearchable);
     else if (waitingForText > 0)
         text = tr("%1个附件的内容尚待提取").arg(waitingForText);
+    else if (unsearchable > 0)
+        text = tr("%1个附件的内容无法检索").arg(unsearchable);
     ui->label_FuJianDaiTiQu->setText(text);
+    // Which ones, and why, the detail dialog of each says.
+    ui->label_FuJianDaiTiQu->setToolTip(unsearchable > 0 ? tr("加密、没有文字层(扫描件或图片)、不支持的类型或无法读取的附件，"
+                                                              "内容无法检索；文档明细中附件名的提示说明原因。")
+                                                         : QString());
 }
 
 MainWindow::~MainWindow()

@@ -59,4 +59,5 @@ private:
     ContentIndexer *indexer;
     int waitingForText = 0;
     int waitingForIndex = 0;
+    int unsearchable = 0;
 };

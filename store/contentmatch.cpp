@@ -142,3 +142,62 @@ bool attachmentsHoldingFragments(qint64 key, const QStringList &fragments, QHash
     *held = found;
     return true;
 }
+
+namespace {
+
+// The reasons as the extraction records them: "outcome: the helper's words".
+TextGap gapOf(const QString &status, const QString &reason)
+{
+    if (status == QLatin1String("text"))
+        return TextGap::Partial;
+    if (reason.startsWith(QLatin1String("unsupported")))
+        return TextGap::Unsupported;
+    if (reason.contains(QLatin1String("encrypted")))
+        return TextGap::Encrypted;
+    if (reason.contains(QLatin1String("no text layer")))
+        return TextGap::NoTextLayer;
+    if (reason.startsWith(QLatin1String("limit")))
+        return TextGap::OverLimit;
+    return TextGap::Unreadable;
+}
+
+} // namespace
+
+bool attachmentTextGaps(qint64 key, QHash<qint64, TextGap> *gaps, QString *error)
+{
+    gaps->clear();
+    QSqlQuery query(storeConnection());
+    query.setForwardOnly(true);
+    bool hasTexts = false;
+    if (!tableExists(query, QStringLiteral("ATTACHMENT_TEXT"), &hasTexts, error))
+        return false;
+    if (!hasTexts)
+        return true;
+    // T2 gives its row ids alone: no page of an attachment's bytes is read.
+    QHash<qint64, TextGap> found;
+    if (!readRows(query,
+                  QStringLiteral("SELECT X.T2ROWID, X.STATUS, X.REASON FROM ATTACHMENT_TEXT X"
+                                 " JOIN T2 ON X.T2ROWID = T2.rowid AND X.KB02 = T2.KB02"
+                                 " WHERE X.KB02 = ? AND (X.STATUS = 'none' OR X.REASON IS NOT NULL)"),
+                  {key}, error, [&](QSqlQuery &row) {
+                      found.insert(row.value(0).toLongLong(), gapOf(row.value(1).toString(), row.value(2).toString()));
+                  }))
+        return false;
+    *gaps = found;
+    return true;
+}
+
+int unsearchableAttachmentCount()
+{
+    QSqlQuery query(storeConnection());
+    bool hasTexts = false;
+    if (!tableExists(query, QStringLiteral("ATTACHMENT_TEXT"), &hasTexts, nullptr))
+        return -1;
+    int count = 0;
+    if (hasTexts
+        && !readRows(query, QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT X WHERE STATUS = 'none' AND EXISTS"
+                                           " (SELECT 1 FROM T2 INDEXED BY T2_KB02 WHERE T2.KB02 = X.KB02 AND T2.rowid = X.T2ROWID)"),
+                     {}, nullptr, [&](QSqlQuery &row) { count = row.value(0).toInt(); }))
+        return -1;
+    return count;
+}

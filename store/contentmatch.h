@@ -33,3 +33,15 @@ void addContentPattern(SearchConditions &conditions, const QString &fragment);
 // cannot be read.
 bool attachmentsHoldingFragments(qint64 key, const QStringList &fragments, QHash<qint64, QStringList> *held,
                                  QString *error = nullptr);
+
+// Why the content of an attachment cannot be searched, or only in part, as
+// its text row says; attachments whose text is whole, or that wait for
+// their extraction, have none.
+enum class TextGap { Encrypted, NoTextLayer, Unsupported, Partial, OverLimit, Unreadable };
+// *gaps gets, for each T2 row of document key with a gap, the gap. A store
+// without the text table has none. False, with the reason, when the rows
+// cannot be read.
+bool attachmentTextGaps(qint64 key, QHash<qint64, TextGap> *gaps, QString *error = nullptr);
+// How many attachments of the store have no searchable text at all; -1 when
+// that cannot be read.
+int unsearchableAttachmentCount();

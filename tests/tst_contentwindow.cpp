@@ -5,9 +5,12 @@
 
 #include "testmain.h"
 #include "contentindexer.h"
+#include "contenttext.h"
+#include "documentstore.h"
 #include "extractfiles.h"
 #include "mainwindow.h"
 #include "mainwindowfixture.h"
+#include "qshujumingxidlg.h"
 #include "sqlverify.h"
 #include "textrecording.h"
 #include "texttokenizer.h"
@@ -17,7 +20,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTextCodec>
-#include "contenttext.h"
 
 #include <QtTest>
 
@@ -87,11 +89,27 @@ void ContentWindowTest::eachTypeFoundByAWordInside()
     QVERIFY(writeZipWithLargePart(bomb, "word/document.xml", "<w:document><w:body><w:p><w:r><w:t>",
                                   QByteArray(1 << 20, 'A'), 100, "</w:t></w:r></w:p></w:body></w:document>"));
     QVERIFY(fileThroughWindow(fixture, QStringLiteral("炸弹"), bomb));
+    // A scan: pages without a text layer.
+    const QString scan = fixture.folder.filePath(QStringLiteral("scan.pdf"));
+    QVERIFY(writeFile(scan, pdfWithPages(2)));
+    QVERIFY(fileThroughWindow(fixture, QStringLiteral("扫描件"), scan));
 
-    QTRY_COMPARE_WITH_TIMEOUT(fixture.db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT")).toInt(), 5,
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT")).toInt(), 6,
                               120000);
     QTRY_VERIFY_WITH_TIMEOUT(!fixture.window->contentIndexer()->isRunning(), 10000);
-    QCOMPARE(fixture.widget<QLabel>("label_FuJianDaiTiQu")->text(), QString());
+    // Nothing waits, and the user is told what cannot be searched.
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.widget<QLabel>("label_FuJianDaiTiQu")->text(), QStringLiteral("2个附件的内容无法检索"),
+                              10000);
+    const qint64 scanKey = fixture.db.scalar(QStringLiteral("SELECT KB02 FROM T1 WHERE BIAOTI = '扫描件'")).toLongLong();
+    QCOMPARE(fixture.db.scalar(QStringLiteral("SELECT STATUS FROM ATTACHMENT_TEXT WHERE KB02 = ?"), {scanKey}).toString(),
+             QStringLiteral("none"));
+    {
+        QShuJuMingXiDlg *detail = fixture.openDetail(scanKey);
+        const QAbstractItemModel *attachments = detail->findChild<QTableView *>(QStringLiteral("tableView_MingXi"))->model();
+        QVERIFY2(attachments->index(0, FileNameColumn).data(Qt::ToolTipRole).toString().contains(QStringLiteral("没有文字层")),
+                 qPrintable(attachments->index(0, FileNameColumn).data(Qt::ToolTipRole).toString()));
+        fixture.detail.reset();
+    }
     const auto bombRow = fixture.db.rows(QStringLiteral(
         "SELECT X.STATUS, X.REASON FROM ATTACHMENT_TEXT X JOIN T1 ON T1.KB02 = X.KB02 WHERE T1.BIAOTI = '炸弹'"));
     QCOMPARE(bombRow.size(), 1);
