@@ -132,6 +132,12 @@ void ExtractionJob::processFinished(int exitCode, QProcess::ExitStatus status)
     if (stoppedAs != ExtractionResult::Text) {
         result.outcome = stoppedAs;
         result.reason = stoppedBecause;
+    } else if (isLoaderFailure(exitCode)) {
+        // The system could not load the helper (a library missing): it never
+        // read the attachment, no fault of the file's. Windows reports its
+        // status codes as a crash.
+        result.outcome = ExtractionResult::NotStarted;
+        result.reason = QStringLiteral("the helper could not be loaded (exit code %1)").arg(exitCode);
     } else if (status == QProcess::CrashExit) {
         result.outcome = ExtractionResult::Crashed;
         result.reason = lastLine(errors, QStringLiteral("the helper crashed"));
@@ -157,13 +163,6 @@ void ExtractionJob::processFinished(int exitCode, QProcess::ExitStatus status)
             result.outcome = ExtractionResult::Limit;
             break;
         default:
-            // A helper that its system could not load (a library missing)
-            // never read the attachment: no fault of the file's.
-            if (isLoaderFailure(exitCode)) {
-                result.outcome = ExtractionResult::NotStarted;
-                errors.append(QStringLiteral("\nthe helper could not be loaded (exit code %1)").arg(exitCode).toUtf8());
-                break;
-            }
             result.outcome = ExtractionResult::Crashed;
             errors.append(QStringLiteral("\nthe helper ended with exit code %1").arg(exitCode).toUtf8());
             break;

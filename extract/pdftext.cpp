@@ -52,6 +52,9 @@ HelperOutcome extractPdf(const QByteArray &bytes, TextSink &sink)
     if (!device.isOk())
         return HelperOutcome::unreadable(QStringLiteral("poppler's text output failed"));
     device.setTextPageBreaks(false);
+    // Line ends as LF on every platform (poppler's default on Windows is
+    // CR LF), which the joining of wrapped lines reads.
+    device.setTextEOL(eolUnix);
     for (int page = 1; page <= pages && !sink.isFull(); ++page) {
         doc.displayPage(&device, page, 72, 72, 0, true, false, false, sinkFull, &sink);
         sink.append("\n", 1);

@@ -233,8 +233,12 @@ void ExtractTextTest::readAsAReaderSeesIt()
         QVERIFY(writeFile(path, bytes));
     const ExtractionResult result = extractFile(path, type);
     QVERIFY2(result.outcome == ExtractionResult::Text, qPrintable(result.reason));
+    // The code points, which a console of another code page would not show.
+    QStringList points;
+    for (const uint c : result.text.toUcs4())
+        points << QString::number(c, 16);
     for (const QString &p : present)
-        QVERIFY2(result.text.contains(p), qPrintable(QStringLiteral("lacks %1: %2").arg(p, result.text)));
+        QVERIFY2(result.text.contains(p), qPrintable(QStringLiteral("lacks %1: %2").arg(p, points.join(QLatin1Char(' ')))));
     for (const QString &a : absent)
         QVERIFY2(!result.text.contains(a), qPrintable(QStringLiteral("holds %1: %2").arg(a, result.text)));
 }
