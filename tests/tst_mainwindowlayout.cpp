@@ -97,7 +97,7 @@ const QVector<WidgetRow> &widgetRows()
          lineEditProps(QStringLiteral("输入单个或多个摘要片断查询 用 + 连接"), 32767)},
         {"checkBox_FuJianNeiRong", "QCheckBox", "groupBox", {410, 100, 300, 29},
          text("同时在附件内容中查找摘要片段")},
-        {"label_FuJianDaiTiQu", "QLabel", "groupBox", {720, 100, 210, 29}, text("")},
+        {"label_FuJianDaiTiQu", "QLabel", "groupBox", {10, 100, 390, 29}, text("")},
         {"pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun", "QPushButton", "groupBox", {830, 30, 95, 32},
          text("执行查询")},
         {"label_ChaXunJieGuo", "QLabel", "widget", {10, 140, 271, 32}, text("查询结果(双击看明细)")},

@@ -122,7 +122,8 @@ void ResourcesTest::styleSheetText()
 
     const QByteArray css = withoutComments(sheet);
     QVERIFY2(!css.isEmpty(), "unterminated comment");
-    QCOMPARE(ruleBlocks(css), 86);
+    // The sheet's 86 rules, and the empty tick box's.
+    QCOMPARE(ruleBlocks(css), 87);
 
     // Nothing outside the resource collection: no url(...) and no image.
     const QByteArray lower = css.toLower();

@@ -20,6 +20,9 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QLabel>
+#include <QStyleOptionButton>
+#include <QCheckBox>
 #include <QtTest>
 
 #include <functional>
@@ -38,6 +41,7 @@ private slots:
     void everyDialogIsWholeAndUnclipped();
     void detailDialogIsWholeAndUnclipped();
     void progressIsWholeAndUnclipped();
+    void tickBoxesLookAsTheyAre();
 
 private:
     std::unique_ptr<MainWindowFixture> fixture;
@@ -92,6 +96,8 @@ void WindowScaleTest::everyTabIsWholeAndUnclipped()
     QFETCH(int, tab);
     MainWindow *window = fixture->window.get();
     fixture->widget<QTabWidget>("tabWidget")->setCurrentIndex(tab);
+    // The label beside the search with its longest text, five-digit counts.
+    fixture->widget<QLabel>("label_FuJianDaiTiQu")->setText(QStringLiteral("12345个附件尚待提取，12345个无法检索"));
     QApplication::processEvents();
 
 #ifdef Q_OS_WIN
@@ -166,6 +172,33 @@ void WindowScaleTest::progressIsWholeAndUnclipped()
     QVERIFY(QTest::qWaitForWindowExposed(&progress.dialog()));
     const QStringList cut = cutWidgets(&progress.dialog());
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+void WindowScaleTest::tickBoxesLookAsTheyAre()
+{
+    // The middle of the indicator: light (empty) when unchecked, and
+    // different when checked; at every scale.
+    const QList<QPair<const char *, int>> boxes{{"checkBox_FuJianNeiRong", 0}, {"checkBox_XingChengRiQi", 1}};
+    for (const auto &[name, tab] : boxes) {
+        auto box = fixture->widget<QCheckBox>(name);
+        fixture->widget<QTabWidget>("tabWidget")->setCurrentIndex(tab);
+        QApplication::processEvents();
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        QVERIFY2(!indicator.isEmpty(), name);
+        const auto middle = [&](bool checked) {
+            box->setChecked(checked);
+            const QImage image = box->grab().toImage();
+            const qreal ratio = image.devicePixelRatio();
+            return image.pixel(QPoint(int(indicator.center().x() * ratio), int(indicator.center().y() * ratio)));
+        };
+        const QRgb unchecked = middle(false);
+        const QRgb checked = middle(true);
+        QVERIFY2(qGray(unchecked) > 200, qPrintable(QStringLiteral("%1 unchecked: gray %2").arg(name).arg(qGray(unchecked))));
+        QVERIFY2(checked != unchecked, name);
+        box->setChecked(false);
+    }
 }
 
 int main(int argc, char *argv[])

@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QPixmap>
 #include <QTabWidget>
+#include <QCheckBox>
+#include <QLabel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,7 +50,16 @@ QPixmap mainWindowTab(int index)
     return grabShown(window);
 }
 
-QPixmap mainWindowSearch() { return mainWindowTab(0); }
+// With the search in the contents on, and the label that counts what waits
+// for its text, as the extraction sets it.
+QPixmap mainWindowSearch()
+{
+    MainWindow window;
+    window.findChild<QCheckBox *>(QStringLiteral("checkBox_FuJianNeiRong"))->setChecked(!qEnvironmentVariableIsSet("UNCHECKED"));
+    window.findChild<QLabel *>(QStringLiteral("label_FuJianDaiTiQu"))
+        ->setText(MainWindow::tr("%1个附件的内容尚待提取").arg(12));
+    return grabShown(window);
+}
 QPixmap mainWindowImport() { return mainWindowTab(1); }
 QPixmap mainWindowInstructions() { return mainWindowTab(2); }
 
