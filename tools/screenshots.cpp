@@ -55,7 +55,7 @@ QPixmap mainWindowTab(int index)
 QPixmap mainWindowSearch()
 {
     MainWindow window;
-    window.findChild<QCheckBox *>(QStringLiteral("checkBox_FuJianNeiRong"))->setChecked(!qEnvironmentVariableIsSet("UNCHECKED"));
+    window.findChild<QCheckBox *>(QStringLiteral("checkBox_FuJianNeiRong"))->setChecked(true);
     window.findChild<QLabel *>(QStringLiteral("label_FuJianDaiTiQu"))
         ->setText(MainWindow::tr("%1个附件的内容尚待提取").arg(12));
     return grabShown(window);
