@@ -38,6 +38,11 @@ bool isLeadByte(unsigned char c)
     return c >= 0x81 && c <= 0xfe;
 }
 
+bool isAsciiAlphanumeric(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 // A page that loads nothing: every resource it asks for (a style sheet's
 // @import, a <link>, an image) is empty.
 class TextOnlyDocument : public QTextDocument
@@ -98,6 +103,31 @@ QString decodeText(const QByteArray &bytes)
     if (state.invalidChars == 0 && state.remainingChars == 0)
         return utf8;
     return decodeGb18030(bytes);
+}
+
+int htmlNestingDepth(const QByteArray &bytes)
+{
+    static const QList<QByteArray> uncounted{"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta",
+                                             "param", "source", "track", "wbr", "p", "li", "td", "th", "tr", "dt",
+                                             "dd", "option", "!", "?"};
+    int depth = 0;
+    int deepest = 0;
+    for (int i = bytes.indexOf('<'); i >= 0 && i + 1 < bytes.size(); i = bytes.indexOf('<', i + 1)) {
+        const bool closing = bytes[i + 1] == '/';
+        int from = i + (closing ? 2 : 1);
+        int to = from;
+        while (to < bytes.size() && (isAsciiAlphanumeric(bytes[to]) || bytes[to] == '!' || bytes[to] == '?'))
+            ++to;
+        const QByteArray name = bytes.mid(from, qMin(to - from, 16)).toLower();
+        if (name.isEmpty() || uncounted.contains(name) || name.startsWith('!'))
+            continue;
+        const int end = bytes.indexOf('>', to);
+        if (end > 0 && bytes[end - 1] == '/')
+            continue;   // <x/>
+        depth = closing ? qMax(0, depth - 1) : depth + 1;
+        deepest = qMax(deepest, depth);
+    }
+    return deepest;
 }
 
 QString htmlText(const QByteArray &bytes)

@@ -17,3 +17,8 @@ QString decodeGb18030(const QByteArray &bytes);
 // charset the page declares (else as decodeText reads it), without loading
 // anything the page points to: no file, no URL, no device.
 QString htmlText(const QByteArray &bytes);
+
+// How deep the page's elements nest, counted from its tags alone (the
+// elements that need no end tag, and those whose end tag may be left out,
+// not counted): Qt's HTML reader slows with the depth.
+int htmlNestingDepth(const QByteArray &bytes);

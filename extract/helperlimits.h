@@ -17,5 +17,7 @@ constexpr int maxXmlDepth = 256;
 // Qt's HTML document takes about ten times a page's size: a larger page
 // would meet the memory limit as a crash.
 constexpr qint64 maxHtmlBytes = 16LL << 20;
+// And it slows with the depth of the page's elements.
+constexpr int maxHtmlDepth = 512;
 
 } // namespace helperlimits

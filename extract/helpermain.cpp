@@ -68,6 +68,8 @@ HelperOutcome extract(Kind kind, const QString &type, const QByteArray &bytes, T
     case Kind::Html:
         if (bytes.size() > helperlimits::maxHtmlBytes)
             return HelperOutcome::limit(QStringLiteral("HTML of %1 bytes, more than %2").arg(bytes.size()).arg(helperlimits::maxHtmlBytes));
+        if (htmlNestingDepth(bytes) > helperlimits::maxHtmlDepth)
+            return HelperOutcome::limit(QStringLiteral("HTML nests deeper than %1").arg(helperlimits::maxHtmlDepth));
         Q_FALLTHROUGH();
     case Kind::PlainText:
         if (!sink.append(kind == Kind::Html ? htmlText(bytes) : decodeText(bytes)))

@@ -63,6 +63,8 @@ void ExtractHostileTest::hostileFilesEndAsReasons_data()
     QTest::newRow("zip bomb of many parts") << "docx" << QStringList{"Limit"};
     QTest::newRow("zip of too many entries") << "xlsx" << QStringList{"Limit"};
     QTest::newRow("64 MB of HTML") << "html" << QStringList{"Limit"};
+    QTest::newRow("HTML tables nested 120000 deep") << "html" << QStringList{"Limit"};
+    QTest::newRow("HTML of 20000 paragraphs without end tags") << "html" << QStringList{"Text"};
     // Each part looked up by its name again would make this quadratic.
     QTest::newRow("docx of 19000 text parts") << "docx" << QStringList{"Text"};
     QTest::newRow("deeply nested xml") << "docx" << QStringList{"Limit"};
@@ -111,6 +113,11 @@ void ExtractHostileTest::hostileFilesEndAsReasons()
         for (int i = 0; i < 25000; ++i)
             parts.append({QStringLiteral("xl/media/%1.bin").arg(i), QByteArray()});
         QVERIFY(writeZip(path, parts));
+    } else if (name == "HTML tables nested 120000 deep") {
+        QVERIFY(writeFile(path, "<html><body>" + QByteArray("<table><tr><td>x").repeated(120000)
+                                    + QByteArray("</td></tr></table>").repeated(120000) + "</body></html>"));
+    } else if (name == "HTML of 20000 paragraphs without end tags") {
+        QVERIFY(writeFile(path, "<html><body><div>" + QByteArray("<p>段落<br>行<img src=x>").repeated(20000) + "</div></body></html>"));
     } else if (name == "64 MB of HTML") {
         QVERIFY(writeFile(path, "<html><body>" + QByteArray("<p>段落 text</p>").repeated((64 << 20) / 19) + "</body></html>"));
     } else if (name == "docx of 19000 text parts") {
