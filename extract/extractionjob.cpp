@@ -138,6 +138,11 @@ void ExtractionJob::processFinished(int exitCode, QProcess::ExitStatus status)
         // status codes as a crash.
         result.outcome = ExtractionResult::NotStarted;
         result.reason = QStringLiteral("the helper could not be loaded (exit code %1)").arg(exitCode);
+    } else if (wasStoppedFromOutside(status, exitCode)) {
+        result.outcome = ExtractionResult::Interrupted;
+        result.reason = QStringLiteral("the helper was stopped from outside (%1 %2)")
+                            .arg(status == QProcess::CrashExit ? QStringLiteral("signal") : QStringLiteral("exit code"))
+                            .arg(exitCode);
     } else if (status == QProcess::CrashExit) {
         result.outcome = ExtractionResult::Crashed;
         result.reason = lastLine(errors, QStringLiteral("the helper crashed"));

@@ -23,6 +23,7 @@ struct ExtractionResult
         Cancelled,   // cancel() or the job was destroyed
         NotStarted,  // the helper program could not be started
         Partial,     // text holds the text up to a limit, reason which limit
+        Interrupted, // the helper was stopped from outside (the user, the system)
     };
     Outcome outcome = NotStarted;
     QString text;

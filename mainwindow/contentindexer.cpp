@@ -14,6 +14,7 @@ QString outcomeName(ExtractionResult::Outcome outcome)
     switch (outcome) {
     case ExtractionResult::Text: return QStringLiteral("text");
     case ExtractionResult::Partial: return QStringLiteral("partial");
+    case ExtractionResult::Interrupted: return QStringLiteral("interrupted");
     case ExtractionResult::Unsupported: return QStringLiteral("unsupported");
     case ExtractionResult::Unreadable: return QStringLiteral("unreadable");
     case ExtractionResult::Limit: return QStringLiteral("limit");
@@ -123,6 +124,12 @@ void ContentIndexer::extracted(const ExtractionResult &result)
     // Not the attachment's fault: it waits for the next start.
     if (result.outcome == ExtractionResult::Cancelled) {
         running = false;
+        return;
+    }
+    // Stopped from outside: no fault of the file's. Nothing is recorded,
+    // and it waits for a later start; the run goes on with the next.
+    if (result.outcome == ExtractionResult::Interrupted) {
+        QTimer::singleShot(0, this, &ContentIndexer::startNext);
         return;
     }
     if (result.outcome == ExtractionResult::NotStarted) {

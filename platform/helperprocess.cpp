@@ -98,6 +98,17 @@ bool isLoaderFailure(int exitCode)
 #endif
 }
 
+bool wasStoppedFromOutside(QProcess::ExitStatus status, int exitCode)
+{
+#ifdef Q_OS_WIN
+    return status == QProcess::NormalExit && exitCode == 1;
+#else
+    // Qt gives a signal's number as the exit code of a crash.
+    return status == QProcess::CrashExit
+           && (exitCode == SIGKILL || exitCode == SIGTERM || exitCode == SIGINT || exitCode == SIGHUP);
+#endif
+}
+
 void setBinaryStandardStreams()
 {
 #ifdef Q_OS_WIN

@@ -111,6 +111,11 @@ private:
 // the program never ran.
 bool isLoaderFailure(int exitCode);
 
+// Whether a program that ended so was stopped from outside (Linux: a kill,
+// hang-up or interrupt signal; Windows: exit code 1, what the Task
+// Manager's end of a process gives), not by a fault of its own.
+bool wasStoppedFromOutside(QProcess::ExitStatus status, int exitCode);
+
 // Helper side: standard input and output carry bytes as they are (no CR
 // before LF, no end of file at Ctrl-Z).
 void setBinaryStandardStreams();

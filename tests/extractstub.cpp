@@ -7,6 +7,13 @@
 //   allocate MB        allocates and touches MB megabytes, then ends with text
 //   tick FILE          appends to FILE every 20 ms, without end
 //   exit N             ends with exit code N
+//   stopped            is stopped as from outside (Linux: SIGKILL; Windows: ended with code 1)
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <csignal>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -26,6 +33,13 @@ int main(int argc, char *argv[])
     if (mode == "sleep") {
         for (;;)
             std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    if (mode == "stopped") {
+#ifdef _WIN32
+        TerminateProcess(GetCurrentProcess(), 1);
+#else
+        raise(SIGKILL);
+#endif
     }
     if (mode == "crash") {
         std::fputs("about to crash\n", stderr);

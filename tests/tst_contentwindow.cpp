@@ -50,6 +50,7 @@ private slots:
     void eachTypeFoundByAWordInside();
     void waitingAttachmentsAreCounted();
     void textsOfAnOlderExtractionAreMadeAgain();
+    void helperStoppedFromOutsideRecordsNothing();
 };
 
 void ContentWindowTest::eachTypeFoundByAWordInside()
@@ -199,6 +200,29 @@ void ContentWindowTest::textsOfAnOlderExtractionAreMadeAgain()
     }
     fixture.search(QString(), QStringLiteral("旧文本"));
     QCOMPARE(fixture.listedKeys(), QList<qint64>());
+}
+
+void ContentWindowTest::helperStoppedFromOutsideRecordsNothing()
+{
+    MainWindowFixture fixture;
+    // The stand-in helper takes the suffix for what to do: it is stopped as
+    // by the user or the system, for each of the two.
+    QVERIFY2(fixture.addDocument(1, QStringLiteral("停"), QStringLiteral("摘要"), QStringLiteral("2020-01-01")),
+             qPrintable(fixture.lastError()));
+    for (const QString &name : {QStringLiteral("一.stopped"), QStringLiteral("二.stopped")})
+        QVERIFY2(fixture.addAttachment(1, name, QByteArray("bytes"), 5), qPrintable(fixture.lastError()));
+    QVERIFY(fixture.makeWindow());
+    ContentIndexer *indexer = fixture.window->contentIndexer();
+    indexer->extractionJob()->setHelperProgram(QStringLiteral(EXTRACT_STUB));
+    fixture.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
+    QSignalSpy extracted(indexer->extractionJob(), &ExtractionJob::finished);
+    indexer->resume();
+    QTRY_COMPARE_WITH_TIMEOUT(extracted.size(), 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!indexer->isRunning(), 10000);
+    // Both tried, neither recorded: they wait for a later start, and say so.
+    QCOMPARE(fixture.db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT")).toInt(), 0);
+    QCOMPARE(fixture.widget<QLabel>("label_FuJianDaiTiQu")->text(), QStringLiteral("2个附件的内容尚待提取"));
 }
 
 GUIJIQI_TEST_MAIN(ContentWindowTest)

@@ -206,6 +206,7 @@ void ExtractHostileTest::misbehavingHelpers_data()
     QTest::addColumn<QString>("reason");
     const QString stub = QStringLiteral(EXTRACT_STUB);
     QTest::newRow("crash") << stub << "" << "crash" << "Crashed" << "";
+    QTest::newRow("stopped from outside") << stub << "" << "stopped" << "Interrupted" << "stopped from outside";
     QTest::newRow("endless output") << stub << "" << "flood" << "Limit" << "bytes of text";
     QTest::newRow("unknown exit code") << stub << "7" << "exit" << "Crashed" << "exit code 7";
     QTest::newRow("missing helper") << QDir::temp().filePath("no-such-helper") << "" << "" << "NotStarted" << "";

@@ -176,8 +176,7 @@ void WindowScaleTest::progressIsWholeAndUnclipped()
 
 void WindowScaleTest::tickBoxesLookAsTheyAre()
 {
-    // The middle of the indicator: light (empty) when unchecked, and
-    // different when checked; at every scale.
+    // At every scale: an unchecked box is plainly empty, a checked one ticked.
     const QList<QPair<const char *, int>> boxes{{"checkBox_FuJianNeiRong", 0}, {"checkBox_XingChengRiQi", 1}};
     for (const auto &[name, tab] : boxes) {
         auto box = fixture->widget<QCheckBox>(name);
@@ -187,16 +186,24 @@ void WindowScaleTest::tickBoxesLookAsTheyAre()
         option.initFrom(box);
         const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
         QVERIFY2(!indicator.isEmpty(), name);
-        const auto middle = [&](bool checked) {
+        // The dark pixels inside the indicator: none when unchecked, the
+        // tick's when checked.
+        const auto darkPixels = [&](bool checked) {
             box->setChecked(checked);
             const QImage image = box->grab().toImage();
             const qreal ratio = image.devicePixelRatio();
-            return image.pixel(QPoint(int(indicator.center().x() * ratio), int(indicator.center().y() * ratio)));
+            const QRect inside(QPoint(int(indicator.left() * ratio), int(indicator.top() * ratio)),
+                               QPoint(int(indicator.right() * ratio), int(indicator.bottom() * ratio)));
+            int dark = 0;
+            for (int y = inside.top(); y <= inside.bottom(); ++y)
+                for (int x = inside.left(); x <= inside.right(); ++x)
+                    dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+            return dark;
         };
-        const QRgb unchecked = middle(false);
-        const QRgb checked = middle(true);
-        QVERIFY2(qGray(unchecked) > 200, qPrintable(QStringLiteral("%1 unchecked: gray %2").arg(name).arg(qGray(unchecked))));
-        QVERIFY2(checked != unchecked, name);
+        const int unchecked = darkPixels(false);
+        const int checked = darkPixels(true);
+        QVERIFY2(unchecked == 0, qPrintable(QStringLiteral("%1 unchecked: %2 dark pixels").arg(name).arg(unchecked)));
+        QVERIFY2(checked > 0, qPrintable(QStringLiteral("%1 checked: no tick").arg(name)));
         box->setChecked(false);
     }
 }

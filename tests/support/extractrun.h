@@ -47,6 +47,6 @@ inline ExtractionResult extractFile(const QString &path, const QString &type, co
 
 inline const char *outcomeName(ExtractionResult::Outcome outcome)
 {
-    static const char *const names[] = {"Text", "Unsupported", "Unreadable", "Limit", "Crashed", "Cancelled", "NotStarted", "Partial"};
+    static const char *const names[] = {"Text", "Unsupported", "Unreadable", "Limit", "Crashed", "Cancelled", "NotStarted", "Partial", "Interrupted"};
     return names[outcome];
 }
