@@ -142,7 +142,10 @@ void QShuJuMingXiDlg::on_pushButton_DaoChu_clicked()
                    nullptr);
         return;
     case ExportOutcome::Written:
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(result.path).absoluteFilePath()));
+        // No program for its type (or none that the system could start): the file is there all the same.
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(result.path).absoluteFilePath())))
+            infoPrompt(tr("附件已经导出到:\n%1\n\n但没有程序能打开它(系统中没有为这类文件设定打开它的程序)。").arg(written),
+                       nullptr);
         return;
     }
 }

@@ -115,7 +115,9 @@ void MainWindow::on_action_BeiFen_triggered()
         errorPrompt(tr("程序文件夹中没有可以备份的数据库文件 shuju.db3"), this);
         return;
     }
-    const QString parent = chooseFolder(this, tr("选择存放备份的文件夹"));
+    // Beside the program folder, not in it: the backup refuses a place inside.
+    const QString parent = chooseFolder(this, tr("选择存放备份的文件夹"),
+                                        QFileInfo(QFileInfo(storePath).absolutePath()).absolutePath());
     if (parent.isEmpty())
         return;
     const QString target = backupFolderIn(parent, QFileInfo(storePath).absolutePath());

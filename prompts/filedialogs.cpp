@@ -29,10 +29,10 @@ QString chooseOpenFile(QWidget *parent, const QString &nameFilter, const QString
     return firstSelected(dialog);
 }
 
-QString chooseFolder(QWidget *parent, const QString &caption)
+QString chooseFolder(QWidget *parent, const QString &caption, const QString &startFolder)
 {
     const FileDialogTraces traces;   // outlives the dialog
-    QFileDialog dialog(parent, caption);
+    QFileDialog dialog(parent, caption, startFolder);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     return firstSelected(dialog);
@@ -46,6 +46,9 @@ QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &f
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.selectFile(proposedName);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The program refuses an existing file itself: a dialog that offered to
+    // replace it would ask a question whose answer is then ignored.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setFilter(QDir::AllEntries | QDir::AllDirs);
     dialog.setDirectory(folder);
     return firstSelected(dialog);

@@ -10,10 +10,11 @@ class QWidget;
 // One existing file to read, among those nameFilter matches.
 QString chooseOpenFile(QWidget *parent, const QString &nameFilter, const QString &caption);
 
-// One existing folder.
-QString chooseFolder(QWidget *parent, const QString &caption);
+// One existing folder, starting in startFolder.
+QString chooseFolder(QWidget *parent, const QString &caption, const QString &startFolder = QString());
 
 // The path of a new file to write, starting in folder with proposedName
-// filled in. The dialog may name an existing file: the caller decides.
+// filled in. The dialog may name an existing file without asking whether to
+// replace it: the caller decides.
 QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &folder,
                        const QString &proposedName);

@@ -5,6 +5,7 @@
 #include "storehealth.h"
 #include "tinicfgdatamodule.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -24,9 +25,21 @@ namespace {
 // About 4 MB per step: progress moves and a cancel is seen quickly.
 constexpr qint64 bytesPerStep = 4 * 1024 * 1024;
 
+// The reasons reach the user as they are: in the program's words, and
+// SQLite's own marked as the database's.
+QString said(const char *text)
+{
+    return QCoreApplication::translate("BackupReason", text);
+}
+
+QString databaseSaid(const QString &reason)
+{
+    return said("数据库报告: %1").arg(reason);
+}
+
 QString messageOf(sqlite3 *db)
 {
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    return db ? databaseSaid(QString::fromUtf8(sqlite3_errmsg(db))) : said("内存不足");
 }
 
 bool run(sqlite3 *db, const QString &sql, QString *error)
@@ -34,7 +47,7 @@ bool run(sqlite3 *db, const QString &sql, QString *error)
     RawOutcome outcome;
     if (runRaw(db, sql, {}, &outcome))
         return true;
-    *error = outcome.reason;
+    *error = databaseSaid(outcome.reason);
     return false;
 }
 
@@ -83,18 +96,27 @@ BackupResult verifyCopy(sqlite3 *source, sqlite3 *copy, QString *why)
 {
     QStringList sourceCounts, copyCounts, check;
     int code = SQLITE_OK;
+    // Damage is told with SQLite's words by the caller; a failure in ours.
+    const auto failed = [&] {
+        if (isDamageCode(code))
+            return BackupResult::Damaged;
+        *why = databaseSaid(*why);
+        return BackupResult::Failed;
+    };
     if (!countRows(source, &sourceCounts, &code, why))
-        return isDamageCode(code) ? BackupResult::Damaged : BackupResult::Failed;
+        return failed();
     if (!column(copy, QStringLiteral("PRAGMA quick_check"), &check, &code, why))
-        return isDamageCode(code) ? BackupResult::Damaged : BackupResult::Failed;
+        return failed();
     if (check != QStringList{QStringLiteral("ok")}) {
         *why = check.mid(0, 10).join(QLatin1Char('\n'));
         return BackupResult::Damaged;
     }
-    if (!countRows(copy, &copyCounts, &code, why))
+    if (!countRows(copy, &copyCounts, &code, why)) {
+        *why = databaseSaid(*why);
         return BackupResult::Failed;
+    }
     if (copyCounts != sourceCounts) {
-        *why = QStringLiteral("the copy holds other rows than the store (%1 against %2)")
+        *why = said("副本中的行与数据库中的不符(副本: %1；数据库: %2)")
                    .arg(copyCounts.join(QLatin1Char(' ')), sourceCounts.join(QLatin1Char(' ')));
         return BackupResult::Failed;
     }
@@ -139,7 +161,7 @@ BackupResult backupStoreFile(const QString &storePath, const QString &target, co
     bool reading = false;
 
     if (QFileInfo::exists(target)) {
-        why = QStringLiteral("%1 exists already").arg(QDir::toNativeSeparators(target));
+        why = said("%1 已经存在").arg(QDir::toNativeSeparators(target));
     } else if (sqlite3_open_v2(storePath.toUtf8().constData(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         why = messageOf(source);
     } else {
@@ -173,7 +195,7 @@ BackupResult backupStoreFile(const QString &storePath, const QString &target, co
                 break;
             }
             if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED) {
-                why = QString::fromUtf8(sqlite3_errstr(rc));
+                why = databaseSaid(QString::fromUtf8(sqlite3_errstr(rc)));
                 break;
             }
             if (progress && !progress(all - left, all)) {
@@ -198,7 +220,7 @@ BackupResult backupStoreFile(const QString &storePath, const QString &target, co
         runRaw(source, QStringLiteral("COMMIT"));
     sqlite3_close(source);
     if (copy && sqlite3_close(copy) != SQLITE_OK && result == BackupResult::Done) {
-        why = QStringLiteral("cannot close the copy");
+        why = said("副本无法关闭");
         result = BackupResult::Failed;
     }
     if (result != BackupResult::Done && result != BackupResult::Damaged && copy) {
@@ -226,16 +248,16 @@ BackupResult backupProgramFolder(const QString &storePath, const QString &target
     const QString finalPath = QFileInfo(target).absoluteFilePath();
     const QString programPath = programDir.canonicalPath();
     if (QFileInfo::exists(finalPath))
-        return fail(QStringLiteral("%1 exists already").arg(QDir::toNativeSeparators(finalPath)));
+        return fail(said("%1 已经存在").arg(QDir::toNativeSeparators(finalPath)));
     const QString parent = QFileInfo(finalPath).absolutePath();
     const QString canonicalParent = QFileInfo(parent).canonicalFilePath();
     if (canonicalParent.isEmpty())
-        return fail(QStringLiteral("%1 does not exist").arg(QDir::toNativeSeparators(parent)));
+        return fail(said("%1 不存在").arg(QDir::toNativeSeparators(parent)));
     // A backup inside the folder it copies would copy itself.
     const Qt::CaseSensitivity sensitivity = fileNameCase();
     if (canonicalParent.compare(programPath, sensitivity) == 0
         || canonicalParent.startsWith(programPath + QLatin1Char('/'), sensitivity))
-        return fail(QStringLiteral("the backup folder lies inside the program folder"));
+        return fail(said("存放备份的文件夹在程序文件夹之内，副本会把自己也复制进去。请选择程序文件夹以外的文件夹"));
 
     // Everything but the store, with its size, so that progress covers it all.
     QList<QPair<QString, qint64>> files;
@@ -258,21 +280,21 @@ BackupResult backupProgramFolder(const QString &storePath, const QString &target
     removeLeftovers(parent);
     QTemporaryDir building(QDir(parent).filePath(buildingPrefix + QStringLiteral("XXXXXX")));
     if (!building.isValid())
-        return fail(QStringLiteral("cannot create a folder in %1").arg(QDir::toNativeSeparators(parent)));
+        return fail(said("无法在 %1 中新建文件夹").arg(QDir::toNativeSeparators(parent)));
     const QDir copyDir(building.path());
     QLockFile lock(copyDir.filePath(buildingLock));
     if (!lock.tryLock(0))
-        return fail(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(copyDir.filePath(buildingLock))));
+        return fail(said("无法创建 %1").arg(QDir::toNativeSeparators(copyDir.filePath(buildingLock))));
     for (const QString &folder : folders)
         if (!copyDir.mkpath(folder))
-            return fail(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(copyDir.filePath(folder))));
+            return fail(said("无法创建 %1").arg(QDir::toNativeSeparators(copyDir.filePath(folder))));
 
     qint64 done = 0;
     for (const auto &[relative, size] : files) {
         if (progress && !progress(done, total))
             return BackupResult::Cancelled;
         if (!QFile::copy(programDir.filePath(relative), copyDir.filePath(relative)))
-            return fail(QStringLiteral("cannot copy %1").arg(QDir::toNativeSeparators(programDir.filePath(relative))));
+            return fail(said("无法复制 %1").arg(QDir::toNativeSeparators(programDir.filePath(relative))));
         done += size;
     }
 
@@ -297,10 +319,10 @@ BackupResult backupProgramFolder(const QString &storePath, const QString &target
 
     const QString madePath = result == BackupResult::Damaged ? damagedBackupPath(finalPath) : finalPath;
     if (QFileInfo::exists(madePath))
-        return fail(QStringLiteral("%1 exists already").arg(QDir::toNativeSeparators(madePath)));
+        return fail(said("%1 已经存在").arg(QDir::toNativeSeparators(madePath)));
     lock.unlock();
     if (!QDir().rename(building.path(), madePath))
-        return fail(QStringLiteral("cannot rename %1 to %2")
+        return fail(said("无法把 %1 改名为 %2")
                         .arg(QDir::toNativeSeparators(building.path()), QDir::toNativeSeparators(madePath)));
     building.setAutoRemove(false);
     return result;

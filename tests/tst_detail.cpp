@@ -52,6 +52,7 @@ private slots:
     void uncreatableTargetFails();
     void exportWritesStoredBytesAndOpensFile_data();
     void exportWritesStoredBytesAndOpensFile();
+    void exportThatNoProgramOpensIsTold();
     void shortWriteLeavesNoFile_data();
     void shortWriteLeavesNoFile();
 
@@ -299,15 +300,15 @@ void DetailTest::existingFileIsRefusedAndKept()
     QVERIFY(writeFile(target, "already here"));
     fixture->openDetail(2);
 
+    // The file dialog asks nothing about the existing file: the program's
+    // own refusal follows at once.
     ModalDriver driver;
-    driver.then(ModalDriver::chooseFile(target))
-        .then(ModalDriver::press(QMessageBox::Yes))    // the file dialog's own replace question
-        .then(ModalDriver::press(QMessageBox::Ok));
+    driver.then(ModalDriver::chooseFile(target)).then(ModalDriver::press(QMessageBox::Ok));
     doubleClickRow(0);
     VERIFY_MODALS(driver);
-    QCOMPARE(driver.seen.size(), 3);
-    QCOMPARE(driver.seen[2].title, QStringLiteral("错误"));
-    QCOMPARE(driver.seen[2].text,
+    QCOMPARE(driver.seen.size(), 2);
+    QCOMPARE(driver.seen[1].title, QStringLiteral("错误"));
+    QCOMPARE(driver.seen[1].text,
              QStringLiteral("选择导出文件到磁盘，但是磁盘上选择位置已经有同名文件< %1 >，不允许覆盖，请重新取明后再导出!")
                  .arg(QDir::toNativeSeparators(target)));
     QCOMPARE(contentOf(target), QByteArray("already here"));
@@ -386,6 +387,34 @@ void DetailTest::exportWritesStoredBytesAndOpensFile()
     QCOMPARE(contentOf(target), bytes);
     QCOMPARE(fixture->openedFiles(), QList<QUrl>{QUrl::fromLocalFile(target)});
     QCOMPARE(QDir(desktopPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{name});
+}
+
+void DetailTest::exportThatNoProgramOpensIsTold()
+{
+    VERIFY_SQL(*fixture, addDocument(2, QStringLiteral("t"), QString(), QStringLiteral("2015-03-04")));
+    VERIFY_SQL(*fixture, addAttachment(2, QStringLiteral("无人能开.xyz"), QByteArray("bytes"), 5));
+    fixture->openDetail(2);
+    // No program for the file: the desktop's opener answers that it opened nothing.
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    const QString target = desktopPath() + QStringLiteral("/无人能开.xyz");
+    bool asksToReplace = true;
+    ModalDriver driver;
+    driver
+        .then(ModalDriver::inspect(
+            [&](QWidget *w) {
+                if (auto dialog = qobject_cast<QFileDialog *>(w))
+                    asksToReplace = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+            },
+            ModalDriver::chooseFile(target)))
+        .then(ModalDriver::press(QMessageBox::Ok));
+    doubleClickRow(0);
+    VERIFY_MODALS(driver);
+    // The program refuses an existing file itself: its dialog never offers to replace one.
+    QVERIFY(!asksToReplace);
+    QCOMPARE(driver.seen.size(), 2);
+    QVERIFY2(driver.seen[1].text.contains(QDir::toNativeSeparators(target)), qPrintable(driver.seen[1].text));
+    QVERIFY2(driver.seen[1].text.contains(QStringLiteral("没有程序能打开")), qPrintable(driver.seen[1].text));
+    QCOMPARE(contentOf(target), QByteArray("bytes"));
 }
 
 void DetailTest::shortWriteLeavesNoFile_data()

@@ -9,6 +9,7 @@
 #include "mainwindow.h"
 #include "mainwindowfixture.h"
 #include "qshujumingxidlg.h"
+#include "sqlverify.h"
 #include "storebackup.h"
 #include "storehealth.h"
 #include "testmain.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLockFile>
 #include <QProcess>
@@ -143,6 +145,18 @@ QString wholenessProblem(const QString &copyFolder, int *documents)
 
 } // namespace
 
+namespace {
+
+bool holdsChinese(const QString &text)
+{
+    for (const uint c : text.toUcs4())
+        if (QChar::script(c) == QChar::Script_Han)
+            return true;
+    return false;
+}
+
+} // namespace
+
 class WholeBackupTest : public QObject
 {
     Q_OBJECT
@@ -239,10 +253,19 @@ void WholeBackupTest::fromTheMenuAndUsableAsTheOriginal()
     QVERIFY(fixture.showWindow());
     {
         ModalDriver driver;
-        driver.then(ModalDriver::chooseFile(backups.path())).then(ModalDriver::press(QMessageBox::Ok));
+        // The folder dialog starts beside the program folder, never in it.
+        QString startedIn;
+        driver.then(ModalDriver::inspect(
+                        [&](QWidget *w) {
+                            if (auto dialog = qobject_cast<QFileDialog *>(w))
+                                startedIn = dialog->directory().absolutePath();
+                        },
+                        ModalDriver::chooseFile(backups.path())))
+            .then(ModalDriver::press(QMessageBox::Ok));
         fixture.widget<QAction>("action_BeiFen")->trigger();
         VERIFY_MODALS(driver);
         QCOMPARE(driver.seen.size(), 2);
+        QCOMPARE(QDir(startedIn).canonicalPath(), QFileInfo(QDir(program).canonicalPath()).absolutePath());
         QCOMPARE(driver.seen[1].title, QStringLiteral("提示"));
         QVERIFY2(driver.seen[1].text.startsWith(QStringLiteral("备份完毕")), qPrintable(driver.seen[1].text));
     }
@@ -294,6 +317,8 @@ void WholeBackupTest::unfinishedBackupLeavesNothing_data()
     QTest::newRow("cancelled in the store") << 6 << "copy" << int(BackupResult::Cancelled);
     QTest::newRow("folder that does not exist") << 0 << "missing/copy" << int(BackupResult::Failed);
     QTest::newRow("inside the program folder") << 0 << "<program>" << int(BackupResult::Failed);
+    QTest::newRow("a folder of that name exists already") << 0 << "<exists>" << int(BackupResult::Failed);
+    QTest::newRow("the store locked by another program") << 0 << "<locked>" << int(BackupResult::Failed);
 }
 
 void WholeBackupTest::unfinishedBackupLeavesNothing()
@@ -306,8 +331,17 @@ void WholeBackupTest::unfinishedBackupLeavesNothing()
     QVERIFY(programWithLargeStore(program, 20, 3));
     QTemporaryDir backups;
     QVERIFY(backups.isValid());
-    const QString path = target == QLatin1String("<program>") ? program.filePath(QStringLiteral("copy"))
-                                                               : backups.filePath(target);
+    QString path = target == QLatin1String("<program>") ? program.filePath(QStringLiteral("copy"))
+                                                         : backups.filePath(target);
+    std::unique_ptr<SecondConnection> locker;
+    if (target == QLatin1String("<exists>")) {
+        path = backups.filePath(QStringLiteral("copy"));
+        QVERIFY(QDir().mkpath(path));
+    } else if (target == QLatin1String("<locked>")) {
+        path = backups.filePath(QStringLiteral("copy"));
+        locker = std::make_unique<SecondConnection>(program.dbPath());
+        VERIFY_SQL(*locker, exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    }
     const QStringList programBefore = QDir(program.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     int calls = 0;
@@ -321,8 +355,13 @@ void WholeBackupTest::unfinishedBackupLeavesNothing()
         },
         &error);
     QCOMPARE(int(result), expected);
+    // The reason reaches the user as it is: in Chinese.
     if (expected == int(BackupResult::Failed))
-        QVERIFY(!error.isEmpty());
+        QVERIFY2(holdsChinese(error), qPrintable(error));
+    if (locker)
+        VERIFY_SQL(*locker, exec(QStringLiteral("ROLLBACK")));
+    if (target == QLatin1String("<exists>"))
+        QVERIFY(QDir(path).removeRecursively());
     if (QTest::currentDataTag() == QByteArray("cancelled in the store"))
         QVERIFY(sawStore);
     QVERIFY(QDir(backups.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
@@ -347,7 +386,7 @@ void WholeBackupTest::fullDiskLeavesNothing()
         result = backupProgramFolder(program.dbPath(), backups + QStringLiteral("/copy"), {}, &error);
     }
     QCOMPARE(result, BackupResult::Failed);
-    QVERIFY(!error.isEmpty());
+    QVERIFY2(holdsChinese(error), qPrintable(error));
     QVERIFY(QDir(backups).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     SecondConnection original(program.dbPath());
     QCOMPARE(original.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
