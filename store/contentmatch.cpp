@@ -32,6 +32,20 @@ QStringList literalRuns(const QString &fragment)
     return runs;
 }
 
+// Runs read on a forward-only query of the program's connection where the
+// store has the text table; a store without it (never upgraded) holds no
+// texts, and read is not run.
+template<typename Read>
+bool readTexts(QString *error, Read read)
+{
+    QSqlQuery query(storeConnection());
+    query.setForwardOnly(true);
+    bool hasTexts = false;
+    if (!tableExists(query, QStringLiteral("ATTACHMENT_TEXT"), &hasTexts, error))
+        return false;
+    return !hasTexts || read(query);
+}
+
 // A run's first characters that lie within one part wherever the run stands.
 QString withinOnePart(const QString &run)
 {
@@ -110,14 +124,6 @@ bool attachmentsHoldingFragments(qint64 key, const QStringList &fragments, QHash
     if (wanted.isEmpty())
         return true;
 
-    QSqlQuery query(storeConnection());
-    query.setForwardOnly(true);
-    bool hasTexts = false;
-    if (!tableExists(query, QStringLiteral("ATTACHMENT_TEXT"), &hasTexts, error))
-        return false;
-    if (!hasTexts)
-        return true;
-
     // The fragments as a table of (position, fragment), all bound. T2 gives
     // only its row id, key and name, which precede the bytes in its rows:
     // no page of an attachment's bytes is read.
@@ -135,8 +141,10 @@ bool attachmentsHoldingFragments(qint64 key, const QStringList &fragments, QHash
         " JOIN F ON X.CONTENT LIKE '%' || F.FRAGMENT || '%'"
         " WHERE X.KB02 = ? ORDER BY X.T2ROWID, F.N").arg(rows.join(QStringLiteral(", ")));
     QHash<qint64, QStringList> found;
-    if (!readRows(query, sql, binds, error, [&](QSqlQuery &row) {
-            found[row.value(0).toLongLong()] << typed.at(row.value(1).toInt());
+    if (!readTexts(error, [&](QSqlQuery &query) {
+            return readRows(query, sql, binds, error, [&](QSqlQuery &row) {
+                found[row.value(0).toLongLong()] << typed.at(row.value(1).toInt());
+            });
         }))
         return false;
     *held = found;
@@ -166,22 +174,18 @@ TextGap gapOf(const QString &status, const QString &reason)
 bool attachmentTextGaps(qint64 key, QHash<qint64, TextGap> *gaps, QString *error)
 {
     gaps->clear();
-    QSqlQuery query(storeConnection());
-    query.setForwardOnly(true);
-    bool hasTexts = false;
-    if (!tableExists(query, QStringLiteral("ATTACHMENT_TEXT"), &hasTexts, error))
-        return false;
-    if (!hasTexts)
-        return true;
     // T2 gives its row ids alone: no page of an attachment's bytes is read.
     QHash<qint64, TextGap> found;
-    if (!readRows(query,
-                  QStringLiteral("SELECT X.T2ROWID, X.STATUS, X.REASON FROM ATTACHMENT_TEXT X"
-                                 " JOIN T2 ON X.T2ROWID = T2.rowid AND X.KB02 = T2.KB02"
-                                 " WHERE X.KB02 = ? AND (X.STATUS = 'none' OR X.REASON IS NOT NULL)"),
-                  {key}, error, [&](QSqlQuery &row) {
-                      found.insert(row.value(0).toLongLong(), gapOf(row.value(1).toString(), row.value(2).toString()));
-                  }))
+    if (!readTexts(error, [&](QSqlQuery &query) {
+            return readRows(query,
+                            QStringLiteral("SELECT X.T2ROWID, X.STATUS, X.REASON FROM ATTACHMENT_TEXT X"
+                                           " JOIN T2 ON X.T2ROWID = T2.rowid AND X.KB02 = T2.KB02"
+                                           " WHERE X.KB02 = ? AND (X.STATUS = 'none' OR X.REASON IS NOT NULL)"),
+                            {key}, error, [&](QSqlQuery &row) {
+                                found.insert(row.value(0).toLongLong(),
+                                             gapOf(row.value(1).toString(), row.value(2).toString()));
+                            });
+        }))
         return false;
     *gaps = found;
     return true;
@@ -189,15 +193,12 @@ bool attachmentTextGaps(qint64 key, QHash<qint64, TextGap> *gaps, QString *error
 
 int unsearchableAttachmentCount()
 {
-    QSqlQuery query(storeConnection());
-    bool hasTexts = false;
-    if (!tableExists(query, QStringLiteral("ATTACHMENT_TEXT"), &hasTexts, nullptr))
-        return -1;
     int count = 0;
-    if (hasTexts
-        && !readRows(query, QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT X WHERE STATUS = 'none' AND EXISTS"
-                                           " (SELECT 1 FROM T2 INDEXED BY T2_KB02 WHERE T2.KB02 = X.KB02 AND T2.rowid = X.T2ROWID)"),
-                     {}, nullptr, [&](QSqlQuery &row) { count = row.value(0).toInt(); }))
-        return -1;
-    return count;
+    const bool read = readTexts(nullptr, [&](QSqlQuery &query) {
+        return readRows(query,
+                        QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT X WHERE STATUS = 'none' AND EXISTS (SELECT 1"
+                                       " FROM T2 INDEXED BY T2_KB02 WHERE T2.KB02 = X.KB02 AND T2.rowid = X.T2ROWID)"),
+                        {}, nullptr, [&](QSqlQuery &row) { count = row.value(0).toInt(); });
+    });
+    return read ? count : -1;
 }

@@ -28,7 +28,7 @@ QByteArray pdfOf(const QList<QByteArray> &objects)
     return pdf;
 }
 
-QByteArray pdfWithTextLayer(const QString &text)
+QByteArray pdfWithLines(const QStringList &lines, int pointSize)
 {
     QByteArray pdf;
     QBuffer buffer(&pdf);
@@ -38,30 +38,18 @@ QByteArray pdfWithTextLayer(const QString &text)
         writer.setCreator(QStringLiteral("test"));
         QPainter painter(&writer);
         QFont font = painter.font();
-        font.setPointSize(24);
-        painter.setFont(font);
-        painter.drawText(QPointF(200, 600), text);
-    }
-    return pdf;
-}
-
-QByteArray pdfWithLines(const QStringList &lines)
-{
-    QByteArray pdf;
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setCreator(QStringLiteral("test"));
-        QPainter painter(&writer);
-        QFont font = painter.font();
-        font.setPointSize(12);
+        font.setPointSize(pointSize);
         painter.setFont(font);
         const qreal step = painter.fontMetrics().height() * 1.2;
         for (int i = 0; i < lines.size(); ++i)
             painter.drawText(QPointF(200, 600 + i * step), lines.at(i));
     }
     return pdf;
+}
+
+QByteArray pdfWithTextLayer(const QString &text)
+{
+    return pdfWithLines({text}, 24);
 }
 
 namespace {

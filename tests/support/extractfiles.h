@@ -23,7 +23,7 @@ QByteArray pdfWithTextLayer(const QString &text);
 QByteArray pdfWithoutToUnicode(const QString &text);
 // A one-page PDF with the lines drawn one below the other, as a paragraph
 // that wraps. Needs a QGuiApplication.
-QByteArray pdfWithLines(const QStringList &lines);
+QByteArray pdfWithLines(const QStringList &lines, int pointSize = 12);
 // A page tree of kidsPerLevel shared kids on each of levels levels: a
 // million pages from a dozen objects.
 QByteArray pdfWithSharedPageTree(int kidsPerLevel, int levels);
