@@ -333,8 +333,8 @@ ContentStore contentStore(const QString &root, int documents, const QString &sql
     // each, which reads all of T2's index and would make this quadratic.
     {
         RawOutcome outcome;
-        ::sqlite3 *db = openRaw(path, false, &outcome);
-        if (!db || !registerTextTokenizer(db))
+        ::sqlite3 *db = openWithTextTokenizer(path, false, &outcome);
+        if (!db)
             die(QStringLiteral("no connection for the texts: ") + outcome.reason);
         for (int rowId = 1; rowId <= documents; ++rowId) {
             const AttachmentRead read = readWaitingAttachment(db, rowId);

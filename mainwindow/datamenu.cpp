@@ -164,7 +164,8 @@ void MainWindow::on_action_JianCha_triggered()
     if (report.complete && !report.damaged && !report.texts.complete && report.texts.error.isEmpty())
         return;
     // The texts waiting for their index read them again.
-    indexer->resume();    if (!report.missingTables.isEmpty()) {
+    indexer->resume();
+    if (!report.missingTables.isEmpty()) {
         errorPrompt(tr("检查未能进行: 数据库文件 shuju.db3 中没有文档表 %1，它不是归集器的数据库"
                        "(可能已被截断、清空或替换)。检查没有向其中写入任何内容。\n\n"
                        "请关闭程序，用最近一次备份(菜单“数据”→“备份...”)中的 shuju.db3 替换程序文件夹中的这个文件。")

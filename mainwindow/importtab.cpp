@@ -31,10 +31,6 @@ constexpr qint64 maxAttachmentSize = 50 * 1048576;
 constexpr int contentRole = Qt::UserRole;
 constexpr int sizeRole = Qt::UserRole + 1;
 
-} // namespace
-
-namespace {
-
 // The types the program always offered, then every other type whose text it
 // reads, each in upper and lower case.
 QString attachmentNameFilter()

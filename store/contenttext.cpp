@@ -56,9 +56,7 @@ bool storeTakesText()
 
 bool storeHasTexts()
 {
-    const QStringList tables{QStringLiteral("ATTACHMENT_TEXT"), QStringLiteral("ATTACHMENT_TEXT_PART"),
-                             QStringLiteral("ATTACHMENT_TEXT_PARTS"), QStringLiteral("ATTACHMENT_TEXT_INDEX"),
-                             QStringLiteral("ATTACHMENT_TEXT_UNINDEXED")};
+    const QStringList tables = QStringList{QStringLiteral("ATTACHMENT_TEXT")} + textIndexTables();
     QSqlQuery query(storeConnection());
     QStringList present;
     return schemaHolds(query, tables, &present, nullptr) && present.size() == tables.size();
@@ -181,9 +179,6 @@ TextStep writeAttachmentText(sqlite3 *db, const WaitingAttachment &attachment, b
 
 namespace {
 
-const QStringList indexTables{QStringLiteral("ATTACHMENT_TEXT_PART"), QStringLiteral("ATTACHMENT_TEXT_PARTS"),
-                              QStringLiteral("ATTACHMENT_TEXT_INDEX"), QStringLiteral("ATTACHMENT_TEXT_UNINDEXED")};
-
 bool runAll(sqlite3 *db, const QStringList &statements, RawOutcome *outcome)
 {
     for (const QString &sql : statements)
@@ -215,14 +210,12 @@ TextStep checkTextTables(sqlite3 *db, bool *indexLost)
     RawOutcome outcome;
     QStringList present;
     *indexLost = false;
-    step.ok = schemaHolds(db, QStringList{QStringLiteral("ATTACHMENT_TEXT"), QStringLiteral("ATTACHMENT_TEXT_FTS")} + indexTables,
+    step.ok = schemaHolds(db,
+                          QStringList{QStringLiteral("ATTACHMENT_TEXT"), QStringLiteral("ATTACHMENT_TEXT_FTS")}
+                              + textIndexTables(),
                           &present, &outcome)
               || failed(step, outcome);
-    // An older version's whole index is taken over by the store's upgrade.
-    if (step.ok && present.contains(QStringLiteral("ATTACHMENT_TEXT"), Qt::CaseInsensitive)
-        && !present.contains(QStringLiteral("ATTACHMENT_TEXT_FTS"), Qt::CaseInsensitive))
-        for (const QString &table : indexTables)
-            *indexLost = *indexLost || !present.contains(table, Qt::CaseInsensitive);
+    *indexLost = step.ok && textIndexLost(present);
     return step;
 }
 

@@ -141,24 +141,16 @@ CheckResult runCheck(const QString &path, CheckKind kind, const std::shared_ptr<
 {
     // FTS5's check of the text index is a write that writes nothing.
     const bool provesTexts = kind == CheckKind::WholeFile;
-    sqlite3 *db = openRaw(path, !provesTexts);
+    sqlite3 *db = provesTexts ? openWithTextTokenizer(path, false) : openRaw(path, true);
     if (!db)
         return CheckResult();   // no file: nothing to check
-    if (provesTexts && !registerTextTokenizer(db)) {
-        sqlite3_close(db);
-        return CheckResult();
-    }
     // A writer elsewhere holds the file only briefly; a long lock means
     // another program works on it, and the check is skipped.
     sqlite3_busy_timeout(db, 500);
+    CheckResult result;
     {
-        const QMutexLocker locker(&stop->mutex);
-        stop->running = db;
-    }
-    const CheckResult result = checkOn(db, kind, &stop->cancelled);
-    {
-        const QMutexLocker locker(&stop->mutex);
-        stop->running = nullptr;
+        const CheckStop::Lending lent(*stop, db);
+        result = checkOn(db, kind, &stop->cancelled);
     }
     sqlite3_close(db);
     return result;

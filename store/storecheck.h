@@ -43,6 +43,24 @@ struct CheckStop
     QMutex mutex;
     sqlite3 *running = nullptr;
     void interrupt();
+
+    // The connection lent for interrupt() while it lives.
+    class Lending
+    {
+    public:
+        Lending(CheckStop &stop, sqlite3 *db) : stop(stop) { lend(db); }
+        ~Lending() { lend(nullptr); }
+        Lending(const Lending &) = delete;
+        Lending &operator=(const Lending &) = delete;
+
+    private:
+        void lend(sqlite3 *db)
+        {
+            const QMutexLocker locker(&stop.mutex);
+            stop.running = db;
+        }
+        CheckStop &stop;
+    };
 };
 
 enum class CheckKind { Structure, WholeFile };

@@ -19,23 +19,13 @@ namespace {
 TextIndexFindings proveTexts(const QString &path, const std::shared_ptr<CheckStop> &stop)
 {
     TextIndexFindings found;
-    sqlite3 *db = openRaw(path, false, &found.failure);
+    sqlite3 *db = openWithTextTokenizer(path, false, &found.failure);
     if (!db)
         return found;
-    if (!registerTextTokenizer(db)) {
-        found.failure.reason = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_close(db);
-        return found;
-    }
     {
-        const QMutexLocker locker(&stop->mutex);
-        stop->running = db;
-    }
-    if (!stop->cancelled)
-        found = checkTextIndex(db);
-    {
-        const QMutexLocker locker(&stop->mutex);
-        stop->running = nullptr;
+        const CheckStop::Lending lent(*stop, db);
+        if (!stop->cancelled)
+            found = checkTextIndex(db);
     }
     sqlite3_close(db);
     return found;
@@ -71,15 +61,13 @@ TextCheckReport checkStoreTexts(const std::function<bool()> &keepGoing)
         report.readOnly = true;
         // The search reads every text instead of a faulty index.
         if (found.needsRebuild())
-            storeHealth()->noteIndexFault(QStringLiteral("the text index is out of step with the texts"), true);
+            storeHealth()->noteIndexFault(found.reason(), true);
         return report;
     }
     if (found.needsRebuild()) {
         // 检查's box tells the user; the rebuild, which takes the stale texts
         // out too, starts once 检查 lets go of the store.
-        storeHealth()->noteIndexFault(found.indexFault.isEmpty() ? QStringLiteral("the text index is out of step with the texts")
-                                                                 : found.indexFault,
-                                      true);
+        storeHealth()->noteIndexFault(found.reason(), true);
         report.rebuilding = true;
         return report;
     }

@@ -1,6 +1,7 @@
 #include "textindex.h"
 
 #include "rawstatement.h"
+#include "utf8.h"
 
 #include <QVector>
 
@@ -26,11 +27,6 @@ QVector<Part> partsOf(qint64 characters)
     }
 }
 
-bool isContinuationByte(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 // Walks a UTF-8 text forward from character to byte positions, as substr()
 // counts them.
 class CharCursor
@@ -47,7 +43,7 @@ public:
         }
         while (current < character && offset < text.size()) {
             ++offset;
-            while (offset < text.size() && isContinuationByte(text[offset]))
+            while (offset < text.size() && isUtf8Continuation(text[offset]))
                 ++offset;
             ++current;
         }
@@ -72,7 +68,7 @@ qint64 characterCount(const QByteArray &utf8)
 {
     qint64 count = 0;
     for (const char c : utf8)
-        count += isContinuationByte(c) ? 0 : 1;
+        count += isUtf8Continuation(c) ? 0 : 1;
     return count;
 }
 
@@ -83,6 +79,24 @@ QByteArray columnBytes(sqlite3_stmt *s, int column)
 }
 
 } // namespace
+
+const QStringList &textIndexTables()
+{
+    static const QStringList tables{QStringLiteral("ATTACHMENT_TEXT_PART"), QStringLiteral("ATTACHMENT_TEXT_PARTS"),
+                                    QStringLiteral("ATTACHMENT_TEXT_INDEX"), QStringLiteral("ATTACHMENT_TEXT_UNINDEXED")};
+    return tables;
+}
+
+bool textIndexLost(const QStringList &present)
+{
+    const auto holds = [&](const QString &name) { return present.contains(name, Qt::CaseInsensitive); };
+    if (!holds(QStringLiteral("ATTACHMENT_TEXT")) || holds(QStringLiteral("ATTACHMENT_TEXT_FTS")))
+        return false;
+    for (const QString &table : textIndexTables())
+        if (table != QLatin1String("ATTACHMENT_TEXT_PARTS") && !holds(table))
+            return true;
+    return false;
+}
 
 const char staleTextCondition[] = "NOT EXISTS (SELECT 1 FROM T2 WHERE T2.rowid = X.T2ROWID AND T2.KB02 = X.KB02)";
 

@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 struct RawOutcome;
@@ -34,6 +35,15 @@ bool indexText(sqlite3 *db, qint64 t2RowId, qint64 key, const QByteArray &utf8, 
 // number.
 bool dropTexts(sqlite3 *db, const QString &condition, const QVariantList &binds, RawOutcome *outcome,
                int *removed = nullptr);
+
+// The tables (and the view) of the texts' index beside ATTACHMENT_TEXT.
+const QStringList &textIndexTables();
+// Whether a schema that holds present (as schemaHolds gives the names of
+// ATTACHMENT_TEXT, ATTACHMENT_TEXT_FTS and textIndexTables()) has texts whose
+// index another program took away. An earlier version's whole-text index is
+// no loss: the store's upgrade takes it over. The view holds nothing of its
+// own; the schema makes it again.
+bool textIndexLost(const QStringList &present);
 
 // A text row (ATTACHMENT_TEXT AS X) whose attachment is gone: deleted or
 // renumbered by another program, or by an older copy of this one.

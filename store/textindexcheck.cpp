@@ -6,10 +6,6 @@
 
 namespace {
 
-const QStringList textTables{QStringLiteral("ATTACHMENT_TEXT"), QStringLiteral("ATTACHMENT_TEXT_PART"),
-                             QStringLiteral("ATTACHMENT_TEXT_PARTS"), QStringLiteral("ATTACHMENT_TEXT_INDEX"),
-                             QStringLiteral("ATTACHMENT_TEXT_UNINDEXED")};
-
 // The parts that textindex.cpp cuts from a text of N characters: their
 // number, and for each its first character and length.
 QString expectedParts(const QString &n)
@@ -53,6 +49,7 @@ bool checkInTransaction(sqlite3 *db, TextIndexFindings *found)
 {
     RawOutcome &outcome = found->failure;
     QStringList present;
+    const QStringList textTables = QStringList{QStringLiteral("ATTACHMENT_TEXT")} + textIndexTables();
     if (!schemaHolds(db, textTables, &present, &outcome))
         return false;
     if (!present.contains(QStringLiteral("ATTACHMENT_TEXT"), Qt::CaseInsensitive)) {

@@ -31,6 +31,11 @@ struct TextIndexFindings
         return !missingTables.isEmpty() || !indexFault.isEmpty() || strayParts > 0 || uncutTexts > 0;
     }
     bool inStep() const { return checked && !needsRebuild() && staleTexts == 0; }
+    // Why the index must be made again, for the record.
+    QString reason() const
+    {
+        return indexFault.isEmpty() ? QStringLiteral("the text index is out of step with the texts") : indexFault;
+    }
 };
 Q_DECLARE_METATYPE(TextIndexFindings)
 

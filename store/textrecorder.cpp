@@ -7,6 +7,7 @@
 #include "storewrite.h"
 #include "texttokenizer.h"
 #include "tinicfgdatamodule.h"
+#include "utf8.h"
 
 #include <QTimer>
 
@@ -125,7 +126,7 @@ private:
         if (db)
             return true;
         RawOutcome outcome;
-        db = openRaw(path, false, &outcome);
+        db = openWithTextTokenizer(path, false, &outcome);
         if (!db) {
             step.error = outcome.reason;
             return false;
@@ -136,12 +137,6 @@ private:
         sqlite3_progress_handler(
             db, 1000, [](void *flag) { return int(BackgroundHold::isHeld() || *static_cast<std::atomic_bool *>(flag)); },
             stopping.get());
-        if (!registerTextTokenizer(db)) {
-            step.error = QString::fromUtf8(sqlite3_errmsg(db));
-            sqlite3_close(db);
-            db = nullptr;
-            return false;
-        }
         return true;
     }
 
@@ -153,11 +148,6 @@ private:
 };
 
 namespace {
-
-bool isUtf8Continuation(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
 
 // Whether the character at byte at (its first byte) is a combining mark.
 bool startsWithMark(const QByteArray &bytes, int at)

@@ -1,6 +1,8 @@
 #include "texttokenizer.h"
 
+#include "rawstatement.h"
 #include "statement.h"
+#include "utf8.h"
 
 #include <QSqlDatabase>
 
@@ -25,11 +27,6 @@ void deleteTokenizer(Fts5Tokenizer *)
 {
 }
 
-bool isContinuationByte(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 // Appends the character at text[from, to) as the index holds it.
 void appendFolded(std::string &token, const char *text, int from, int to)
 {
@@ -45,7 +42,7 @@ int tokenize(Fts5Tokenizer *, void *context, int flags, const char *text, int le
     // The byte offsets where each character starts, and the end.
     std::vector<int> starts;
     for (int i = 0; i < length; ++i)
-        if (!isContinuationByte(text[i]))
+        if (!isUtf8Continuation(text[i]))
             starts.push_back(i);
     if (starts.empty())
         return SQLITE_OK;
@@ -90,6 +87,20 @@ bool registerTextTokenizer(sqlite3 *db)
         return false;
     fts5_tokenizer tokenizer{createTokenizer, deleteTokenizer, tokenize};
     return api->xCreateTokenizer(api, tokenizerName, nullptr, &tokenizer, nullptr) == SQLITE_OK;
+}
+
+sqlite3 *openWithTextTokenizer(const QString &path, bool readOnly, RawOutcome *outcome)
+{
+    sqlite3 *db = openRaw(path, readOnly, outcome);
+    if (db && !registerTextTokenizer(db)) {
+        if (outcome) {
+            outcome->code = sqlite3_extended_errcode(db);
+            outcome->reason = QString::fromUtf8(sqlite3_errmsg(db));
+        }
+        sqlite3_close(db);
+        db = nullptr;
+    }
+    return db;
 }
 
 bool registerTextTokenizer(const QSqlDatabase &db)

@@ -14,9 +14,13 @@
 #include <QString>
 
 class QSqlDatabase;
+struct RawOutcome;
 struct sqlite3;
 
 bool registerTextTokenizer(sqlite3 *db);
+// A bare connection to the store at path (rawstatement.h's openRaw) with the
+// tokenizer registered; null, with *outcome's reason, when either fails.
+sqlite3 *openWithTextTokenizer(const QString &path, bool readOnly, RawOutcome *outcome = nullptr);
 // On the Qt driver's own SQLite connection.
 bool registerTextTokenizer(const QSqlDatabase &db);
 

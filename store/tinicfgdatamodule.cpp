@@ -187,13 +187,11 @@ void TIniCfgDataModule::upgradeStore()
     // write's own statements meet it. The index of the texts whole, from
     // before they were indexed in parts: its texts wait for their parts,
     // and the background indexes them.
-    const QStringList indexTables{QStringLiteral("ATTACHMENT_TEXT_PART"), QStringLiteral("ATTACHMENT_TEXT_INDEX"),
-                                  QStringLiteral("ATTACHMENT_TEXT_UNINDEXED")};
     QStringList present;
     if (!schemaHolds(driverHandle(db),
                      QStringList{QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("ATTACHMENT_TEXT_FTS"),
                                  QStringLiteral("ATTACHMENT_TEXT")}
-                         + indexTables,
+                         + textIndexTables(),
                      &present))
         return;
     const auto holds = [&](const QString &name) { return present.contains(name, Qt::CaseInsensitive); };
@@ -216,10 +214,7 @@ void TIniCfgDataModule::upgradeStore()
                    << QStringLiteral("DROP TABLE ATTACHMENT_TEXT_FTS");
     // Texts whose index, parts or queue another program took away: the index
     // made again from them, as after any fault of the index.
-    bool indexLost = false;
-    if (holds(QStringLiteral("ATTACHMENT_TEXT")) && !holds(QStringLiteral("ATTACHMENT_TEXT_FTS")))
-        for (const QString &table : indexTables)
-            indexLost = indexLost || !holds(table);
+    const bool indexLost = textIndexLost(present);
     // Where everything is there already, the transaction only reads the schema.
     upgraded = !statements.isEmpty() && inTransaction(db, nullptr, [&] {
         for (const QString &statement : statements)
@@ -254,8 +249,7 @@ void TIniCfgDataModule::textsChecked(const TextIndexFindings &texts)
 {
     textsNeedRebuild = texts.needsRebuild();
     if (textsNeedRebuild)
-        storeHealth()->noteIndexFault(texts.indexFault.isEmpty() ? QStringLiteral("the text index is out of step with the texts")
-                                                                 : texts.indexFault);
+        storeHealth()->noteIndexFault(texts.reason());
     else if (texts.staleTexts > 0)
         recorder.repairIndex(false);
 }

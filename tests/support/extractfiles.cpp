@@ -223,15 +223,8 @@ QList<QPair<QString, QByteArray>> pptxPartsOf(const QByteArray &paragraphs)
 
 QList<QPair<QString, QByteArray>> docxParts(const QString &text)
 {
-    return {
-        {"[Content_Types].xml", xmlHead + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                                          "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
-                                          "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
-        {"word/document.xml", xmlHead + "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-                                        "<w:body><w:p><w:r><w:t>" + escaped(text) + "</w:t></w:r></w:p>"
-                                        "<w:p><w:r><w:t xml:space=\"preserve\">two </w:t></w:r><w:r><w:t>runs</w:t></w:r></w:p>"
-                                        "</w:body></w:document>"},
-    };
+    return docxPartsOf("<w:p><w:r><w:t>" + escaped(text) + "</w:t></w:r></w:p>"
+                       "<w:p><w:r><w:t xml:space=\"preserve\">two </w:t></w:r><w:r><w:t>runs</w:t></w:r></w:p>");
 }
 
 QList<QPair<QString, QByteArray>> xlsxParts(const QString &sharedText, const QString &inlineText)
@@ -249,12 +242,7 @@ QList<QPair<QString, QByteArray>> xlsxParts(const QString &sharedText, const QSt
 
 QList<QPair<QString, QByteArray>> pptxParts(const QString &text)
 {
-    return {
-        {"ppt/slides/slide1.xml", xmlHead + "<p:sld xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-                                            "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\">"
-                                            "<p:cSld><p:spTree><p:sp><p:txBody><a:p><a:r><a:t>" + escaped(text)
-                                            + "</a:t></a:r></a:p></p:txBody></p:sp></p:spTree></p:cSld></p:sld>"},
-    };
+    return pptxPartsOf("<a:p><a:r><a:t>" + escaped(text) + "</a:t></a:r></a:p>");
 }
 
 QList<QPair<QString, QByteArray>> odfParts(const QString &mimeType, const QString &text)
