@@ -1,5 +1,5 @@
-// The data menu: a whole backup of the program folder, and the check of
-// every attachment's bytes.
+// The data menu: a whole backup of the program folder, the check of every
+// attachment's bytes, and the program's version and licence.
 
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
@@ -14,7 +14,9 @@
 #include "storebackup.h"
 #include "storehealth.h"
 #include "tinicfgdatamodule.h"
+#include "version.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -209,4 +211,29 @@ void MainWindow::on_action_JianCha_triggered()
                         .arg(report.problems.size())
                     + lines.join(QLatin1Char('\n')) + recorded + texts,
                 this);
+}
+
+// The licence notices that a free program shows, and where its source is.
+void MainWindow::on_action_GuanYu_triggered()
+{
+    // The store lies in the program folder; without one, the executable's.
+    const QString storePath = currentStorePath();
+    const QDir programDir(storePath.isEmpty() ? QCoreApplication::applicationDirPath()
+                                              : QFileInfo(storePath).absolutePath());
+    const QString licences = programDir.exists(QStringLiteral("LICENSES"))
+        ? tr("许可证全文及随附组件的许可证在程序文件夹的 LICENSES 文件夹中，先读其中的 README.txt:\n%1")
+              .arg(QDir::toNativeSeparators(programDir.filePath(QStringLiteral("LICENSES"))))
+        : tr("许可证全文在源代码的 LICENSE 文件中。");
+    const QString text =
+        tr("澄岚电子文档归集器 版本 %1\n"
+           "Copyright © %2 澄岚电子文档归集器的作者\n\n"
+           "本程序是自由软件: 您可以按自由软件基金会发布的 GNU 通用公共许可证第 3 版，"
+           "或(由您选择)任何更高版本 (GPL-3.0-or-later) 的条款再发布和修改它。"
+           "发布本程序是希望它有用，但不提供任何担保，"
+           "甚至不含适销性或适用于特定用途的默示担保。\n\n%3\n\n"
+           "源代码: 与程序的压缩包一同发布的 %4，"
+           "含本版本的全部源代码，以及构建所用的 Debian 源码包和补丁。")
+            .arg(QStringLiteral(GUIJIQI_VERSION), QStringLiteral(GUIJIQI_COPYRIGHT_YEARS), licences,
+                 QStringLiteral(GUIJIQI_SOURCE_ARCHIVE));
+    aboutPrompt(tr("关于澄岚电子文档归集器"), text, this);
 }

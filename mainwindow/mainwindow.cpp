@@ -25,6 +25,14 @@ MainWindow::MainWindow(QWidget *parent)
     // The pages are laid out for the 1024 x 600 window without a menu: the
     // window grows by the menu bar, so that the pages keep all of their room.
     resize(width(), height() + menuBar()->sizeHint().height());
+    // The pages place their widgets at fixed positions, which no layout
+    // sees: each container asks for the room its widgets take, so that the
+    // window cannot be shrunk until a button is cut off.
+    for (QWidget *container : {ui->widget, ui->widget_2, ui->widget_4}) {
+        const QRect used = container->childrenRect();
+        container->setMinimumSize(container->minimumSize().expandedTo(
+            QSize(used.right() + 1 + used.left(), used.bottom() + 1)));
+    }
     ui->tabWidget->setTabText(0, tr(" 已归集文档检索 "));
     ui->tabWidget->setTabText(1, tr(" 文档归集导入 "));
     ui->tabWidget->setTabText(2, tr(" 使用说明 "));

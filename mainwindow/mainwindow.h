@@ -41,6 +41,7 @@ private slots:
     void on_tableView_ShuJu_doubleClicked(const QModelIndex &index);
     void on_action_BeiFen_triggered();
     void on_action_JianCha_triggered();
+    void on_action_GuanYu_triggered();
 
 private:
     void refreshResultGrid();

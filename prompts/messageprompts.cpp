@@ -24,3 +24,8 @@ void errorPrompt(const QString &text, QWidget *parent)
 {
     QMessageBox::critical(promptParent(parent), QApplication::tr("错误"), text);
 }
+
+void aboutPrompt(const QString &title, const QString &text, QWidget *parent)
+{
+    QMessageBox::about(promptParent(parent), title, text);
+}

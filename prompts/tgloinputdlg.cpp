@@ -1,7 +1,34 @@
 #include "tgloinputdlg.h"
 #include "ui_tgloinputdlg.h"
 
+#include <QCalendarWidget>
 #include <QDateTime>
+#include <QHeaderView>
+#include <QTableView>
+
+namespace {
+
+// Qt sizes a date edit's calendar by its font alone, without the style
+// sheet's frame around the days, and the last week comes out cut. Give it
+// room for every row and column at their least size, inside that frame.
+void fitCalendar(QDateEdit *edit)
+{
+    QCalendarWidget *calendar = edit->calendarWidget();
+    calendar->ensurePolished();
+    auto days = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+    auto bar = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_navigationbar"));
+    if (!days || !days->model() || !bar)
+        return;
+    const QMargins frame = days->contentsMargins();
+    const int height = days->model()->rowCount() * days->verticalHeader()->minimumSectionSize()
+                       + frame.top() + frame.bottom();
+    const int width = days->model()->columnCount() * days->horizontalHeader()->minimumSectionSize()
+                      + frame.left() + frame.right();
+    calendar->setMinimumSize(calendar->minimumSize().expandedTo(
+        QSize(qMax(width, bar->sizeHint().width()), bar->sizeHint().height() + height)));
+}
+
+} // namespace
 
 TGloInputDlg::TGloInputDlg(int mode, const QVariant &preset, const QString &prompt, QVariant *valueOut,
                            QWidget *parent)
@@ -12,6 +39,8 @@ TGloInputDlg::TGloInputDlg(int mode, const QVariant &preset, const QString &prom
 {
     ui->setupUi(this);
     ui->label->setText(prompt);
+    fitCalendar(ui->dateEdit_RiQi);
+    fitCalendar(ui->dateEdit_RiQiShiJian_RiQi);
 
     // A preset of another type is ignored rather than converted: the editors
     // keep their initial values.

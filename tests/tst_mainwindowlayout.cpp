@@ -4,6 +4,7 @@
 #include "testmain.h"
 #include "mainwindow.h"
 #include "mainwindowfixture.h"
+#include "version.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -83,8 +84,8 @@ const QVector<WidgetRow> &widgetRows()
          {{"tabShape", int(QTabWidget::Triangular)}, {"count", 3}}},
 
         {"widget", "QWidget", "tab_JianSuo", {},
-         {{"sizePolicy", policy(QSizePolicy::Preferred, QSizePolicy::Fixed)}, {"minimumHeight", 180}}},
-        {"groupBox", "QGroupBox", "widget", {10, 10, 941, 130}, {{"title", QStringLiteral("查询组合条件")}}},
+         {{"sizePolicy", policy(QSizePolicy::Preferred, QSizePolicy::Fixed)}, {"minimumHeight", 196}}},
+        {"groupBox", "QGroupBox", "widget", {10, 10, 941, 140}, {{"title", QStringLiteral("查询组合条件")}}},
         {"dateEdit_Dt1", "QDateEdit", "groupBox", {130, 28, 141, 32}, dateEditProps(true)},
         {"dateEdit_Dt2", "QDateEdit", "groupBox", {130, 66, 141, 32}, dateEditProps(false)},
         {"label_YiZhu_13", "QLabel", "groupBox", {10, 28, 119, 32}, text("起始形成日期")},
@@ -95,16 +96,16 @@ const QVector<WidgetRow> &widgetRows()
         {"label_YiZhu_18", "QLabel", "groupBox", {280, 66, 121, 32}, text("指定摘要信息")},
         {"lineEdit_ZhaiYao", "QLineEdit", "groupBox", {410, 70, 401, 32},
          lineEditProps(QStringLiteral("输入单个或多个摘要片断查询 用 + 连接"), 32767)},
-        {"checkBox_FuJianNeiRong", "QCheckBox", "groupBox", {410, 100, 300, 29},
+        {"checkBox_FuJianNeiRong", "QCheckBox", "groupBox", {410, 106, 300, 29},
          text("同时在附件内容中查找摘要片段")},
-        {"label_FuJianDaiTiQu", "QLabel", "groupBox", {10, 100, 390, 29}, text("")},
+        {"label_FuJianDaiTiQu", "QLabel", "groupBox", {10, 106, 390, 29}, text("")},
         {"pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun", "QPushButton", "groupBox", {830, 30, 95, 32},
          text("执行查询")},
-        {"label_ChaXunJieGuo", "QLabel", "widget", {10, 140, 271, 32}, text("查询结果(双击看明细)")},
-        {"pushButton_XiuGaiFaWenRiQi", "QPushButton", "widget", {300, 140, 140, 32}, text("修改形成日期")},
-        {"pushButton_XiuGaiBiaoTi", "QPushButton", "widget", {460, 140, 140, 32}, text("修改标题")},
-        {"pushButton_XiuGaiZhaiYao", "QPushButton", "widget", {620, 140, 140, 32}, text("修改摘要")},
-        {"pushButton_ShanChu", "QPushButton", "widget", {830, 140, 140, 32}, text("删除项目")},
+        {"label_ChaXunJieGuo", "QLabel", "widget", {10, 156, 271, 32}, text("查询结果(双击看明细)")},
+        {"pushButton_XiuGaiFaWenRiQi", "QPushButton", "widget", {300, 156, 140, 32}, text("修改形成日期")},
+        {"pushButton_XiuGaiBiaoTi", "QPushButton", "widget", {460, 156, 140, 32}, text("修改标题")},
+        {"pushButton_XiuGaiZhaiYao", "QPushButton", "widget", {620, 156, 140, 32}, text("修改摘要")},
+        {"pushButton_ShanChu", "QPushButton", "widget", {830, 156, 140, 32}, text("删除项目")},
         {"tableView_ShuJu", "QTableView", "tab_JianSuo", {},
          {{"sizePolicy", policy(QSizePolicy::Preferred, QSizePolicy::Preferred)},
           {"selectionBehavior", int(QAbstractItemView::SelectRows)},
@@ -261,6 +262,8 @@ private slots:
     void abstractTakesTabByControlTabOrPaste();
     void rightClickOnGridShowsNoMenu();
     void slotsInMetaObjectOrder();
+    void aboutShowsVersionLicenceAndSource_data();
+    void aboutShowsVersionLicenceAndSource();
 
 private:
     template<typename T = QWidget>
@@ -340,6 +343,8 @@ void MainWindowLayoutTest::framesAndPages()
     const QList<QPair<QString, QString>> actions{
         {"action_BeiFen", "备份..."},
         {"action_JianCha", "检查..."},
+        {"", ""},   // a separator
+        {"action_GuanYu", "关于..."},
     };
     const QList<QAction *> items = menus.first()->menu()->actions();
     QCOMPARE(items.size(), actions.size());
@@ -658,8 +663,42 @@ void MainWindowLayoutTest::slotsInMetaObjectOrder()
         "on_tableView_ShuJu_doubleClicked(QModelIndex)",
         "on_action_BeiFen_triggered()",
         "on_action_JianCha_triggered()",
+        "on_action_GuanYu_triggered()",
     };
     QCOMPARE(found, expected);
+}
+
+void MainWindowLayoutTest::aboutShowsVersionLicenceAndSource_data()
+{
+    QTest::addColumn<bool>("licencesFolder");
+    QTest::newRow("program folder") << true;
+    QTest::newRow("source tree") << false;
+}
+
+// The licence notices of a free program: its version from the build, the
+// licence, where the full texts and the source are.
+void MainWindowLayoutTest::aboutShowsVersionLicenceAndSource()
+{
+    QFETCH(bool, licencesFolder);
+    const QString licences = screen->folder.filePath(QStringLiteral("LICENSES"));
+    if (licencesFolder)
+        QVERIFY(QDir().mkpath(licences));
+    QVERIFY(showWindow());
+    ModalDriver driver;
+    driver.then(ModalDriver::acceptDialog());
+    find<QAction>("action_GuanYu")->trigger();
+    VERIFY_MODALS(driver);
+    QCOMPARE(driver.seen.size(), 1);
+    const SeenModal &box = driver.seen.first();
+    QCOMPARE(box.title, QStringLiteral("关于澄岚电子文档归集器"));
+    QVERIFY2(box.text.contains(QStringLiteral("版本 " GUIJIQI_VERSION)), qPrintable(box.text));
+    QVERIFY(box.text.contains(QStringLiteral("GPL-3.0-or-later")));
+    QVERIFY(box.text.contains(QStringLiteral("不提供任何担保")));
+    QVERIFY(box.text.contains(QStringLiteral(GUIJIQI_SOURCE_ARCHIVE)));
+    if (licencesFolder)
+        QVERIFY2(box.text.contains(QDir::toNativeSeparators(licences)), qPrintable(box.text));
+    else
+        QVERIFY(box.text.contains(QStringLiteral("LICENSE 文件")));
 }
 
 GUIJIQI_TEST_MAIN(MainWindowLayoutTest)

@@ -17,12 +17,15 @@
 #include "wholewidgets.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QLabel>
 #include <QStyleOptionButton>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QtTest>
 
 #include <functional>
@@ -39,6 +42,7 @@ private slots:
     void everyTabIsWholeAndUnclipped();
     void everyDialogIsWholeAndUnclipped_data();
     void everyDialogIsWholeAndUnclipped();
+    void calendarPopupIsWhole();
     void detailDialogIsWholeAndUnclipped();
     void progressIsWholeAndUnclipped();
     void tickBoxesLookAsTheyAre();
@@ -86,15 +90,24 @@ void WindowScaleTest::fontsKeepTheirSizeInLogicalPixels()
 void WindowScaleTest::everyTabIsWholeAndUnclipped_data()
 {
     QTest::addColumn<int>("tab");
-    QTest::newRow("search") << 0;
-    QTest::newRow("import") << 1;
-    QTest::newRow("instructions") << 2;
+    QTest::addColumn<bool>("shrunk");
+    const char *names[] = {"search", "import", "instructions"};
+    for (int tab = 0; tab < 3; ++tab) {
+        QTest::newRow(names[tab]) << tab << false;
+        QTest::addRow("%s, window shrunk", names[tab]) << tab << true;
+    }
 }
 
 void WindowScaleTest::everyTabIsWholeAndUnclipped()
 {
     QFETCH(int, tab);
+    QFETCH(bool, shrunk);
     MainWindow *window = fixture->window.get();
+    const QSize size = window->size();
+    // As small as the user can drag it.
+    if (shrunk)
+        window->resize(200, 150);
+    const auto restore = qScopeGuard([&] { window->resize(size); });
     fixture->widget<QTabWidget>("tabWidget")->setCurrentIndex(tab);
     // The label beside the search with its longest text, five-digit counts.
     fixture->widget<QLabel>("label_FuJianDaiTiQu")->setText(QStringLiteral("12345个附件尚待提取，12345个无法检索"));
@@ -150,6 +163,33 @@ void WindowScaleTest::everyDialogIsWholeAndUnclipped()
     driver.then(ModalDriver::inspect([&cut](QWidget *w) { cut = cutWidgets(w); }, ModalDriver::rejectDialog()));
     open(fixture->window.get());
     VERIFY_MODALS(driver);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+// The date dialog's calendar, opened as the user opens it: every week row
+// whole, the navigation bar uncut.
+void WindowScaleTest::calendarPopupIsWhole()
+{
+    QStringList cut;
+    bool opened = false;
+    ModalDriver driver;
+    driver.then(ModalDriver::inspect(
+        [&](QWidget *dialog) {
+            auto edit = dialog->findChild<QDateEdit *>(QStringLiteral("dateEdit_RiQi"));
+            // A click on the drop-down arrow, at the edit's right end.
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 8, edit->height() / 2));
+            QWidget *popup = edit->calendarWidget()->window();
+            opened = QTest::qWaitForWindowExposed(popup);
+            if (opened)
+                cut = cutWidgets(popup);
+            popup->close();
+        },
+        ModalDriver::rejectDialog()));
+    InputOptions options;
+    inputValue(DateValue, QDate(2024, 3, 1), QVariant(), QStringLiteral("请输入新的形成日期"), &options,
+               fixture->window.get());
+    VERIFY_MODALS(driver);
+    QVERIFY(opened);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }
 

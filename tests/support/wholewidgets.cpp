@@ -1,7 +1,12 @@
 #include "wholewidgets.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QDateEdit>
+#include <QGroupBox>
+#include <QStyleOptionGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
@@ -42,10 +47,52 @@ void checkRoom(const QWidget *w, QStringList &cut)
         if (line && line->width() < line->fontMetrics().horizontalAdvance(edit->text()))
             cut << QStringLiteral("%1 \"%2\" is %3 wide").arg(describe(w), edit->text()).arg(line->width());
     }
+    // A view that cannot scroll (the calendar's) must show every row whole.
+    if (auto view = qobject_cast<const QAbstractItemView *>(w);
+        view && view->model() && view->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) {
+        const int rows = view->model()->rowCount(view->rootIndex());
+        const QRect last = rows > 0 ? view->visualRect(view->model()->index(rows - 1, 0, view->rootIndex())) : QRect();
+        if (last.isValid() && last.bottom() >= view->viewport()->height())
+            cut << QStringLiteral("%1 shows its last row at %2 of %3 pixels").arg(describe(w))
+                       .arg(view->viewport()->height() - last.top()).arg(last.height());
+    }
     if (auto bar = qobject_cast<const QTabBar *>(w)) {
         for (int i = 0; i < bar->count(); ++i)
             if (bar->tabRect(i).width() < bar->fontMetrics().horizontalAdvance(bar->tabText(i)))
                 cut << QStringLiteral("tab \"%1\" is %2 wide").arg(bar->tabText(i)).arg(bar->tabRect(i).width());
+    }
+}
+
+// Where a child may lie: a group box's frame, as its style draws it, is not
+// room for the children.
+QRect roomOf(const QWidget *a)
+{
+    if (auto box = qobject_cast<const QGroupBox *>(a)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        option.lineWidth = 1;
+        return box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, box);
+    }
+    return a->contentsRect();
+}
+
+// Two visible siblings that share pixels: one paints over the other's frame.
+void checkOverlap(const QWidget *w, QStringList &cut)
+{
+    const QWidget *parent = w->parentWidget();
+    if (!parent)
+        return;
+    for (const QObject *o : parent->children()) {
+        auto other = qobject_cast<const QWidget *>(o);
+        // A label paints no frame: its empty margin may lie under another.
+        if (!other || other == w || other->isWindow() || !other->isVisible() || other > w
+            || qobject_cast<const QLabel *>(w) || qobject_cast<const QLabel *>(other))
+            continue;   // each pair once
+        if (w->geometry().intersects(other->geometry()))
+            cut << QStringLiteral("%1 at %2 overlaps %3 at %4")
+                       .arg(describe(w), rectText(w->geometry()), describe(other), rectText(other->geometry()));
     }
 }
 
@@ -63,14 +110,15 @@ QStringList cutWidgets(const QWidget *window)
         bool insideWindow = true;
         for (const QWidget *a = w->parentWidget(); a && insideWindow; a = a->parentWidget()) {
             const QRect mine(w->mapTo(a, QPoint(0, 0)), w->size());
-            if (!a->contentsRect().contains(mine)) {
+            if (!roomOf(a).contains(mine)) {
                 cut << QStringLiteral("%1 at %2 is not whole inside %3 (%4)")
-                           .arg(describe(w), rectText(mine), describe(a), rectText(a->contentsRect()));
+                           .arg(describe(w), rectText(mine), describe(a), rectText(roomOf(a)));
                 break;
             }
             insideWindow = a != window;
         }
         checkRoom(w, cut);
+        checkOverlap(w, cut);
     }
     checkRoom(window, cut);
     return cut;
