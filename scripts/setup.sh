@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 source scripts/lib.sh
 
 install_missing_packages cmake g++ make qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libsqlite3-dev libxxhash-dev \
-    fonts-wqy-microhei qttranslations5-l10n pkgconf libpoppler-private-dev poppler-data libminizip-dev
+    fonts-wqy-microhei qttranslations5-l10n pkgconf libpoppler-private-dev poppler-data libminizip-dev \
+    python3 python3-markdown
 
 build_dir=${1:-build}
 shift || true

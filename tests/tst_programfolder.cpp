@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -61,6 +62,7 @@ private slots:
     void withoutItsDriverCopyTheProgramCannotOpenTheStore();
     void buildAndInstallKeepAnExistingStore();
     void executableCarriesItsResources();
+    void guideIsTheReadmesOnOnePage();
 };
 
 void ProgramFolderTest::programOpensItsStoreThroughItsOwnPlugins()
@@ -135,6 +137,40 @@ void ProgramFolderTest::executableCarriesItsResources()
     QVERIFY(picture.open(QIODevice::ReadOnly));
     QVERIFY(program.open(QIODevice::ReadOnly));
     QVERIFY(program.readAll().contains(picture.readAll()));
+}
+
+// The user's guide beside the program: the README's guide, every heading
+// of it, with its pictures inside the one page (a user may copy it alone).
+void ProgramFolderTest::guideIsTheReadmesOnOnePage()
+{
+    QFile readme(QStringLiteral(SOURCE_DIR "/README.md"));
+    QFile guide(QStringLiteral(PROGRAM_DIR "/使用指南.html"));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    QVERIFY2(guide.open(QIODevice::ReadOnly), qPrintable(guide.fileName()));
+    const QString source = QString::fromUtf8(readme.readAll());
+    const QString page = QString::fromUtf8(guide.readAll());
+
+    const int start = source.indexOf(QStringLiteral("<!-- guide:"));
+    const int end = source.indexOf(QStringLiteral("<!-- guide: end -->"));
+    QVERIFY(start >= 0 && end > start);
+    const QString text = source.mid(start, end - start);
+    const auto captured = [](const QString &pattern, const QString &subject) {
+        QStringList found;
+        auto it = QRegularExpression(pattern, QRegularExpression::MultilineOption).globalMatch(subject);
+        while (it.hasNext())
+            found << it.next().captured(1);
+        return found;
+    };
+    const QStringList headings = captured(QStringLiteral("^#{2,3} (.+)$"), text);
+    QVERIFY(headings.size() >= 5);
+    for (const QString &heading : headings)
+        QVERIFY2(page.contains(QLatin1Char('>') + heading + QLatin1String("</h")), qPrintable(heading));
+
+    const QStringList sources = captured(QStringLiteral("src=\"([^\"]*)\""), page);
+    QVERIFY(!sources.isEmpty());
+    QCOMPARE(sources.size(), text.count(QStringLiteral("![")));
+    for (const QString &src : sources)
+        QVERIFY2(src.startsWith(QLatin1String("data:image/png;base64,")), qPrintable(src.left(80)));
 }
 
 QTEST_GUILESS_MAIN(ProgramFolderTest)

@@ -35,7 +35,8 @@ Qt5Sql.dll
 Qt5Widgets.dll
 shuju.db3
 sqlite3.dll
-styles/qwindowsvistastyle.dll"
+styles/qwindowsvistastyle.dll
+使用指南.html"
 actual=$(cd "$program" && find . -type f -not -path './poppler-data/*' | sed 's|^\./||' | LC_ALL=C sort -f)
 if [ "$actual" != "$(echo "$expected" | LC_ALL=C sort -f)" ]; then
     echo "The program folder $program does not hold exactly what it should:" >&2
