@@ -84,10 +84,19 @@ if [ "$(LC_ALL=C ls "$program/poppler-data")" != "$(printf 'cMap\ncidToUnicode')
 fi
 
 zip_file="$build_dir/guijiqi-win64.zip"
-stage=$(mktemp -d "$build_dir/zip.XXXXXX")
-cp -a "$program" "$stage/guijiqi"
 rm -f "$zip_file"
-(cd "$stage" && zip -q -r -X "$zip_file" guijiqi)
-rm -rf "$stage"
+# Python's zipfile marks names beyond ASCII (使用指南.html) as UTF-8, which
+# Windows reads as such; Info-ZIP's zip leaves them unmarked, and Windows
+# reads them in the local code page.
+python3 - "$program" "$zip_file" <<'EOF'
+import os, sys, zipfile
+program, zip_file = sys.argv[1], sys.argv[2]
+with zipfile.ZipFile(zip_file, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
+    for folder, dirs, files in os.walk(program):
+        dirs.sort()
+        for name in [""] + sorted(files):
+            path = os.path.join(folder, name) if name else folder
+            archive.write(path, os.path.join("guijiqi", os.path.relpath(path, program)))
+EOF
 echo "Program folder: $program"
 echo "Zip: $zip_file ($(stat -c %s "$zip_file") bytes)"
