@@ -78,7 +78,7 @@ if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$PWD" ]; then
             | tar -cf "$stage/project.tar" "${tar_options[@]}" --transform "s|^|$top/$project/|S" --null -T -
     fi
 else
-    origin="the files of a tree outside git (the build folders left out)."
+    origin="from a tree outside git (its build folders left out)."
     find . \( -type d -path './build*' -o -name '*.user' \) -prune -o \( -type f -o -type l \) -printf '%P\0' \
         | tar -cf "$stage/project.tar" "${tar_options[@]}" --transform "s|^|$top/$project/|S" --null -T -
 fi
@@ -150,8 +150,8 @@ size_line "Source archive" "$build_dir/$name"
 echo "  made and checked in $((elapsed / 1000)).$((elapsed % 1000 / 100)) s"
 if [ -n "$changes" ]; then
     cat >&2 <<EOF
-WARNING: the working tree differs from commit $commit. The source archive
-holds the working tree's files, which are what this build compiled, and its
-README lists the changes. Commit them before publishing a build.
+WARNING: the working tree differs from commit $commit.
+The source archive holds the working tree's files, which are what this build
+compiled, and its README lists the changes. Commit them before publishing.
 EOF
 fi
