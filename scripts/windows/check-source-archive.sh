@@ -33,7 +33,7 @@ for dsc in "$@"; do
     awk -v dsc="$dsc" '$2 == dsc { found = 1 } END { exit !found }' <<< "$sums" || fail "lacks $dsc"
     listed=$(tar -xOf "$archive" "$top/debian-sources/$dsc" | dsc_files)
     [ -n "$listed" ] || fail "holds a $dsc that lists no files"
-    while read -r sum size file; do
+    while read -r sum _ file; do
         grep -xF "$sum $file" <<< "$sums" >/dev/null || fail "lacks $file of $dsc, or holds it with another SHA-256"
     done <<< "$listed"
 done

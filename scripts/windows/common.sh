@@ -51,8 +51,8 @@ dsc_files() {
 # Whether the .dsc and every file it lists, at its size, are beside it.
 sources_complete() {
     [ -f "$1" ] || return 1
-    local sum size name
-    while read -r sum size name; do
+    local size name
+    while read -r _ size name; do
         [ "$(stat -c %s "$(dirname "$1")/$name" 2>/dev/null)" = "$size" ] || return 1
     done < <(dsc_files < "$1")
 }
