@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows program folder with MinGW-w64 and Qt for Windows
-# built from Debian's source, then zips it. With --test, also runs the test
-# suite under Wine.
+# built from Debian's source, then zips it, and writes its source beside the
+# zip. With --test, also runs the test suite under Wine.
 #
 #   build-windows/program/        the folder a Windows user runs
 #   build-windows/guijiqi-win64.zip
+#   build-windows/guijiqi-<version>-source.tar   the project and Debian's
+#                                 source packages the folder is built from
 #
 # Qt, and the text extractor's libraries, are built once into
 # ${GUIJIQI_CACHE_DIR:-~/.cache/guijiqi}, keyed by their versions and

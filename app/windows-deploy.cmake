@@ -76,10 +76,18 @@ endforeach()
 # After the plug-in copies of app/CMakeLists.txt, which this replaces by stripped ones.
 add_custom_command(TARGET guijiqi POST_BUILD ${ship_commands} VERBATIM)
 
-# The licences of what the folder ships, and of the program itself.
+# The licences of what the folder ships, and of the program itself. Their
+# README names the source archive published beside the zip, whose name holds
+# the version; scripts/windows/make-source-archive.sh reads the name here.
+set(GUIJIQI_SOURCE_ARCHIVE "guijiqi-${PROJECT_VERSION}-source.tar")
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/source-archive-name" CONTENT "${GUIJIQI_SOURCE_ARCHIVE}\n")
+set(licences_readme "${CMAKE_CURRENT_BINARY_DIR}/LICENSES-README.txt")
+configure_file("${CMAKE_SOURCE_DIR}/LICENSES/README.txt" "${licences_readme}" @ONLY)
 add_custom_command(TARGET guijiqi POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_SOURCE_DIR}/LICENSES" "${PROGRAM_DIR}/LICENSES"
+    COMMAND ${CMAKE_COMMAND} -E copy "${licences_readme}" "${PROGRAM_DIR}/LICENSES/README.txt"
     COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/LICENSE" "${PROGRAM_DIR}/LICENSES/guijiqi-GPL-3.0-or-later.txt"
     VERBATIM)
-install(DIRECTORY "${CMAKE_SOURCE_DIR}/LICENSES/" DESTINATION LICENSES)
+install(DIRECTORY "${CMAKE_SOURCE_DIR}/LICENSES/" DESTINATION LICENSES PATTERN README.txt EXCLUDE)
+install(FILES "${licences_readme}" DESTINATION LICENSES RENAME README.txt)
 install(FILES "${CMAKE_SOURCE_DIR}/LICENSE" DESTINATION LICENSES RENAME guijiqi-GPL-3.0-or-later.txt)

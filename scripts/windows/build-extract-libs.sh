@@ -9,7 +9,9 @@
 # Each prefix is named after the library's version and a hash of everything
 # that shapes it (source version, options, the recipe, and for poppler the
 # FreeType prefix); the marker file is written only after a complete
-# install, so a half-built prefix is never taken as done.
+# install, so a half-built prefix is never taken as done. The source
+# packages stay in the cache (common.sh: record_sources), fetched again for
+# a prefix built before they were kept.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/windows/common.sh
@@ -53,7 +55,10 @@ cached_build() {
     prefix="$cache_dir/$name-win64-$upstream-$key"
     marker="$prefix/.complete"
     built_prefix=$prefix
-    [ -f "$marker" ] && return 0
+    if [ -f "$marker" ]; then
+        record_sources "$prefix" "$package=$version"
+        return 0
+    fi
 
     mkdir -p "$cache_dir"
     # One build at a time per prefix: a second run waits for the first.
@@ -65,10 +70,10 @@ cached_build() {
         rm -rf "$work" "$prefix"
         mkdir -p "$work"
         echo "Building $name $version for Windows into $prefix (once)"
+        fetch_sources "$package=$version" >/dev/null
         (
             cd "$work"
-            apt-get source -q --download-only "$package=$version"
-            dpkg-source -x "${package}"_*.dsc src >/dev/null
+            dpkg-source -x "$sources_dir/$(dsc_name "$package=$version")" src >/dev/null
             "$recipe" "$prefix"
         )
         rm -rf "$work"
@@ -76,6 +81,7 @@ cached_build() {
         echo "$name built in $((SECONDS - started)) s"
     fi
     exec 8>&-
+    record_sources "$prefix" "$package=$version"
 }
 
 # Raise a recipe's number when it changes in a way that changes the result.

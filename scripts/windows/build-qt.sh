@@ -8,7 +8,8 @@
 # The prefix is named after the Qt version and a hash of everything that
 # shapes it (configure options, source versions, the recipe); the marker
 # file is written only after a complete install, so a half-built prefix is
-# never taken as done.
+# never taken as done. The source packages stay in the cache (common.sh:
+# record_sources), fetched again for a prefix built before they were kept.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/windows/common.sh
@@ -51,20 +52,21 @@ key=$(printf '%s\n' "${configure_options[@]}" "$qt_version" "$sqlite_version" \
         "${sqlite_cflags[@]}" "$recipe" | sha256sum | cut -c1-10)
 prefix="$cache_dir/qt5-win64-$upstream-$key"
 marker="$prefix/.complete"
+sources=("qtbase-opensource-src=$qt_version" "sqlite3=$sqlite_version")
 
-if [ -f "$marker" ]; then
+# A complete prefix: its source packages recorded, its path printed.
+done_with_prefix() {
+    record_sources "$prefix" "${sources[@]}"
     echo "$prefix" >&3
     exit 0
-fi
+}
+[ -f "$marker" ] && done_with_prefix
 
 mkdir -p "$cache_dir"
 # One build at a time per cache: a second run waits for the first.
 exec 9>"$cache_dir/.lock-$key"
 flock 9
-if [ -f "$marker" ]; then
-    echo "$prefix" >&3
-    exit 0
-fi
+[ -f "$marker" ] && done_with_prefix
 
 started=$SECONDS
 work="$cache_dir/work-$key"
@@ -72,9 +74,9 @@ rm -rf "$work" "$prefix"
 mkdir -p "$work"
 cd "$work"
 echo "Building Qt $qt_version for Windows into $prefix (once; about 10 minutes on 6 cores, 20 on 2)"
-apt-get source -q --download-only "qtbase-opensource-src=$qt_version" "sqlite3=$sqlite_version"
-dpkg-source -x qtbase-opensource-src_*.dsc qtbase
-dpkg-source -x sqlite3_*.dsc sqlite
+fetch_sources "${sources[@]}" >/dev/null
+dpkg-source -x "$sources_dir/$(dsc_name "${sources[0]}")" qtbase
+dpkg-source -x "$sources_dir/$(dsc_name "${sources[1]}")" sqlite
 
 # The source package ships no SQLite amalgamation: make one, and from it
 # the one SQLite of the process: sqlite3.dll beside Qt's DLLs, exporting
@@ -104,4 +106,4 @@ cd /
 rm -rf "$work"
 echo "Qt $qt_version, SQLite $sqlite_version, built in $((SECONDS - started)) s" > "$marker"
 echo "Qt built in $((SECONDS - started)) s"
-echo "$prefix" >&3
+done_with_prefix

@@ -32,3 +32,71 @@ install_packages() {
     fi
     install_missing_packages "${update[@]}" "${packages[@]}"
 }
+
+# Debian's source packages, as Debian ships them (a .dsc and the files it
+# lists), of what the Windows folder is built from: kept beside the built
+# prefixes for the source archive (make-source-archive.sh).
+sources_dir=$cache_dir/sources
+
+# The .dsc's name of PACKAGE=VERSION (file names carry no epoch).
+dsc_name() {
+    local package=${1%%=*} version=${1#*=}
+    echo "${package}_${version#*:}.dsc"
+}
+
+# The files a .dsc lists, "SHA256 SIZE NAME" a line, from standard input.
+dsc_files() {
+    awk '/^Checksums-Sha256:/ { f = 1; next } /^[^ ]/ { f = 0 } f && NF == 3'
+}
+
+# Whether the .dsc and every file it lists, at its size, are beside it.
+sources_complete() {
+    [ -f "$1" ] || return 1
+    local size name
+    while read -r _ size name; do
+        [ "$(stat -c %s "$(dirname "$1")/$name" 2>/dev/null)" = "$size" ] || return 1
+    done < <(dsc_files < "$1")
+}
+
+# fetch_sources PACKAGE=VERSION...
+# Downloads into sources_dir the source packages not complete there, and
+# prints their .dsc names.
+fetch_sources() {
+    local spec missing=()
+    mkdir -p "$sources_dir"
+    for spec in "$@"; do
+        sources_complete "$sources_dir/$(dsc_name "$spec")" || missing+=("$spec")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Fetching the source packages ${missing[*]} into $sources_dir" >&2
+        (cd "$sources_dir" && flock .lock apt-get source -q --download-only "${missing[@]}") >&2
+    fi
+    for spec in "$@"; do
+        if ! sources_complete "$sources_dir/$(dsc_name "$spec")"; then
+            echo "apt-get source left $spec incomplete in $sources_dir" >&2
+            return 1
+        fi
+        dsc_name "$spec"
+    done
+}
+
+# record_sources PREFIX PACKAGE=VERSION...
+# Fetches the source packages a built prefix came from and records their
+# .dsc names in sources_dir/<prefix's name>.list.
+record_sources() {
+    local list new
+    list="$sources_dir/$(basename "$1").list"
+    shift
+    mkdir -p "$sources_dir"
+    new=$(mktemp "$list.XXXXXX")
+    fetch_sources "$@" > "$new"
+    chmod 644 "$new"
+    mv "$new" "$list"
+}
+
+# "NAME: PATH (BYTES bytes, MB)" of a file.
+size_line() {
+    local bytes
+    bytes=$(stat -c %s "$2")
+    echo "$1: $2 ($bytes bytes, $(awk -v b="$bytes" 'BEGIN { printf "%.1f MB, %.1f MiB", b / 1e6, b / 1048576 }'))"
+}

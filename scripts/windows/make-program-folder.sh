@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Checks the Windows program folder of a cross build and zips it.
+# Checks the Windows program folder of a cross build, zips it, and writes
+# the source archive beside the zip (make-source-archive.sh).
 #   make-program-folder.sh BUILD_DIR
 # The zip holds one folder, guijiqi/, that a Windows user unpacks and runs.
 set -euo pipefail
+source "$(dirname "$0")/common.sh"
 build_dir=$(cd "$1" && pwd)
 program="$build_dir/program"
 
@@ -83,6 +85,14 @@ if [ "$(LC_ALL=C ls "$program/poppler-data")" != "$(printf 'cMap\ncidToUnicode')
     exit 1
 fi
 
+# The licences' README names the source archive published beside the zip.
+source_archive=$(cat "$build_dir/source-archive-name")
+if ! grep -F "$source_archive" "$program/LICENSES/README.txt" >/dev/null \
+    || grep -F @ "$program/LICENSES/README.txt" >/dev/null; then
+    echo "The program folder's LICENSES/README.txt does not name $source_archive, or holds a placeholder" >&2
+    exit 1
+fi
+
 zip_file="$build_dir/guijiqi-win64.zip"
 rm -f "$zip_file"
 # Python's zipfile marks names beyond ASCII (使用指南.html) as UTF-8, which
@@ -99,4 +109,5 @@ with zipfile.ZipFile(zip_file, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as ar
             archive.write(path, os.path.join("guijiqi", os.path.relpath(path, program)))
 EOF
 echo "Program folder: $program"
-echo "Zip: $zip_file ($(stat -c %s "$zip_file") bytes)"
+size_line Zip "$zip_file"
+"$(dirname "$0")/make-source-archive.sh" "$build_dir"
