@@ -78,8 +78,8 @@ add_custom_command(TARGET guijiqi POST_BUILD ${ship_commands} VERBATIM)
 
 # The licences of what the folder ships, and of the program itself. Their
 # README names the source archive published beside the zip, whose name holds
-# the version; scripts/windows/make-source-archive.sh reads the name here.
-set(GUIJIQI_SOURCE_ARCHIVE "guijiqi-${PROJECT_VERSION}-source.tar")
+# the version (set in the top CMakeLists.txt); scripts/windows/make-source-archive.sh
+# reads the name here.
 file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/source-archive-name" CONTENT "${GUIJIQI_SOURCE_ARCHIVE}\n")
 set(licences_readme "${CMAKE_CURRENT_BINARY_DIR}/LICENSES-README.txt")
 configure_file("${CMAKE_SOURCE_DIR}/LICENSES/README.txt" "${licences_readme}" @ONLY)
