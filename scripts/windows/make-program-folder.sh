@@ -61,14 +61,18 @@ for binary in guijiqi.exe plugins4qt/sqldrivers/qsqlite.dll; do
     fi
 done
 
-# The executable's resources: icon and its group (types 3 and 14), version
-# information (16), manifest (24).
-types=$(x86_64-w64-mingw32-objdump -p "$program/guijiqi.exe" \
-    | sed -n '/The .rsrc Resource Directory section/,$p' | grep -E '^0[0-9a-f]{2}   Entry: ID' | awk '{print $4}' | tr -d , | tr '\n' ' ')
-if [ "$types" != "0x000003 0x00000e 0x000010 0x000018 " ]; then
-    echo "guijiqi.exe lacks its icon, version information or manifest (resource types: $types)" >&2
-    exit 1
-fi
+# The executables' resources: icon and its group (types 3 and 14), version
+# information (16), manifest (24). (A binary without any must reach the
+# message: grep's failure would end the script silently.)
+for binary in guijiqi.exe guijiqi-extract.exe; do
+    types=$(x86_64-w64-mingw32-objdump -p "$program/$binary" \
+        | sed -n '/The .rsrc Resource Directory section/,$p' | { grep -E '^0[0-9a-f]{2}   Entry: ID' || true; } \
+        | awk '{print $4}' | tr -d , | tr '\n' ' ')
+    if [ "$types" != "0x000003 0x00000e 0x000010 0x000018 " ]; then
+        echo "$binary lacks its icon, version information or manifest (resource types: $types)" >&2
+        exit 1
+    fi
+done
 
 # The text extractor's CMaps and CID tables: Debian's poppler-data as installed.
 for part in cMap cidToUnicode; do
