@@ -43,11 +43,28 @@ if [ "$actual" != "$(echo "$expected" | LC_ALL=C sort -f)" ]; then
     exit 1
 fi
 
-# Shipped stripped: no binary may carry debugging sections (the build keeps
-# the unstripped ones in unstripped/).
+# The COFF header's PointerToSymbolTable and NumberOfSymbols, as "pointer
+# count": the header follows the "PE\0\0" signature, whose offset is at 0x3c.
+symbol_table() {
+    local pe
+    pe=$(od -An -tu4 -j 60 -N 4 "$1" | tr -d ' ')
+    if [ "$(od -An -tx1 -j "$pe" -N 4 "$1" | tr -d ' ')" != 50450000 ]; then
+        echo "no PE header"
+        return
+    fi
+    od -An -tu4 -j $((pe + 12)) -N 8 "$1" | awk '{print $1, $2}'
+}
+
+# Shipped stripped: no binary may carry debugging sections or a symbol table
+# (the build keeps the unstripped ones in unstripped/).
 while IFS= read -r binary; do
-    if x86_64-w64-mingw32-objdump -h "$binary" | grep -q ' \.debug_'; then
+    if x86_64-w64-mingw32-objdump -h "$binary" | grep ' \.debug_' >/dev/null; then
         echo "$binary carries debugging sections" >&2
+        exit 1
+    fi
+    symbols=$(symbol_table "$binary")
+    if [ "$symbols" != "0 0" ]; then
+        echo "$binary carries a symbol table (pointer and count: $symbols)" >&2
         exit 1
     fi
 done < <(find "$program" -name '*.exe' -o -name '*.dll')
