@@ -4,10 +4,12 @@
 # program sets its own plug-in folder (on Linux the system provides all of
 # these).
 #
-# Every binary in the program folder is stripped: the debugging sections
-# are most of their size (libstdc++ alone carries 22 MB). The same binaries
-# with them stay in build-windows/unstripped/, in the same layout, for a
-# debugger.
+# Every binary in the program folder is stripped of everything Windows does
+# not load: the debugging sections, which are most of their size (libstdc++
+# alone carries 22 MB), and the COFF symbol table (--strip-all; a DLL's
+# exports and base relocations are directories of their own, which stay).
+# The same binaries with both stay in build-windows/unstripped/, in the same
+# layout, for a debugger.
 set(unstripped_dir "${CMAKE_BINARY_DIR}/unstripped")
 set_target_properties(guijiqi PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${unstripped_dir}")
 
@@ -67,7 +69,7 @@ foreach(i RANGE 0 ${last} 2)
     endif()
     list(APPEND ship_commands
         COMMAND ${CMAKE_COMMAND} -E make_directory "${PROGRAM_DIR}/${folder}"
-        COMMAND ${CMAKE_STRIP} --strip-unneeded -o "${PROGRAM_DIR}/${folder}/${name}" "${file}")
+        COMMAND ${CMAKE_STRIP} --strip-all -o "${PROGRAM_DIR}/${folder}/${name}" "${file}")
     # The plug-ins are installed in app/CMakeLists.txt, the helper in extract/.
     if(i GREATER 0 AND NOT folder MATCHES "^plugins4qt" AND NOT file MATCHES "guijiqi-extract")
         install(FILES "${file}" DESTINATION "${folder}")

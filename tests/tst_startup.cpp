@@ -102,13 +102,28 @@ void StartupTest::secondInstanceIsRefused()
     TestFolder folder(false);
     QVERIFY(preparePrograms(folder));
     ModalDriver driver;
-    driver.then(ModalDriver::press(QMessageBox::Ok));
+    QImage boxPicture;
+    QList<QSize> boxIconSizes;
+    driver.then([&](QWidget *w) {
+        if (auto box = qobject_cast<QMessageBox *>(w)) {
+            boxPicture = box->iconPixmap().toImage();
+            boxIconSizes = box->windowIcon().availableSizes();
+        }
+        ModalDriver::press(QMessageBox::Ok)(w);
+    });
     const int result = runProgram(*qApp, folder.path());
     VERIFY_MODALS(driver);
     QCOMPARE(result, -1);
     QCOMPARE(driver.seen.size(), 1);
     QCOMPARE(driver.seen[0].title, QStringLiteral("错误"));
     QCOMPARE(driver.seen[0].text, QStringLiteral("程序已经运行!"));
+    // The box carries the program's icon: in its title bar, and as its
+    // picture one of the frames (64 px at a scale of 100 %).
+    QVERIFY(boxIconSizes.contains(QSize(16, 16)) && boxIconSizes.contains(QSize(256, 256)));
+    QVERIFY(!boxPicture.isNull());
+    const QImage frame(QStringLiteral(":/ICON/ICON/guijiqi-%1.png").arg(boxPicture.width()));
+    QVERIFY2(!frame.isNull(), qPrintable(QString::number(boxPicture.width())));
+    QCOMPARE(boxPicture.convertToFormat(QImage::Format_ARGB32), frame.convertToFormat(QImage::Format_ARGB32));
     QVERIFY(!shownMainWindow());
     QVERIFY(!QFile::exists(folder.dbPath()));
     QVERIFY(running.isAttached());   // the running instance keeps its guard
@@ -162,8 +177,8 @@ void StartupTest::closingTheWindowEndsWithZero()
     QCOMPARE(startAndClose(folder, closer), 0);
     QVERIFY(closer.sawWindow);
     QVERIFY(closer.storeGoneBeforeWindow);
-    // The program's picture as the window's icon, from the smallest frame
-    // to the largest, as in the executable's icon on Windows.
+    // The program's icon as the window's, from the smallest frame to the
+    // largest, as in the executable's icon on Windows.
     QVERIFY2(closer.iconSizes.contains(QSize(16, 16)) && closer.iconSizes.contains(QSize(256, 256)),
              qPrintable(QString::number(closer.iconSizes.size())));
     // The store was opened through the program folder's own driver.

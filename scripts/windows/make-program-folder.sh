@@ -46,11 +46,28 @@ if [ "$actual" != "$(echo "$expected" | LC_ALL=C sort -f)" ]; then
     exit 1
 fi
 
-# Shipped stripped: no binary may carry debugging sections (the build keeps
-# the unstripped ones in unstripped/).
+# The COFF header's PointerToSymbolTable and NumberOfSymbols, as "pointer
+# count": the header follows the "PE\0\0" signature, whose offset is at 0x3c.
+symbol_table() {
+    local pe
+    pe=$(od -An -tu4 -j 60 -N 4 "$1" | tr -d ' ')
+    if [ "$(od -An -tx1 -j "$pe" -N 4 "$1" | tr -d ' ')" != 50450000 ]; then
+        echo "no PE header"
+        return
+    fi
+    od -An -tu4 -j $((pe + 12)) -N 8 "$1" | awk '{print $1, $2}'
+}
+
+# Shipped stripped: no binary may carry debugging sections or a symbol table
+# (the build keeps the unstripped ones in unstripped/).
 while IFS= read -r binary; do
-    if x86_64-w64-mingw32-objdump -h "$binary" | grep -q ' \.debug_'; then
+    if x86_64-w64-mingw32-objdump -h "$binary" | grep ' \.debug_' >/dev/null; then
         echo "$binary carries debugging sections" >&2
+        exit 1
+    fi
+    symbols=$(symbol_table "$binary")
+    if [ "$symbols" != "0 0" ]; then
+        echo "$binary carries a symbol table (pointer and count: $symbols)" >&2
         exit 1
     fi
 done < <(find "$program" -name '*.exe' -o -name '*.dll')
@@ -64,14 +81,18 @@ for binary in guijiqi.exe plugins4qt/sqldrivers/qsqlite.dll; do
     fi
 done
 
-# The executable's resources: icon and its group (types 3 and 14), version
-# information (16), manifest (24).
-types=$(x86_64-w64-mingw32-objdump -p "$program/guijiqi.exe" \
-    | sed -n '/The .rsrc Resource Directory section/,$p' | grep -E '^0[0-9a-f]{2}   Entry: ID' | awk '{print $4}' | tr -d , | tr '\n' ' ')
-if [ "$types" != "0x000003 0x00000e 0x000010 0x000018 " ]; then
-    echo "guijiqi.exe lacks its icon, version information or manifest (resource types: $types)" >&2
-    exit 1
-fi
+# The executables' resources: icon and its group (types 3 and 14), version
+# information (16), manifest (24). (A binary without any must reach the
+# message: grep's failure would end the script silently.)
+for binary in guijiqi.exe guijiqi-extract.exe; do
+    types=$(x86_64-w64-mingw32-objdump -p "$program/$binary" \
+        | sed -n '/The .rsrc Resource Directory section/,$p' | { grep -E '^0[0-9a-f]{2}   Entry: ID' || true; } \
+        | awk '{print $4}' | tr -d , | tr '\n' ' ')
+    if [ "$types" != "0x000003 0x00000e 0x000010 0x000018 " ]; then
+        echo "$binary lacks its icon, version information or manifest (resource types: $types)" >&2
+        exit 1
+    fi
+done
 
 # The text extractor's CMaps and CID tables: Debian's poppler-data as installed.
 for part in cMap cidToUnicode; do
