@@ -15,7 +15,9 @@
 #include "textsink.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <new>
@@ -142,6 +144,14 @@ int main(int argc, char *argv[])
 {
     try {
         QCoreApplication app(argc, argv);
+        // One core: Qt converts large pictures on a pool of a thread a core,
+        // each with an arena of its own that the memory limit cannot hold,
+        // and a pool thread that cannot start leaves its part undone and the
+        // conversion waiting for ever.
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        // The picture readers beside the program, where the program itself
+        // loads its plug-ins (Windows: the only ones there are).
+        QCoreApplication::addLibraryPath(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("plugins4qt")));
         return run(app.arguments());
     } catch (const std::bad_alloc &) {
         std::fputs("out of memory\n", stderr);

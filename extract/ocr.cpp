@@ -2,6 +2,7 @@
 
 #include "platform.h"
 
+#include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 
@@ -27,6 +28,9 @@ OcrReader::~OcrReader()
 
 bool OcrReader::load(QString *why)
 {
+    // Leptonica's complaints (its bitmap fonts want TIFF, where it has none)
+    // would reach standard error, the reason's place.
+    setMsgSeverity(L_SEVERITY_NONE);
     api = std::make_unique<tesseract::TessBaseAPI>();
     // The engine's own messages would reach standard error, the reason's place.
     api->SetVariable("debug_file", nullDevice());
