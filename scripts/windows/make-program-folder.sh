@@ -34,6 +34,7 @@ libgcc_s_seh-1.dll
 libstdc++-6.dll
 libwinpthread-1.dll
 platforms/qwindows.dll
+plugins4qt/imageformats/qgif.dll
 plugins4qt/imageformats/qjpeg.dll
 plugins4qt/sqldrivers/qsqlite.dll
 Qt5Concurrent.dll
