@@ -4,8 +4,9 @@
 // their limits. Through the real window: a photographed notice and a
 // scanned contract found by their words once the waiting label clears.
 
-#include "contenttext.h"
+#include "testmain.h"
 #include "contentindexer.h"
+#include "contenttext.h"
 #include "extractfiles.h"
 #include "extractrun.h"
 #include "mainwindow.h"
@@ -217,5 +218,5 @@ void OcrTest::photoAndScanFoundThroughTheWindow()
     }
 }
 
-QTEST_MAIN(OcrTest)
+GUIJIQI_TEST_MAIN(OcrTest)
 #include "tst_ocr.moc"
