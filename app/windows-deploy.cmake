@@ -47,7 +47,8 @@ list(APPEND shipped
     "$<TARGET_FILE:Qt5::QWindowsIntegrationPlugin>" platforms
     "$<TARGET_FILE:Qt5::QWindowsVistaStylePlugin>" styles
     "${sqlite_plugin}" plugins4qt/sqldrivers
-    "${jpeg_plugin}" plugins4qt/imageformats)
+    "${jpeg_plugin}" plugins4qt/imageformats
+    "${gif_plugin}" plugins4qt/imageformats)
 
 set(ship_commands)
 set(install_files)

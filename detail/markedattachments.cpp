@@ -17,6 +17,10 @@ QString gapText(TextGap gap)
     case TextGap::Partial: return MarkedAttachmentModel::tr("附件内容超出上限: 只检索了前 32 MB");
     case TextGap::OverLimit: return MarkedAttachmentModel::tr("附件内容无法检索: 超出上限");
     case TextGap::Unreadable: return MarkedAttachmentModel::tr("附件内容无法检索: 无法读取");
+    case TextGap::WaitingForOcr: return MarkedAttachmentModel::tr("图片或扫描页尚待文字识别(OCR)");
+    case TextGap::ReadByOcr: return MarkedAttachmentModel::tr("附件内容含文字识别(OCR)读出的文字，个别字可能有误");
+    case TextGap::OcrPartial: return MarkedAttachmentModel::tr("附件内容超出文字识别的上限: 只识别了前面的页");
+    case TextGap::OcrFailed: return MarkedAttachmentModel::tr("附件中的图片或扫描页无法识别，只检索了其中的文字层");
     }
     return QString();
 }

@@ -27,7 +27,7 @@ ExtractionJob::ExtractionJob(QObject *parent) : QObject(parent), helper(helperPa
     timeLimit.setSingleShot(true);
     timeLimit.setTimerType(Qt::PreciseTimer);
     connect(&timeLimit, &QTimer::timeout, this, [this] {
-        stopFor(ExtractionResult::Limit, QStringLiteral("took longer than %1 ms").arg(limits.timeMs));
+        stopFor(ExtractionResult::Limit, QStringLiteral("took longer than %1 ms").arg(timeAllowedMs));
     });
 }
 
@@ -44,17 +44,17 @@ QString ExtractionJob::helperPath()
     return QDir(QCoreApplication::applicationDirPath()).filePath(executableFileName(QStringLiteral("guijiqi-extract")));
 }
 
-void ExtractionJob::start(const QString &filePath, const QString &type)
+void ExtractionJob::start(const QString &filePath, const QString &type, bool ocr)
 {
-    launch({QDir::toNativeSeparators(filePath), type}, nullptr);
+    launch({QDir::toNativeSeparators(filePath), type}, nullptr, ocr);
 }
 
-void ExtractionJob::startWithBytes(const QByteArray &bytes, const QString &type)
+void ExtractionJob::startWithBytes(const QByteArray &bytes, const QString &type, bool ocr)
 {
-    launch({QStringLiteral("-"), type}, &bytes);
+    launch({QStringLiteral("-"), type}, &bytes, ocr);
 }
 
-void ExtractionJob::launch(const QStringList &arguments, const QByteArray *input)
+void ExtractionJob::launch(QStringList arguments, const QByteArray *input, bool ocr)
 {
     Q_ASSERT(!process);
     output.clear();
@@ -62,6 +62,13 @@ void ExtractionJob::launch(const QStringList &arguments, const QByteArray *input
     stoppedAs = ExtractionResult::Text;
     stoppedBecause.clear();
     process = new LimitedProcess(limits.memoryBytes, this);
+    // One core a helper: OCR's own threads would take every core, and the
+    // window's helpers run side by side instead.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    process->setProcessEnvironment(environment);
+    if (ocr)
+        arguments.prepend(QStringLiteral("--ocr"));
     connect(process, &QProcess::readyReadStandardOutput, this, &ExtractionJob::readOutput);
     connect(process, &QProcess::readyReadStandardError, this, [this] {
         const QByteArray more = process->readAllStandardError();
@@ -79,7 +86,8 @@ void ExtractionJob::launch(const QStringList &arguments, const QByteArray *input
         stopFor(ExtractionResult::NotStarted, QStringLiteral("the system refused the helper's limits"));
         return;
     }
-    timeLimit.start(limits.timeMs);
+    timeLimit.start(ocr ? limits.ocrTimeMs : limits.timeMs);
+    timeAllowedMs = ocr ? limits.ocrTimeMs : limits.timeMs;
     pendingInput = input ? *input : QByteArray();
     inputWritten = 0;
     connect(process, &QProcess::bytesWritten, this, &ExtractionJob::writeInput);
@@ -150,7 +158,10 @@ void ExtractionJob::processFinished(int exitCode, QProcess::ExitStatus status)
         switch (exitCode) {
         case extractprotocol::ExitText:
         case extractprotocol::ExitPartial:
-            result.outcome = exitCode == extractprotocol::ExitText ? ExtractionResult::Text : ExtractionResult::Partial;
+        case extractprotocol::ExitNeedsOcr:
+            result.outcome = exitCode == extractprotocol::ExitText    ? ExtractionResult::Text
+                             : exitCode == extractprotocol::ExitPartial ? ExtractionResult::Partial
+                                                                        : ExtractionResult::NeedsOcr;
             if (textUndecoded)
                 result.utf8 = output;
             else
@@ -172,8 +183,9 @@ void ExtractionJob::processFinished(int exitCode, QProcess::ExitStatus status)
             errors.append(QStringLiteral("\nthe helper ended with exit code %1").arg(exitCode).toUtf8());
             break;
         }
-        if (result.outcome != ExtractionResult::Text)
-            result.reason = lastLine(errors, QStringLiteral("exit code %1").arg(exitCode));
+        // A text has a reason only where OCR read some of it.
+        result.reason = lastLine(errors, result.outcome == ExtractionResult::Text ? QString()
+                                                                                  : QStringLiteral("exit code %1").arg(exitCode));
     }
     report(result);
 }

@@ -5,6 +5,8 @@
 // caller. Start it from a thread that outlives the run (the GUI thread): on
 // Linux the helper dies with the thread that started it.
 
+#include "helperlimits.h"
+
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -24,10 +26,14 @@ struct ExtractionResult
         NotStarted,  // the helper program could not be started
         Partial,     // text holds the text up to a limit, reason which limit
         Interrupted, // the helper was stopped from outside (the user, the system)
+        // Without OCR: a picture, or a PDF with pages without text; text
+        // holds the text layer of the others. Run again with OCR.
+        NeedsOcr,
     };
     Outcome outcome = NotStarted;
     QString text;
-    QString reason;    // for the record: the helper's or the job's own words
+    QString reason;    // for the record: the helper's or the job's own words;
+                       // with Text, what OCR read ("ocr: …"), if it read any
     QByteArray utf8;   // the text instead, undecoded, with setTextUndecoded()
 };
 
@@ -40,6 +46,8 @@ public:
     {
         int timeMs = 60000;
         qint64 memoryBytes = 1LL << 30;
+        // A run with OCR: the helper's own time for it, and some to spare.
+        int ocrTimeMs = helperlimits::maxOcrMs + 60000;
     };
 
     explicit ExtractionJob(QObject *parent = nullptr);
@@ -54,9 +62,11 @@ public:
     // decoding megabytes is for a thread other than the window's.
     void setTextUndecoded(bool undecoded) { textUndecoded = undecoded; }
 
-    // One run at a time; finished() follows exactly once per start.
-    void start(const QString &filePath, const QString &type);
-    void startWithBytes(const QByteArray &bytes, const QString &type);
+    // One run at a time; finished() follows exactly once per start. With
+    // ocr, pictures and pages without text are read by OCR, under the
+    // longer time limit.
+    void start(const QString &filePath, const QString &type, bool ocr = false);
+    void startWithBytes(const QByteArray &bytes, const QString &type, bool ocr = false);
     // Kills the helper; finished() reports Cancelled.
     void cancel();
     bool isRunning() const { return process != nullptr; }
@@ -65,7 +75,7 @@ signals:
     void finished(const ExtractionResult &result);
 
 private:
-    void launch(const QStringList &arguments, const QByteArray *input);
+    void launch(QStringList arguments, const QByteArray *input, bool ocr);
     void stopFor(ExtractionResult::Outcome outcome, const QString &reason);
     void writeInput();
     void readOutput();
@@ -78,6 +88,7 @@ private:
     bool textUndecoded = false;
     LimitedProcess *process = nullptr;
     QTimer timeLimit;
+    int timeAllowedMs = 0;
     QByteArray pendingInput; // standard input, shared with the caller's bytes
     qint64 inputWritten = 0;
     QByteArray output;

@@ -3,8 +3,13 @@
 // guijiqi-extract: one attachment per run, its text as UTF-8 on standard
 // output, a one-line reason on standard error, and the outcome in the exit code.
 //
-//   guijiqi-extract FILE TYPE     FILE may be "-" for standard input;
-//                                 TYPE is the attachment's suffix ("pdf", ".docx")
+//   guijiqi-extract [--ocr] FILE TYPE
+//       FILE may be "-" for standard input; TYPE is the attachment's suffix
+//       ("pdf", ".docx"). With --ocr, pictures and the pages of a PDF that
+//       have no text are read by OCR; without, they are named by
+//       ExitNeedsOcr, so that OCR, seconds a page, can come after every text.
+//       A text read in part or whole by OCR says so on standard error
+//       ("ocr: …"), even with ExitText.
 
 #include <QList>
 #include <QPair>
@@ -23,9 +28,12 @@ enum ExitCode {
     // The text up to a limit is on standard output, the limit's reason on
     // standard error.
     ExitPartial = 13,
+    // Without --ocr: a picture, or a PDF with pages without text (whose
+    // text layer, if any, is on standard output). Run again with --ocr.
+    ExitNeedsOcr = 14,
 };
 
-enum class Kind { None, Pdf, Office, PlainText, Html };
+enum class Kind { None, Pdf, Office, PlainText, Html, Picture };
 
 // The suffixes whose text is extracted, by how, in the order the user is
 // told them.
@@ -36,6 +44,7 @@ inline const QList<QPair<Kind, QStringList>> &typesByKind()
         {Kind::Office, {"docx", "xlsx", "pptx", "odt", "ods", "odp"}},
         {Kind::PlainText, {"txt", "csv", "md", "text", "markdown"}},
         {Kind::Html, {"htm", "html"}},
+        {Kind::Picture, {"jpg", "jpeg", "png", "bmp", "tif", "tiff", "gif", "webp"}},
     };
     return types;
 }

@@ -20,4 +20,15 @@ constexpr qint64 maxHtmlBytes = 16LL << 20;
 // And it slows with the depth of the page's elements.
 constexpr int maxHtmlDepth = 512;
 
+// OCR: the pages read of one picture or PDF, its time, the size a page is
+// read at (a larger photo is read smaller), and the largest picture decoded
+// at all (four bytes a pixel, under the caller's memory limit).
+constexpr int maxOcrPages = 50;
+constexpr int maxOcrMs = 240000;
+constexpr qint64 maxOcrPixels = 25000000;
+constexpr qint64 maxPicturePixels = 120000000;
+// Scanned pages are drawn at this resolution, less where the page is so
+// large that it would come out above maxOcrPixels.
+constexpr int ocrDpi = 300;
+
 } // namespace helperlimits

@@ -7,13 +7,17 @@
 #include "helperlimits.h"
 #include "helperoutcome.h"
 #include "platform.h"
+#include "ocr.h"
 #include "officetext.h"
 #include "pdftext.h"
+#include "picturetext.h"
 #include "textlines.h"
 #include "textsink.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <new>
@@ -58,11 +62,13 @@ HelperOutcome readInput(const QString &path, QByteArray &bytes)
     return HelperOutcome::text();
 }
 
-HelperOutcome extract(Kind kind, const QString &type, const QByteArray &bytes, TextSink &sink)
+HelperOutcome extract(Kind kind, const QString &type, const QByteArray &bytes, OcrReader *ocr, TextSink &sink)
 {
     switch (kind) {
     case Kind::Pdf:
-        return extractPdf(bytes, sink);
+        return extractPdf(bytes, ocr, sink);
+    case Kind::Picture:
+        return extractPicture(bytes, ocr, sink);
     case Kind::Office:
         return extractOffice(type, bytes, sink);
     case Kind::Html:
@@ -81,10 +87,13 @@ HelperOutcome extract(Kind kind, const QString &type, const QByteArray &bytes, T
     return {ExitUnsupported, QStringLiteral("type %1 is not extracted").arg(type)};
 }
 
-int run(const QStringList &arguments)
+int run(QStringList arguments)
 {
+    const bool withOcr = arguments.size() > 1 && arguments.at(1) == QLatin1String("--ocr");
+    if (withOcr)
+        arguments.removeAt(1);
     if (arguments.size() != 3) {
-        std::fputs("usage: guijiqi-extract FILE|- TYPE\n", stderr);
+        std::fputs("usage: guijiqi-extract [--ocr] FILE|- TYPE\n", stderr);
         return ExitUsage;
     }
     setBinaryStandardStreams();
@@ -98,12 +107,20 @@ int run(const QStringList &arguments)
         QByteArray bytes;
         TextSink sink;
         outcome = readInput(path, bytes);
+        // The models are loaded only where a page may need them.
+        OcrReader ocr;
+        bool ocrLoaded = false;
+        if (outcome.code == ExitText && withOcr && (kind == Kind::Pdf || kind == Kind::Picture)) {
+            ocrLoaded = ocr.load(&outcome.reason);
+            if (!ocrLoaded)
+                outcome.code = ExitUnreadable;
+        }
         if (outcome.code == ExitText)
-            outcome = extract(kind, type, bytes, sink);
+            outcome = extract(kind, type, bytes, ocrLoaded ? &ocr : nullptr, sink);
         // A text cut at its limit is kept, as far as it goes.
         if (outcome.code == ExitLimit && sink.isFull())
             outcome.code = ExitPartial;
-        if (outcome.code == ExitText || outcome.code == ExitPartial) {
+        if (outcome.code == ExitText || outcome.code == ExitPartial || outcome.code == ExitNeedsOcr) {
             bytes = QByteArray();
             // A PDF ends every line, wrapped or not; the other formats mark
             // their soft breaks.
@@ -116,7 +133,7 @@ int run(const QStringList &arguments)
                 outcome = HelperOutcome::unreadable(QStringLiteral("standard output closed"));
         }
     }
-    if (outcome.code != ExitText)
+    if (!outcome.reason.isEmpty())
         std::fprintf(stderr, "%s\n", outcome.reason.toUtf8().constData());
     return outcome.code;
 }
@@ -127,6 +144,14 @@ int main(int argc, char *argv[])
 {
     try {
         QCoreApplication app(argc, argv);
+        // One core: Qt converts large pictures on a pool of a thread a core,
+        // each with an arena of its own that the memory limit cannot hold,
+        // and a pool thread that cannot start leaves its part undone and the
+        // conversion waiting for ever.
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        // The picture readers beside the program, where the program itself
+        // loads its plug-ins (Windows: the only ones there are).
+        QCoreApplication::addLibraryPath(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("plugins4qt")));
         return run(app.arguments());
     } catch (const std::bad_alloc &) {
         std::fputs("out of memory\n", stderr);

@@ -21,6 +21,7 @@ QString outcomeName(ExtractionResult::Outcome outcome)
     case ExtractionResult::Crashed: return QStringLiteral("crashed");
     case ExtractionResult::Cancelled: return QStringLiteral("cancelled");
     case ExtractionResult::NotStarted: return QStringLiteral("not started");
+    case ExtractionResult::NeedsOcr: return QStringLiteral("ocr waiting");
     }
     return QString();
 }
@@ -88,15 +89,18 @@ void ContentIndexer::listed(const WaitingList &list)
         return;
     }
     // The texts that an older extraction made stay searchable until they
-    // are made again: they are no part of the count.
-    waiting = list.rowIds.size() - list.outdated;
+    // are made again: they are no part of the count. What waits for OCR is.
+    waiting = list.waiting + list.forOcr;
     outdated.clear();
-    for (int i = waiting; i < list.rowIds.size(); ++i)
+    for (int i = list.waiting; i < list.waiting + list.outdated; ++i)
         outdated.insert(list.rowIds.at(i));
     queue.clear();
-    for (qint64 rowId : list.rowIds)
-        if (!tried.contains(rowId))
+    for (int i = 0; i < list.rowIds.size(); ++i) {
+        const qint64 rowId = list.rowIds.at(i);
+        // Read once without OCR, then once with it.
+        if (!(i < list.waiting + list.outdated ? tried : triedWithOcr).contains(rowId))
             queue << rowId;
+    }
     emit waitingChanged(waiting);
     startNext();
 }
@@ -115,8 +119,9 @@ void ContentIndexer::attachmentRead(const AttachmentRead &read)
         return;
     }
     current = read.attachment;
-    tried.insert(current.rowId);
-    job.startWithBytes(read.bytes, QFileInfo(current.fileName).suffix().toLower());
+    currentForOcr = read.forOcr;
+    (currentForOcr ? triedWithOcr : tried).insert(current.rowId);
+    job.startWithBytes(read.bytes, QFileInfo(current.fileName).suffix().toLower(), currentForOcr);
 }
 
 void ContentIndexer::extracted(const ExtractionResult &result)
@@ -142,8 +147,19 @@ void ContentIndexer::extracted(const ExtractionResult &result)
         return;
     }
     asked = true;
-    if (result.outcome == ExtractionResult::Text)
-        recorder->recordText(current, true, result.utf8);
+    const auto what = [&result] { return outcomeName(result.outcome) + QStringLiteral(": ") + result.reason; };
+    if (currentForOcr && result.outcome != ExtractionResult::Text && result.outcome != ExtractionResult::Partial) {
+        // OCR could not read it: the text layer read before stays.
+        recorder->recordOcrFailure(current, QStringLiteral("ocr failed: ") + what());
+    } else if (result.outcome == ExtractionResult::NeedsOcr) {
+        // The text layer now, searchable at once; OCR after every other text.
+        const bool hasText = !result.utf8.trimmed().isEmpty();
+        queuedForOcr = true;
+        recorder->recordText(current, hasText, hasText ? result.utf8 : what().toUtf8(),
+                             hasText ? what() : QString(), true);
+    } else if (result.outcome == ExtractionResult::Text)
+        // What OCR read says so ("ocr: …").
+        recorder->recordText(current, true, result.utf8, result.reason);
     else if (result.outcome == ExtractionResult::Partial)
         recorder->recordText(current, true, result.utf8, outcomeName(ExtractionResult::Limit) + QStringLiteral(": ") + result.reason);
     else
@@ -153,13 +169,19 @@ void ContentIndexer::extracted(const ExtractionResult &result)
 void ContentIndexer::textWritten(const TextStep &written)
 {
     asked = false;
+    const bool forOcr = queuedForOcr;
+    queuedForOcr = false;
     if (!written.ok) {
         // This one waits for the next start; the others for the next look
         // (after a search or a filing), not for the same failure in turn.
         stepFailed();
         return;
     }
-    countDone(current.rowId);
+    // Read again with OCR at the end of this run; it still waits until then.
+    if (forOcr)
+        queue << current.rowId;
+    else
+        countDone(current.rowId);
     // From the event loop, so that the window paints between attachments.
     QTimer::singleShot(0, this, &ContentIndexer::startNext);
 }

@@ -57,6 +57,8 @@ private:
     ExtractionJob job;
     QPointer<TextRecorder> recorder;
     WaitingAttachment current;
+    bool currentForOcr = false;   // it is read with OCR
+    bool queuedForOcr = false;    // its record asks for OCR later
     // What waits, as last listed (a new filing or a search lists again), and
     // what of it this run has still to try.
     int waiting = -1;
@@ -66,6 +68,7 @@ private:
     // Tried in this session: one whose outcome could not be recorded waits
     // for the next start, not for a loop.
     QSet<qint64> tried;
+    QSet<qint64> triedWithOcr;
     bool helperMissing = false;
     // From the first step of a run to its end, the steps between included.
     bool running = false;

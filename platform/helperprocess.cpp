@@ -117,6 +117,26 @@ void setBinaryStandardStreams()
 #endif
 }
 
+QString ocrDataDir()
+{
+#ifdef Q_OS_WIN
+    // tesseract opens its models by ANSI names too.
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    return QStringLiteral("tessdata");
+#else
+    return QString();
+#endif
+}
+
+const char *nullDevice()
+{
+#ifdef Q_OS_WIN
+    return "NUL";
+#else
+    return "/dev/null";
+#endif
+}
+
 QString popplerDataDir()
 {
 #ifdef Q_OS_WIN

@@ -123,6 +123,12 @@ void setBinaryStandardStreams();
 // was built with (Linux: Debian's poppler-data). Called once the input has
 // been read: on Windows it makes the program folder the current folder.
 QString popplerDataDir();
+// The folder of the OCR models (chi_sim, eng) to hand to tesseract, or empty
+// for the one it was built with (Linux: Debian's tesseract-ocr-*). On
+// Windows it makes the program folder the current folder, as above.
+QString ocrDataDir();
+// The device that swallows what is written to it ("/dev/null", "NUL").
+const char *nullDevice();
 
 // --- The desktop --------------------------------------------------------------
 

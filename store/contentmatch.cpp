@@ -156,6 +156,15 @@ namespace {
 // The reasons as the extraction records them: "outcome: the helper's words".
 TextGap gapOf(const QString &status, const QString &reason)
 {
+    if (reason.startsWith(QLatin1String("ocr waiting")))
+        return TextGap::WaitingForOcr;
+    // Nothing read by OCR either: a photo without text, or a blank scan.
+    if (reason.startsWith(QLatin1String("ocr failed")))
+        return status == QLatin1String("text") ? TextGap::OcrFailed : TextGap::NoTextLayer;
+    if (reason.startsWith(QLatin1String("ocr:")))
+        return TextGap::ReadByOcr;
+    if (reason.startsWith(QLatin1String("limit: OCR")))
+        return TextGap::OcrPartial;
     if (status == QLatin1String("text"))
         return TextGap::Partial;
     if (reason.startsWith(QLatin1String("unsupported")))
@@ -197,7 +206,9 @@ int unsearchableAttachmentCount()
     const bool read = readTexts(nullptr, [&](QSqlQuery &query) {
         return readRows(query,
                         QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT X WHERE STATUS = 'none' AND EXISTS (SELECT 1"
-                                       " FROM T2 INDEXED BY T2_KB02 WHERE T2.KB02 = X.KB02 AND T2.rowid = X.T2ROWID)"),
+                                       " FROM T2 INDEXED BY T2_KB02 WHERE T2.KB02 = X.KB02 AND T2.rowid = X.T2ROWID)"
+                                       // Those still waiting for OCR are counted as waiting.
+                                       " AND NOT EXISTS (SELECT 1 FROM ATTACHMENT_TEXT_OCR O WHERE O.T2ROWID = X.T2ROWID)"),
                         {}, nullptr, [&](QSqlQuery &row) { count = row.value(0).toInt(); });
     });
     return read ? count : -1;

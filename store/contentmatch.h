@@ -36,8 +36,15 @@ bool attachmentsHoldingFragments(qint64 key, const QStringList &fragments, QHash
 
 // Why the content of an attachment cannot be searched, or only in part, as
 // its text row says; attachments whose text is whole, or that wait for
-// their extraction, have none.
-enum class TextGap { Encrypted, NoTextLayer, Unsupported, Partial, OverLimit, Unreadable };
+// their extraction, have none. OCR's texts are marked as such, since OCR
+// misreads some characters.
+enum class TextGap {
+    Encrypted, NoTextLayer, Unsupported, Partial, OverLimit, Unreadable,
+    WaitingForOcr,  // pictures or pages without text wait for OCR
+    ReadByOcr,      // read in part or whole by OCR
+    OcrPartial,     // OCR stopped at its limit of pages or time
+    OcrFailed,      // OCR could not read it: what has a text layer is searched
+};
 // *gaps gets, for each T2 row of document key with a gap, the gap. A store
 // without the text table has none. False, with the reason, when the rows
 // cannot be read.

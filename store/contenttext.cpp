@@ -23,12 +23,17 @@ const char waitingCondition[] =
 const char waitingCountSql[] = "SELECT count(*) FROM T2 WHERE %1";
 const char waitingListSql[] = "SELECT T2.rowid FROM T2 WHERE %1";
 
-// An attachment whose text row an older extraction made.
+// An attachment whose pictures or pages without text wait for OCR.
+const char ocrCondition[] =
+    "EXISTS (SELECT 1 FROM ATTACHMENT_TEXT_OCR O WHERE O.T2ROWID = T2.rowid AND O.KB02 = T2.KB02)";
+
+// An attachment whose text row an older extraction made (and that does not
+// wait for OCR, which makes it again anyway).
 QString outdatedCondition()
 {
     return QStringLiteral("EXISTS (SELECT 1 FROM ATTACHMENT_TEXT X WHERE X.T2ROWID = T2.rowid AND X.KB02 = T2.KB02"
-                          " AND (X.EXTRACTOR IS NULL OR X.EXTRACTOR < %1))")
-        .arg(textExtractorVersion);
+                          " AND (X.EXTRACTOR IS NULL OR X.EXTRACTOR < %1)) AND NOT %2")
+        .arg(textExtractorVersion).arg(QLatin1String(ocrCondition));
 }
 
 // Another connection's lock, or a stop: the step runs again later.
@@ -56,7 +61,8 @@ bool storeTakesText()
 
 bool storeHasTexts()
 {
-    const QStringList tables = QStringList{QStringLiteral("ATTACHMENT_TEXT")} + textIndexTables();
+    const QStringList tables =
+        QStringList{QStringLiteral("ATTACHMENT_TEXT"), QStringLiteral("ATTACHMENT_TEXT_OCR")} + textIndexTables();
     QSqlQuery query(storeConnection());
     QStringList present;
     return schemaHolds(query, tables, &present, nullptr) && present.size() == tables.size();
@@ -66,8 +72,11 @@ int waitingAttachmentCount(QString *error)
 {
     QSqlQuery query(storeConnection());
     int count = -1;
+    // OCR is an extraction like any other for the count.
     const QString sql = QString::fromLatin1(waitingCountSql)
-                            .arg(storeHasTexts() ? QLatin1String(waitingCondition) : QLatin1String("1"));
+                            .arg(storeHasTexts() ? QStringLiteral("(%1 OR %2)").arg(QLatin1String(waitingCondition),
+                                                                                   QLatin1String(ocrCondition))
+                                                 : QStringLiteral("1"));
     if (!readRows(query, sql, {}, error, [&](QSqlQuery &row) { count = row.value(0).toInt(); }))
         return -1;
     return count;
@@ -78,16 +87,24 @@ WaitingList listWaitingAttachments(sqlite3 *db)
     WaitingList list;
     RawOutcome outcome;
     QVector<qint64> outdated;
+    QVector<qint64> forOcr;
     list.ok = (runRaw(db, QString::fromLatin1(waitingListSql).arg(QLatin1String(waitingCondition)), {}, &outcome,
                       [&](sqlite3_stmt *s) { list.rowIds << sqlite3_column_int64(s, 0); })
                && runRaw(db, QString::fromLatin1(waitingListSql).arg(outdatedCondition()), {}, &outcome,
-                         [&](sqlite3_stmt *s) { outdated << sqlite3_column_int64(s, 0); }))
+                         [&](sqlite3_stmt *s) { outdated << sqlite3_column_int64(s, 0); })
+               && runRaw(db, QString::fromLatin1(waitingListSql).arg(QLatin1String(ocrCondition)), {}, &outcome,
+                         [&](sqlite3_stmt *s) { forOcr << sqlite3_column_int64(s, 0); }))
               || failed(list, outcome);
-    // The new first, then the old again, each in the order of T2.
+    // The new first, then the old again, then OCR, seconds a page; each in
+    // the order of T2.
     std::sort(list.rowIds.begin(), list.rowIds.end());
     std::sort(outdated.begin(), outdated.end());
+    std::sort(forOcr.begin(), forOcr.end());
+    list.waiting = list.rowIds.size();
     list.rowIds += outdated;
+    list.rowIds += forOcr;
     list.outdated = outdated.size();
+    list.forOcr = forOcr.size();
     return list;
 }
 
@@ -97,13 +114,14 @@ AttachmentRead readWaitingAttachment(sqlite3 *db, qint64 rowId)
     read.attachment.rowId = rowId;
     RawOutcome outcome;
     bool hasBytes = false;
-    read.ok = runRaw(db, QStringLiteral("SELECT KB02, WENJIANMING, SHUJU IS NOT NULL FROM T2 WHERE rowid = ? AND (%1 OR %2)")
-                             .arg(QLatin1String(waitingCondition), outdatedCondition()),
+    read.ok = runRaw(db, QStringLiteral("SELECT KB02, WENJIANMING, SHUJU IS NOT NULL, %3 FROM T2 WHERE rowid = ? AND (%1 OR %2 OR %3)")
+                             .arg(QLatin1String(waitingCondition), outdatedCondition(), QLatin1String(ocrCondition)),
                      {rowId}, &outcome,
                      [&](sqlite3_stmt *s) {
                          read.found = true;
                          read.attachment = {rowId, sqlite3_column_int64(s, 0), rawText(s, 1)};
                          hasBytes = sqlite3_column_int(s, 2) != 0;
+                         read.forOcr = sqlite3_column_int(s, 3) != 0;
                      })
               || failed(read, outcome);
     // The bytes straight into their array, a piece at a time: a statement
@@ -148,7 +166,7 @@ TextStep indexNextWaitingText(sqlite3 *db, int *left)
 }
 
 TextStep writeAttachmentText(sqlite3 *db, const WaitingAttachment &attachment, bool hasText,
-                             const QByteArray &textOrReason, const QString &partial)
+                             const QByteArray &textOrReason, const QString &partial, bool ocrLater)
 {
     TextStep step;
     RawOutcome outcome;
@@ -169,7 +187,27 @@ TextStep writeAttachmentText(sqlite3 *db, const WaitingAttachment &attachment, b
                             hasText ? (partial.isEmpty() ? QVariant() : QVariant(partial)) : QVariant(textOrReason),
                             hasText ? QVariant(textOrReason) : QVariant(), textExtractorVersion},
                            &outcome)
-                       && (!hasText || indexText(db, attachment.rowId, attachment.key, textOrReason, &outcome))))
+                       && (!hasText || indexText(db, attachment.rowId, attachment.key, textOrReason, &outcome))
+                       && (!ocrLater
+                           || runRaw(db, QStringLiteral("INSERT INTO ATTACHMENT_TEXT_OCR (T2ROWID, KB02) VALUES (?, ?)"),
+                                     {attachment.rowId, attachment.key}, &outcome))))
+               && runRaw(db, QStringLiteral("COMMIT"), {}, &outcome))
+              || failed(step, outcome);
+    if (!step.ok)
+        runRaw(db, QStringLiteral("ROLLBACK"));
+    return step;
+}
+
+TextStep endOcr(sqlite3 *db, const WaitingAttachment &attachment, const QString &reason)
+{
+    TextStep step;
+    RawOutcome outcome;
+    // What was read without OCR stays; the reason says why OCR added nothing.
+    step.ok = (runRaw(db, QStringLiteral("BEGIN IMMEDIATE"), {}, &outcome)
+               && runRaw(db, QStringLiteral("UPDATE ATTACHMENT_TEXT SET REASON = ? WHERE T2ROWID = ? AND KB02 = ?"
+                                            " AND EXISTS (SELECT 1 FROM ATTACHMENT_TEXT_OCR O WHERE O.T2ROWID = ?)"),
+                         {reason, attachment.rowId, attachment.key, attachment.rowId}, &outcome)
+               && runRaw(db, QStringLiteral("DELETE FROM ATTACHMENT_TEXT_OCR WHERE T2ROWID = ?"), {attachment.rowId}, &outcome)
                && runRaw(db, QStringLiteral("COMMIT"), {}, &outcome))
               || failed(step, outcome);
     if (!step.ok)

@@ -17,8 +17,8 @@ struct sqlite3;
 // The version of the extraction whose texts the store keeps: raised when it
 // reads more (a new rule, a raised limit), so that the texts of an older
 // one are made again. 2: NFKC, lines joined, UTF-16 without a mark, texts
-// kept up to their limit.
-constexpr int textExtractorVersion = 2;
+// kept up to their limit. 3: pictures and pages without text read by OCR.
+constexpr int textExtractorVersion = 3;
 
 struct WaitingAttachment
 {
@@ -48,11 +48,14 @@ struct TextStep
     QString error;
 };
 // Every waiting attachment's row id, ascending, from T2's index alone;
-// then those whose text an older extraction made (outdated of them).
+// then those whose text an older extraction made (outdated of them); then
+// those that wait for OCR (forOcr of them), which comes last.
 struct WaitingList : TextStep
 {
     QVector<qint64> rowIds;
+    int waiting = 0;
     int outdated = 0;
+    int forOcr = 0;
 };
 WaitingList listWaitingAttachments(sqlite3 *db);
 // The attachment of T2 row rowId with its bytes; found false when it is
@@ -60,6 +63,7 @@ WaitingList listWaitingAttachments(sqlite3 *db);
 struct AttachmentRead : TextStep
 {
     bool found = false;
+    bool forOcr = false;   // it waits for OCR: to be read with it
     WaitingAttachment attachment;
     QByteArray bytes;
 };
@@ -71,11 +75,17 @@ TextStep countWaitingTexts(sqlite3 *db, int *count);
 // many still wait.
 TextStep indexNextWaitingText(sqlite3 *db, int *left);
 // Records the text of the attachment (hasText, textOrReason UTF-8, with
-// partial the limit that cut it short, if one did) or the reason it has
-// none, in place of any earlier row for its T2 row, in one transaction; only
-// while the attachment is still there as it was read.
+// partial the limit that cut it short, if one did, or what OCR read) or the
+// reason it has none, in place of any earlier row for its T2 row, in one
+// transaction; only while the attachment is still there as it was read.
+// With ocrLater, it waits for OCR too (ATTACHMENT_TEXT_OCR); any other
+// record ends that wait.
 TextStep writeAttachmentText(sqlite3 *db, const WaitingAttachment &attachment, bool hasText,
-                             const QByteArray &textOrReason, const QString &partial = QString());
+                             const QByteArray &textOrReason, const QString &partial = QString(),
+                             bool ocrLater = false);
+// Ends the wait for OCR of an attachment that OCR could not read: its row
+// keeps what was read without, with reason.
+TextStep endOcr(sqlite3 *db, const WaitingAttachment &attachment, const QString &reason);
 
 // Makes the texts and their index agree again, in one transaction: with
 // rebuild, the index emptied and every text queued for it again (the index

@@ -69,6 +69,10 @@ CREATE TABLE IF NOT EXISTS ATTACHMENT_TEXT (
     EXTRACTOR INTEGER
 );
 CREATE INDEX IF NOT EXISTS ATTACHMENT_TEXT_KB02 ON ATTACHMENT_TEXT (KB02);
+-- The attachments whose pictures or pages without text wait for OCR, which
+-- comes after every text: their row above holds what was read without it
+-- (the text layer of the other pages, or the reason there is none yet).
+CREATE TABLE IF NOT EXISTS ATTACHMENT_TEXT_OCR (T2ROWID INTEGER PRIMARY KEY, KB02 INTEGER NOT NULL);
 -- The attachments whose content cannot be searched, counted without reading the texts.
 CREATE INDEX IF NOT EXISTS ATTACHMENT_TEXT_NONE ON ATTACHMENT_TEXT (T2ROWID, KB02) WHERE STATUS = 'none';
 -- From the index's row ids to the document keys without reading the texts.

@@ -143,7 +143,7 @@ bool dropTexts(sqlite3 *db, const QString &condition, const QVariantList &binds,
                                            " VALUES ('delete', ?, ?)"),
                         {partId, cursor.slice(part)}, outcome))
                 return false;
-        for (const char *table : {"ATTACHMENT_TEXT_PART", "ATTACHMENT_TEXT_UNINDEXED", "ATTACHMENT_TEXT"})
+        for (const char *table : {"ATTACHMENT_TEXT_PART", "ATTACHMENT_TEXT_UNINDEXED", "ATTACHMENT_TEXT_OCR", "ATTACHMENT_TEXT"})
             if (!runRaw(db, QStringLiteral("DELETE FROM %1 WHERE T2ROWID = ?").arg(QLatin1String(table)), {rowId},
                         outcome))
                 return false;

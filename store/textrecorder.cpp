@@ -317,19 +317,19 @@ QString TextRecorder::whyNoWrite() const
 }
 
 void TextRecorder::recordText(const WaitingAttachment &attachment, bool hasText, const QByteArray &textOrReason,
-                              const QString &partial)
+                              const QString &partial, bool ocrLater)
 {
     const QString why = whyNoWrite();
     if (!why.isEmpty())
         return refuse(&TextRecorder::recorded, why);
-    dispatch([attachment, hasText, partial, given = textOrReason](TextConnection *c) mutable {
+    dispatch([attachment, hasText, partial, ocrLater, given = textOrReason](TextConnection *c) mutable {
         TextStep step;
         {
             // The last reference to the text is here: it goes before the memory is given back.
             const QByteArray text = indexableUtf8(std::exchange(given, QByteArray()));
             step = c->run<TextStep>([&](sqlite3 *db) {
                 c->useWriteAheadLog();
-                TextStep written = writeAttachmentText(db, attachment, hasText, text, partial);
+                TextStep written = writeAttachmentText(db, attachment, hasText, text, partial, ocrLater);
                 // The text's pages from the log into the file, without waiting for anyone.
                 if (written.ok)
                     runRaw(db, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
@@ -337,6 +337,20 @@ void TextRecorder::recordText(const WaitingAttachment &attachment, bool hasText,
             });
         }
         c->releaseMemory();
+        emit c->recorded(step);
+    });
+}
+
+void TextRecorder::recordOcrFailure(const WaitingAttachment &attachment, const QString &reason)
+{
+    const QString why = whyNoWrite();
+    if (!why.isEmpty())
+        return refuse(&TextRecorder::recorded, why);
+    dispatch([attachment, reason](TextConnection *c) {
+        const TextStep step = c->run<TextStep>([&](sqlite3 *db) {
+            c->useWriteAheadLog();
+            return endOcr(db, attachment, reason);
+        });
         emit c->recorded(step);
     });
 }

@@ -320,7 +320,7 @@ void ExtractTextTest::everyListedTypeIsExtracted()
 void ExtractTextTest::typesNotExtracted_data()
 {
     QTest::addColumn<QString>("type");
-    for (const char *type : {"doc", "xls", "wps", "ppt", "jpg", "png", "zip", ""})
+    for (const char *type : {"doc", "xls", "wps", "ppt", "zip", "heic", ""})
         QTest::newRow(type) << QString::fromLatin1(type);
 }
 

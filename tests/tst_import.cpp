@@ -44,7 +44,7 @@ const QString nameFilter = QStringLiteral(
     "*.JPG *.JPEG *.jpg *.jpeg *.PNG *.png *.PDF *.pdf *.DOC *.doc *.DOCX *.docx "
     "*.WPS *.wps *.xls *.XLS *.xlsx *.XLSX *.txt *.TXT *.ppt *.PPT *.pptx *.PPTX"
     " *.ODT *.odt *.ODS *.ods *.ODP *.odp *.CSV *.csv *.MD *.md *.TEXT *.text *.MARKDOWN *.markdown"
-    " *.HTM *.htm *.HTML *.html");
+    " *.HTM *.htm *.HTML *.html *.BMP *.bmp *.TIF *.tif *.TIFF *.tiff *.GIF *.gif *.WEBP *.webp");
 
 // The main window on the fixture's store, with the import tab's widgets.
 struct ImportTab : MainWindowFixture

@@ -15,12 +15,14 @@ jobs_at_most() {
 # The cross compilers (posix thread model: Qt needs it), Wine to run the
 # results, Xvfb for a display, what building Qt and SQLite from source takes,
 # Qt's Chinese texts (qttranslations5-l10n), which the program embeds, and
-# MinGW's zlib and poppler-data for the text extractor, and Python's markdown
-# for the user's guide.
+# MinGW's zlib and poppler-data for the text extractor, nasm for
+# libjpeg-turbo's SIMD code, tesseract's Chinese and English models, which
+# the program folder ships, and Python's markdown for the user's guide.
 install_packages() {
     local packages=(cmake make g++ g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
         wine wine64 xvfb xauth dpkg-dev tcl zip python3 python3-markdown libxxhash-dev fonts-wqy-microhei fonts-wine
-        qttranslations5-l10n libz-mingw-w64-dev poppler-data)
+        qttranslations5-l10n libz-mingw-w64-dev poppler-data nasm
+        tesseract-ocr-chi-sim tesseract-ocr-eng)
     # Qt for Windows is built from Debian's source package: that needs a
     # deb-src entry for the suites the binary packages come from.
     local update=()

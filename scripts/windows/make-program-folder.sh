@@ -9,6 +9,7 @@ build_dir=$(cd "$1" && pwd)
 program="$build_dir/program"
 
 expected="guijiqi.exe
+LICENSES/Apache-2.0.txt
 LICENSES/GPL-2.0.txt
 LICENSES/GPL-3.0.txt
 LICENSES/LGPL-3.0.txt
@@ -19,15 +20,21 @@ LICENSES/README.txt
 LICENSES/SQLite-copyright.txt
 LICENSES/freetype.txt
 LICENSES/guijiqi-GPL-3.0-or-later.txt
+LICENSES/leptonica.txt
+LICENSES/libjpeg-turbo.txt
 LICENSES/minizip.txt
+LICENSES/openjpeg.txt
 LICENSES/poppler-data.txt
 LICENSES/poppler.txt
+LICENSES/tessdata.txt
+LICENSES/tesseract.txt
 LICENSES/xxHash-copyright.txt
 guijiqi-extract.exe
 libgcc_s_seh-1.dll
 libstdc++-6.dll
 libwinpthread-1.dll
 platforms/qwindows.dll
+plugins4qt/imageformats/qgif.dll
 plugins4qt/imageformats/qjpeg.dll
 plugins4qt/sqldrivers/qsqlite.dll
 Qt5Concurrent.dll
@@ -38,6 +45,8 @@ Qt5Widgets.dll
 shuju.db3
 sqlite3.dll
 styles/qwindowsvistastyle.dll
+tessdata/chi_sim.traineddata
+tessdata/eng.traineddata
 使用指南.html"
 actual=$(cd "$program" && find . -type f -not -path './poppler-data/*' | sed 's|^\./||' | LC_ALL=C sort -f)
 if [ "$actual" != "$(echo "$expected" | LC_ALL=C sort -f)" ]; then
@@ -105,6 +114,15 @@ if [ "$(LC_ALL=C ls "$program/poppler-data")" != "$(printf 'cMap\ncidToUnicode')
     echo "The program folder's poppler-data/ holds more than cMap/ and cidToUnicode/" >&2
     exit 1
 fi
+
+# The OCR models: Debian's tesseract-ocr-chi-sim and tesseract-ocr-eng as
+# installed (the list above allows no other file in tessdata/).
+for model in chi_sim eng; do
+    if ! cmp -s /usr/share/tesseract-ocr/5/tessdata/$model.traineddata "$program/tessdata/$model.traineddata"; then
+        echo "The program folder's tessdata/$model.traineddata differs from /usr/share/tesseract-ocr/5/tessdata/" >&2
+        exit 1
+    fi
+done
 
 # The licences' README names the source archive published beside the zip.
 source_archive=$(cat "$build_dir/source-archive-name")

@@ -49,6 +49,10 @@ what_it_is() {
         freetype) echo "FreeType, linked into guijiqi-extract.exe" ;;
         poppler) echo "poppler's core, linked into guijiqi-extract.exe (with the patch above)" ;;
         minizip) echo "minizip, linked into guijiqi-extract.exe" ;;
+        libjpeg-turbo) echo "libjpeg-turbo, linked into guijiqi-extract.exe (poppler's JPEG decoder)" ;;
+        openjpeg2) echo "OpenJPEG, linked into guijiqi-extract.exe (poppler's JPEG 2000 decoder)" ;;
+        leptonlib) echo "leptonica, linked into guijiqi-extract.exe (tesseract's pictures)" ;;
+        tesseract) echo "tesseract, linked into guijiqi-extract.exe (OCR)" ;;
         libz-mingw-w64) echo "zlib (libz-mingw-w64-dev), linked into guijiqi-extract.exe" ;;
         xxhash) echo "xxHash (xxhash.h of libxxhash-dev), compiled into guijiqi.exe" ;;
         qttranslations-opensource-src) echo "Qt's Chinese texts (qttranslations5-l10n), embedded in guijiqi.exe" ;;
@@ -116,6 +120,10 @@ EOF
     MinGW-w64's runtime DLLs (libgcc_s_seh-1.dll, libstdc++-6.dll,
     libwinpthread-1.dll) come with the compiler, from Debian's source
     packages gcc-mingw-w64 and mingw-w64, and are not in this archive.
+    tesseract's models in tessdata/ are the files Debian's packages
+    tesseract-ocr-chi-sim and tesseract-ocr-eng install, under the Apache
+    License 2.0; their source package, tesseract-lang, which holds the
+    models of every language (352 MB), is not in this archive.
 
 To rebuild, on Debian 12 (amd64):
     cd $project && ./build-windows.sh

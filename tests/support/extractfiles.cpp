@@ -2,12 +2,16 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextCodec>
+#include <QTransform>
 
 #include <minizip/zip.h>
 #include <zlib.h>
+
+#include <utility>
 
 namespace extractfiles {
 
@@ -43,6 +47,98 @@ QByteArray pdfWithLines(const QStringList &lines, int pointSize)
         const qreal step = painter.fontMetrics().height() * 1.2;
         for (int i = 0; i < lines.size(); ++i)
             painter.drawText(QPointF(200, 600 + i * step), lines.at(i));
+    }
+    return pdf;
+}
+
+QImage pageOf(const QStringList &lines, const QSize &size, int pixelSize)
+{
+    QImage page(size, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    page.setDotsPerMeterX(11811);   // 300 dpi
+    page.setDotsPerMeterY(11811);
+    QPainter painter(&page);
+    QFont font = painter.font();
+    font.setPixelSize(pixelSize);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(QPointF(pixelSize * 2, pixelSize * 3 + i * pixelSize * 2.4), lines.at(i));
+    return page;
+}
+
+QByteArray photographed(const QImage &page)
+{
+    // With alpha, so that the corners the turn opens are transparent, not black.
+    const QImage turned = page.convertToFormat(QImage::Format_ARGB32)
+                              .transformed(QTransform().rotate(1.0), Qt::SmoothTransformation);
+    QImage photo(turned.size(), QImage::Format_RGB32);
+    photo.fill(QColor(235, 232, 225));   // paper in room light
+    {
+        QPainter painter(&photo);
+        painter.drawImage(0, 0, turned);
+    }
+    // Noise from a fixed seed, then a blur by halving and doubling.
+    quint32 seed = 7;
+    for (int y = 0; y < photo.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int d = int(seed >> 27) - 16;
+            const QRgb c = line[x];
+            line[x] = qRgb(qBound(0, qRed(c) + d, 255), qBound(0, qGreen(c) + d, 255), qBound(0, qBlue(c) + d, 255));
+        }
+    }
+    photo = photo.scaled(photo.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .scaled(photo.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "JPEG", 65);
+    return jpeg;
+}
+
+QByteArray turnedWithOrientation(const QImage &page)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    // The pixels upside down, as a phone held the other way round takes
+    // them; OCR reads a quarter turn by itself, not this.
+    page.transformed(QTransform().rotate(180)).save(&buffer, "JPEG", 90);
+    // After the start of image: an EXIF block of one entry, orientation 3
+    // (turn by half to show upright), as the phone writes it.
+    const QByteArray exif = QByteArray::fromHex("ffe10022" "457869660000"        // APP1, its length, "Exif"
+                                                "4d4d002a00000008"              // big-endian TIFF header
+                                                "0001" "011200030000000100030000" // one entry: Orientation = 3
+                                                "00000000");                    // no further directory
+    return jpeg.insert(2, exif);
+}
+
+QByteArray scannedPdf(const QList<QImage> &scans, const QStringList &textPages)
+{
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QStringLiteral("test"));
+        writer.setResolution(300);
+        QPainter painter(&writer);
+        bool first = true;
+        for (const QImage &scan : scans) {
+            if (!std::exchange(first, false))
+                writer.newPage();
+            painter.drawImage(QRect(QPoint(0, 0), scan.size()), scan);
+        }
+        QFont font = painter.font();
+        font.setPointSize(14);
+        painter.setFont(font);
+        for (const QString &text : textPages) {
+            if (!std::exchange(first, false))
+                writer.newPage();
+            painter.drawText(QPointF(300, 600), text);
+        }
     }
     return pdf;
 }

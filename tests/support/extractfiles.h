@@ -4,6 +4,7 @@
 // their encodings. Hostile ones included.
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -32,6 +33,20 @@ QByteArray pdfWithPages(int pages);
 // One page whose content stream inflates to inflatedBytes of spaces (the
 // checksum at its end is wrong: it is never reached).
 QByteArray pdfWithDeflateBomb(qint64 inflatedBytes);
+
+// A white page of lines of text in black, as a scanner or a camera would see
+// it: pixelSize high characters, one line below the other. Needs a
+// QGuiApplication.
+QImage pageOf(const QStringList &lines, const QSize &size = QSize(2480, 1200), int pixelSize = 50);
+// The page as a phone photo or a cheap scan: turned by a degree, noised,
+// blurred, as a JPEG of quality 65.
+QByteArray photographed(const QImage &page);
+// A JPEG of the page upside down, whose EXIF orientation says how to turn
+// it back.
+QByteArray turnedWithOrientation(const QImage &page);
+// A PDF of the pages: each picture fills a page of its own (a scan, no
+// text layer), each text a page with a text layer. Needs a QGuiApplication.
+QByteArray scannedPdf(const QList<QImage> &scans, const QStringList &textPages = {});
 
 // A zip archive of the given parts (deflated), written with minizip.
 bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &parts);

@@ -35,18 +35,18 @@ inline ExtractionResult waitForResult(QSignalSpy &spy, int timeoutMs)
 
 // One file through the helper (the built one unless another is given).
 inline ExtractionResult extractFile(const QString &path, const QString &type, const ExtractionJob::Limits &limits = {},
-                                    const QString &helper = QStringLiteral(EXTRACT_HELPER))
+                                    const QString &helper = QStringLiteral(EXTRACT_HELPER), bool ocr = false)
 {
     ExtractionJob job;
     job.setHelperProgram(helper);
     job.setLimits(limits);
     QSignalSpy spy(&job, &ExtractionJob::finished);
-    job.start(path, type);
-    return waitForResult(spy, limits.timeMs + 60000);
+    job.start(path, type, ocr);
+    return waitForResult(spy, (ocr ? limits.ocrTimeMs : limits.timeMs) + 60000);
 }
 
 inline const char *outcomeName(ExtractionResult::Outcome outcome)
 {
-    static const char *const names[] = {"Text", "Unsupported", "Unreadable", "Limit", "Crashed", "Cancelled", "NotStarted", "Partial", "Interrupted"};
+    static const char *const names[] = {"Text", "Unsupported", "Unreadable", "Limit", "Crashed", "Cancelled", "NotStarted", "Partial", "Interrupted", "NeedsOcr"};
     return names[outcome];
 }

@@ -1,0 +1,34 @@
+#pragma once
+// Reads the words in pictures and scanned pages with tesseract: Simplified
+// Chinese and English, from the models in the program folder (Windows) or
+// the system's (Linux). One reader per helper run; each page is read whole.
+
+#include <QString>
+
+#include <memory>
+
+class QImage;
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+class OcrReader
+{
+public:
+    OcrReader();
+    ~OcrReader();
+
+    // Loads the models; false, with why, when they cannot be.
+    bool load(QString *why);
+    // The text of one page, or empty. Stops at deadlineMs of its own.
+    QString read(const QImage &page, int deadlineMs);
+
+private:
+    std::unique_ptr<tesseract::TessBaseAPI> api;
+};
+
+// The engine puts a space between every two Chinese characters it reads:
+// without them a word is one run of characters, as a typed text has it.
+// Spaces between Latin words and line ends stay.
+QString joinCjkRuns(const QString &ocrText);
