@@ -32,7 +32,7 @@ build-bench/bench/guijiqi-bench-content run --build build-bench --work build-ben
 # of 200 text PDFs against pdftotext under xargs -P 6, and the accuracy of OCR
 # on pages made from known text, clean and degraded.
 build-bench/bench/guijiqi-bench-ocr run --build build-bench --work build-bench/bench-work \
-    --report docs/benchmarks-ocr.md --runs "${BENCH_OCR_RUNS:-3}"
+    --report docs/benchmarks-ocr.md --notes bench/benchmarks-ocr-notes.md --runs "${BENCH_OCR_RUNS:-3}"
 
 # Opt-in, as it writes a store of 2 GB: a start with the store evicted from
 # the page cache, the bytes read and the time to the idle window.

@@ -11,7 +11,7 @@
 //             4-character words a search would find, on pages made from known
 //             text, clean and degraded as a photo or cheap scan.
 //
-//   guijiqi-bench-ocr run --build DIR --work DIR --report FILE [--only GROUPS]
+//   guijiqi-bench-ocr run --build DIR --work DIR --report FILE [--notes FILE] [--only GROUPS]
 //                         [--runs N] [--pages N] [--backlog N] [--jobs N]
 //   guijiqi-bench-ocr extract FOLDER helper=PATH
 //       one measured run of the indexer (contentchild.cpp).
@@ -53,7 +53,7 @@ namespace {
 class OcrBench
 {
 public:
-    QString buildDir, workDir, reportPath;
+    QString buildDir, workDir, reportPath, notesPath;
     QStringList only;
     int runs = 3;
     int pages = 20;
@@ -311,7 +311,10 @@ void OcrBench::accuracy()
                 const QString recognised = reader == 0 ? QString::fromUtf8(text) : joinCjkRuns(QString::fromUtf8(text));
                 AccuracyCell &cell = result.accuracy[{degradedSide == 1, i % 2 == 1, reader == 1}];
                 cell.pages += 1;
-                cell.sum.add(measureAccuracy(page.lines, recognised, reader == 0 ? &cell.substitutions : nullptr));
+                const Accuracy measured = measureAccuracy(page.lines, recognised, reader == 0 ? &cell.substitutions : nullptr);
+                cell.sum.add(measured);
+                if (reader == 0)
+                    (degradedSide ? result.byFont[page.font].second : result.byFont[page.font].first).add(measured);
                 if (reader == 0)
                     writeText(path(QStringLiteral("accuracy/page-%1-%2.txt").arg(i + 1).arg(degradedSide ? "degraded" : "clean")),
                               text);
@@ -340,6 +343,7 @@ void OcrBench::run()
         die(QStringLiteral("needs %1, tesseract and pdftotext (bench.sh installs them)").arg(helper));
     result.startLoad = loadAverage();
     result.jobs = jobs;
+    result.notesPath = notesPath;
     result.runs = runs;
     if (wanted("speed"))
         speed();
@@ -375,6 +379,7 @@ int driverMain(int argc, char **argv)
     const QCommandLineOption build(QStringLiteral("build"), QStringLiteral("build folder"), QStringLiteral("dir"));
     const QCommandLineOption work(QStringLiteral("work"), QStringLiteral("work folder (its ocr/ emptied)"), QStringLiteral("dir"));
     const QCommandLineOption reportFile(QStringLiteral("report"), QStringLiteral("report to write"), QStringLiteral("file"));
+    const QCommandLineOption notes(QStringLiteral("notes"), QStringLiteral("notes appended to the report"), QStringLiteral("file"));
     const QCommandLineOption only(QStringLiteral("only"),
                                   QStringLiteral("run only these groups (speed,backlog,accuracy); no report"),
                                   QStringLiteral("groups"));
@@ -386,7 +391,7 @@ int driverMain(int argc, char **argv)
                                      QStringLiteral("200"));
     const QCommandLineOption jobs(QStringLiteral("jobs"), QStringLiteral("processes at a time for xargs -P and the accuracy runs"),
                                   QStringLiteral("n"), QStringLiteral("6"));
-    parser.addOptions({build, work, reportFile, only, runs, pages, backlog, jobs});
+    parser.addOptions({build, work, reportFile, notes, only, runs, pages, backlog, jobs});
     parser.process(app);
     if (!parser.isSet(build) || !parser.isSet(work) || !parser.isSet(reportFile))
         parser.showHelp(2);
@@ -395,6 +400,7 @@ int driverMain(int argc, char **argv)
     bench.buildDir = QFileInfo(parser.value(build)).absoluteFilePath();
     bench.workDir = QFileInfo(parser.value(work)).absoluteFilePath();
     bench.reportPath = parser.value(reportFile);
+    bench.notesPath = parser.value(notes);
     bench.only = parser.value(only).split(QLatin1Char(','), Qt::SkipEmptyParts);
     bench.runs = std::max(1, parser.value(runs).toInt());
     bench.pages = std::max(2, parser.value(pages).toInt());

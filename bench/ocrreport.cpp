@@ -4,6 +4,7 @@
 #include "machine.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -126,6 +127,12 @@ void accuracyTable(Utf8Stream &o, const OcrResult &r)
     o << "| ≥ 85 % of the 4-character words on degraded pages | "
       << percent(merged(r, true, false).sum.found4, merged(r, true, false).sum.words4) << ": "
       << verdict(merged(r, true, false), degradedTarget) << " |\n";
+    o << "\nThe helper by font:\n\n| Font | CER clean | CER degraded | 4-character words found, clean | degraded |\n"
+         "|---|---:|---:|---:|---:|\n";
+    for (auto it = r.byFont.begin(); it != r.byFont.end(); ++it)
+        o << "| " << it.key() << " | " << fixed(it.value().first.cer() * 100, 2) << " % | "
+          << fixed(it.value().second.cer() * 100, 2) << " % | " << percent(it.value().first.found4, it.value().first.words4)
+          << " | " << percent(it.value().second.found4, it.value().second.words4) << " |\n";
     o << "\nThe helper's most frequent misreadings (expected→read, ∅ for a character left out), clean: "
       << topSubstitutions(merged(r, false, false).substitutions, 15) << ".\n\nDegraded: "
       << topSubstitutions(merged(r, true, false).substitutions, 15) << ".\n";
@@ -219,10 +226,15 @@ void writeOcrReport(const QString &path, const OcrResult &r)
         accuracyTable(o, r);
         o << "\n";
     }
+    if (!r.notesPath.isEmpty()) {
+        QFile notes(r.notesPath);
+        if (notes.open(QIODevice::ReadOnly))
+            o << QString::fromUtf8(notes.readAll()) << "\n";
+    }
     o << "## Running it again\n\n"
          "`./bench.sh` runs it with the others; alone, after a Release build in `build-bench/`:\n\n"
          "```\nbuild-bench/bench/guijiqi-bench-ocr run --build build-bench --work build-bench/bench-work \\\n"
-         "    --report docs/benchmarks-ocr.md [--runs 3] [--pages 20] [--backlog 200] [--jobs 6]\n```\n\n"
+         "    --report docs/benchmarks-ocr.md --notes bench/benchmarks-ocr-notes.md [--runs 3] [--pages 20] [--backlog 200] [--jobs 6]\n```\n\n"
          "`--only backlog` reruns the backlog alone (for instance once the indexer runs helpers in parallel) and "
          "prints its figures.\n";
     o.flush();

@@ -56,6 +56,9 @@ struct OcrResult
     std::optional<BacklogRow> backlog;
     QMap<AccuracyKey, AccuracyCell> accuracy;
     QSet<QString> fonts;
+    // The helper's figures by font: clean, degraded.
+    QMap<QString, QPair<Accuracy, Accuracy>> byFont;
+    QString notesPath;   // appended to the report when given
     int jobs = 0;
     int runs = 0;
     QString startLoad, endLoad, tesseractVersion, pdftotextVersion;
