@@ -109,6 +109,9 @@ void OcrTest::readOnlyWithOcr_data()
         notice.save(&buffer, "PNG");
         return png;
     }() << QStringList() << noticeWords;
+    QTest::newRow("TIFF of two pages, the second turned by its orientation")
+        << "tif" << tiffOf({notice, pageOf(contractLines)}, {false, true}) << QStringList() << noticeWords + contractWords;
+    QTest::newRow("WebP") << "webp" << webpOf(notice) << QStringList() << noticeWords;
 }
 
 void OcrTest::readOnlyWithOcr()
