@@ -128,13 +128,15 @@ QByteArray tiffOf(const QList<QImage> &pages, const QList<bool> &turned)
         return {};
     for (int i = 0; i < pages.size(); ++i) {
         const bool turn = turned.value(i);
-        const QImage grey = (turn ? pages.at(i).transformed(QTransform().rotate(-90)) : pages.at(i))
-                                .convertToFormat(QImage::Format_Grayscale8);
+        const QImage turnedPage = turn ? pages.at(i).transformed(QTransform().rotate(-90)) : pages.at(i);
+        // A page of one bit a pixel as a fax or a bilevel scan stores it.
+        const bool bilevel = turnedPage.format() == QImage::Format_Mono;
+        const QImage grey = bilevel ? turnedPage : turnedPage.convertToFormat(QImage::Format_Grayscale8);
         TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(grey.width()));
         TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(grey.height()));
-        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bilevel ? 1 : 8);
         TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, bilevel ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
         TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
         TIFFSetField(tiff, TIFFTAG_ORIENTATION, turn ? ORIENTATION_RIGHTTOP : ORIENTATION_TOPLEFT);
         TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 64);

@@ -46,7 +46,8 @@ QByteArray photographed(const QImage &page);
 QByteArray turnedWithOrientation(const QImage &page);
 // A TIFF of the pages, one directory each, grey, Deflate-compressed, at 300
 // dpi, written with libtiff. The pages marked turned are stored a quarter turn
-// back, with the orientation (6) that turns them upright.
+// back, with the orientation (6) that turns them upright. A page of
+// Format_Mono is stored at one bit a pixel.
 QByteArray tiffOf(const QList<QImage> &pages, const QList<bool> &turned = {});
 // The page as a lossy WebP of quality 80, written with libwebp.
 QByteArray webpOf(const QImage &page);
