@@ -10,6 +10,13 @@
 #include <cstdio>
 #include <cstring>
 
+// The bytes as the file libtiff reads.
+struct TiffMemoryFile
+{
+    const QByteArray *bytes;
+    toff_t position = 0;
+};
+
 namespace {
 
 // libtiff's messages go to standard error, which carries the helper's
@@ -26,16 +33,9 @@ void keepTiffError(const char *module, const char *format, va_list args)
 
 void ignoreTiffWarning(const char *, const char *, va_list) {}
 
-// The bytes as the file libtiff reads, mapped whole.
-struct MemoryFile
-{
-    const QByteArray *bytes;
-    toff_t position = 0;
-};
-
 tsize_t readMemory(thandle_t handle, tdata_t data, tsize_t size)
 {
-    auto *file = static_cast<MemoryFile *>(handle);
+    auto *file = static_cast<TiffMemoryFile *>(handle);
     const toff_t total = toff_t(file->bytes->size());
     const toff_t n = file->position >= total ? 0 : qMin(toff_t(size), total - file->position);
     std::memcpy(data, file->bytes->constData() + file->position, size_t(n));
@@ -47,29 +47,16 @@ tsize_t writeNothing(thandle_t, tdata_t, tsize_t) { return 0; }
 
 toff_t seekMemory(thandle_t handle, toff_t offset, int whence)
 {
-    auto *file = static_cast<MemoryFile *>(handle);
+    auto *file = static_cast<TiffMemoryFile *>(handle);
     const toff_t base = whence == SEEK_CUR ? file->position : whence == SEEK_END ? toff_t(file->bytes->size()) : 0;
     file->position = base + offset;
     return file->position;
 }
 
-int closeMemory(thandle_t handle)
-{
-    delete static_cast<MemoryFile *>(handle);
-    return 0;
-}
+// The reader owns the TiffMemoryFile: libtiff does not close what it failed to open.
+int closeNothing(thandle_t) { return 0; }
 
-toff_t memorySize(thandle_t handle) { return toff_t(static_cast<MemoryFile *>(handle)->bytes->size()); }
-
-int mapMemory(thandle_t handle, tdata_t *base, toff_t *size)
-{
-    const QByteArray *bytes = static_cast<MemoryFile *>(handle)->bytes;
-    *base = const_cast<char *>(bytes->constData());
-    *size = toff_t(bytes->size());
-    return 1;
-}
-
-void unmapMemory(thandle_t, tdata_t, toff_t) {}
+toff_t memorySize(thandle_t handle) { return toff_t(static_cast<TiffMemoryFile *>(handle)->bytes->size()); }
 
 bool isTiff(const QByteArray &bytes)
 {
@@ -102,8 +89,9 @@ PictureCodecReader::PictureCodecReader(const QByteArray &bytes)
     if (isTiff(bytes)) {
         TIFFSetErrorHandler(keepTiffError);
         TIFFSetWarningHandler(ignoreTiffWarning);
-        tiffFile = TIFFClientOpen("picture", "rm", new MemoryFile{&this->bytes}, readMemory, writeNothing, seekMemory,
-                                  closeMemory, memorySize, mapMemory, unmapMemory);
+        memory.reset(new TiffMemoryFile{&this->bytes});
+        tiffFile = TIFFClientOpen("picture", "r", memory.get(), readMemory, writeNothing, seekMemory, closeNothing,
+                                  memorySize, nullptr, nullptr);
         if (!tiffFile)
             error = lastTiffError;
     } else if (bytes.size() > 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP") {

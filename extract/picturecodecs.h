@@ -9,7 +9,10 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
 struct tiff;
+struct TiffMemoryFile;
 
 class PictureCodecReader
 {
@@ -37,6 +40,7 @@ private:
     QImage scaled(const QImage &image) const;
 
     const QByteArray bytes;
+    std::unique_ptr<TiffMemoryFile> memory;
     tiff *tiffFile = nullptr;
     QSize webpSize;   // valid for a WebP
     QSize scaledSize;
