@@ -216,7 +216,7 @@ void ContentWindowTest::helperStoppedFromOutsideRecordsNothing()
     indexer->extractionJob()->setHelperProgram(QStringLiteral(EXTRACT_STUB));
     fixture.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
-    QSignalSpy extracted(indexer->extractionJob(), &ExtractionJob::finished);
+    QSignalSpy extracted(indexer, &ContentIndexer::extractionFinished);
     indexer->resume();
     QTRY_COMPARE_WITH_TIMEOUT(extracted.size(), 2, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(!indexer->isRunning(), 10000);
