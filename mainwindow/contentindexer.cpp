@@ -71,16 +71,18 @@ void ContentIndexer::resume()
     // A run whose step the store's closing cut short has ended: the
     // recorder was asked and will not answer.
     if (running && (!recorder || !recorder->isBusy())) {
-        bool asked = listing;
+        bool cutShort = asked;
         for (Slot &s : helpers)
             if (s.state == Slot::Reading || s.state == Slot::Recording) {
-                asked = true;
+                cutShort = true;
                 inFlight.remove(s.attachment.rowId);
                 s.state = Slot::Idle;
             }
-        if (asked) {
+        if (cutShort) {
             listing = false;
             recording.clear();
+            steps.clear();
+            asked = false;
             if (allIdle())
                 running = halted = false;
         }
@@ -115,7 +117,7 @@ void ContentIndexer::startNext()
     if (listAgain) {
         listAgain = false;
         listing = true;
-        recorder->listWaiting();
+        ask([this] { recorder->listWaiting(); });
         return;
     }
     // Without the helper no attachment is read: all of them wait for it.
@@ -129,7 +131,7 @@ void ContentIndexer::startNext()
         inFlight.insert(rowId);
         s.attachment = WaitingAttachment{rowId, -1, QString()};
         s.state = Slot::Reading;
-        recorder->readAttachment(rowId);
+        ask([this, rowId] { recorder->readAttachment(rowId); });
     }
     if (allIdle())
         stop(waiting);
@@ -137,6 +139,7 @@ void ContentIndexer::startNext()
 
 void ContentIndexer::listed(const WaitingList &list)
 {
+    answered();
     listing = false;
     if (!list.ok) {
         stepFailed();
@@ -165,6 +168,7 @@ void ContentIndexer::listed(const WaitingList &list)
 
 void ContentIndexer::attachmentRead(const AttachmentRead &read)
 {
+    answered();
     const auto slot = std::find_if(helpers.begin(), helpers.end(), [&](const Slot &s) {
         return s.state == Slot::Reading && s.attachment.rowId == read.attachment.rowId;
     });
@@ -208,28 +212,32 @@ void ContentIndexer::extracted(int index, const ExtractionResult &result)
     }
     slot.state = Slot::Recording;
     recording << index;
-    const WaitingAttachment &current = slot.attachment;
+    const WaitingAttachment current = slot.attachment;
     const auto what = [&result] { return outcomeName(result.outcome) + QStringLiteral(": ") + result.reason; };
     if (slot.forOcr && result.outcome != ExtractionResult::Text && result.outcome != ExtractionResult::Partial) {
         // OCR could not read it: the text layer read before stays.
-        recorder->recordOcrFailure(current, QStringLiteral("ocr failed: ") + what());
+        ask([this, current, why = QStringLiteral("ocr failed: ") + what()] { recorder->recordOcrFailure(current, why); });
     } else if (result.outcome == ExtractionResult::NeedsOcr) {
         // The text layer now, searchable at once; OCR after every other text.
         const bool hasText = !result.utf8.trimmed().isEmpty();
         slot.queuedForOcr = true;
-        recorder->recordText(current, hasText, hasText ? result.utf8 : what().toUtf8(),
-                             hasText ? what() : QString(), true);
+        ask([this, current, hasText, text = hasText ? result.utf8 : what().toUtf8(), why = hasText ? what() : QString()] {
+            recorder->recordText(current, hasText, text, why, true);
+        });
     } else if (result.outcome == ExtractionResult::Text)
         // What OCR read says so ("ocr: …").
-        recorder->recordText(current, true, result.utf8, result.reason);
+        ask([this, current, text = result.utf8, why = result.reason] { recorder->recordText(current, true, text, why); });
     else if (result.outcome == ExtractionResult::Partial)
-        recorder->recordText(current, true, result.utf8, outcomeName(ExtractionResult::Limit) + QStringLiteral(": ") + result.reason);
+        ask([this, current, text = result.utf8, why = outcomeName(ExtractionResult::Limit) + QStringLiteral(": ") + result.reason] {
+            recorder->recordText(current, true, text, why);
+        });
     else
-        recorder->recordText(current, false, what().toUtf8());
+        ask([this, current, why = what().toUtf8()] { recorder->recordText(current, false, why); });
 }
 
 void ContentIndexer::textWritten(const TextStep &written)
 {
+    answered();
     if (recording.isEmpty())
         return;   // of a run that resume() ended
     Slot &slot = helpers[recording.takeFirst()];
@@ -250,6 +258,28 @@ void ContentIndexer::textWritten(const TextStep &written)
         countDone(rowId);
     }
     release(slot);
+}
+
+void ContentIndexer::ask(std::function<void()> step)
+{
+    if (asked) {
+        steps << std::move(step);
+        return;
+    }
+    asked = true;
+    step();
+}
+
+void ContentIndexer::answered()
+{
+    asked = false;
+    // The next step once the recorder has answered, so that it never holds
+    // more than one: the window's writes stop the one under way, and a
+    // queue of them would meet the window's write with the next.
+    if (!steps.isEmpty() && recorder) {
+        asked = true;
+        steps.takeFirst()();
+    }
 }
 
 void ContentIndexer::release(Slot &slot)

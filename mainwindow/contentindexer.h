@@ -18,6 +18,8 @@
 #include <QSet>
 #include <QVector>
 
+#include <functional>
+
 class TextRecorder;
 
 class ContentIndexer : public QObject
@@ -73,6 +75,10 @@ private:
     void stop(int waitingCount);
     void stepFailed();
     bool allIdle() const;
+    // The recorder's steps one at a time: ask runs step now or after the
+    // steps asked before it, answered the next.
+    void ask(std::function<void()> step);
+    void answered();
     // Frees the slot, and goes on, or ends a halted run once all are idle.
     void release(Slot &slot);
 
@@ -91,6 +97,8 @@ private:
     // The slots whose records were asked for, in that order: the recorder
     // answers in it.
     QList<int> recording;
+    QList<std::function<void()>> steps;
+    bool asked = false;   // a step of the recorder's was asked for and not yet answered
     // Tried in this session (once without OCR, once with): one whose
     // outcome could not be recorded waits for the next start, not for a loop.
     QSet<qint64> tried;
