@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The benchmarks: installs the sqlite3 shell when missing, builds in Release
+# The benchmarks: installs the sqlite3 shell, the tesseract and pdftotext
+# commands and the Noto CJK fonts when missing, builds in Release
 # into build-bench/, generates the data, runs every scenario, prints the table
 # and writes docs/benchmarks.md. BENCH_RUNS sets the measured runs (default 7).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/lib.sh
 
-install_missing_packages sqlite3
+install_missing_packages sqlite3 tesseract-ocr poppler-utils fonts-noto-cjk
 
 BUILD_TYPE=Release scripts/setup.sh build-bench
 
@@ -26,6 +27,12 @@ build-bench/bench/guijiqi-bench-integrity docs/benchmarks-integrity.md build-ben
 # run and kept in build-bench/bench-work/content/.
 build-bench/bench/guijiqi-bench-content run --build build-bench --work build-bench/bench-work \
     --report docs/benchmarks-content.md --runs "${BENCH_RUNS:-7}"
+
+# OCR against the tesseract command, the background extraction of a backlog
+# of 200 text PDFs against pdftotext under xargs -P 6, and the accuracy of OCR
+# on pages made from known text, clean and degraded.
+build-bench/bench/guijiqi-bench-ocr run --build build-bench --work build-bench/bench-work \
+    --report docs/benchmarks-ocr.md --notes bench/benchmarks-ocr-notes.md --runs "${BENCH_OCR_RUNS:-3}"
 
 # Opt-in, as it writes a store of 2 GB: a start with the store evicted from
 # the page cache, the bytes read and the time to the idle window.

@@ -2,6 +2,9 @@
 
 #include "helperlimits.h"
 #include "ocr.h"
+#ifdef Q_OS_WIN
+#include "picturecodecs.h"
+#endif
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -10,17 +13,12 @@
 
 #include <cmath>
 
-HelperOutcome extractPicture(const QByteArray &bytes, OcrReader *ocr, TextSink &sink)
+namespace {
+
+// The pages of a QImageReader, or of a PictureCodecReader, which has its calls.
+template <typename Reader>
+HelperOutcome readPages(Reader &reader, OcrReader *ocr, TextSink &sink)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    // By what the bytes are, not by the suffix: a PNG named .jpg is common.
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-    if (!reader.canRead())
-        return HelperOutcome::unreadable(QStringLiteral("not a picture that can be read (%1)").arg(reader.errorString()));
     if (!ocr)
         return {extractprotocol::ExitNeedsOcr, QStringLiteral("a picture, to be read by OCR")};
 
@@ -65,4 +63,27 @@ HelperOutcome extractPicture(const QByteArray &bytes, OcrReader *ocr, TextSink &
         return {read > 0 ? extractprotocol::ExitPartial : extractprotocol::ExitLimit, why};
     }
     return {extractprotocol::ExitText, QStringLiteral("ocr: %1 page(s)").arg(read)};
+}
+
+} // namespace
+
+HelperOutcome extractPicture(const QByteArray &bytes, OcrReader *ocr, TextSink &sink)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    // By what the bytes are, not by the suffix: a PNG named .jpg is common.
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    if (reader.canRead())
+        return readPages(reader, ocr, sink);
+#ifdef Q_OS_WIN
+    PictureCodecReader codec(bytes);
+    if (codec.canRead())
+        return readPages(codec, ocr, sink);
+    if (!codec.errorString().isEmpty())
+        return HelperOutcome::unreadable(QStringLiteral("not a picture that can be read (%1)").arg(codec.errorString()));
+#endif
+    return HelperOutcome::unreadable(QStringLiteral("not a picture that can be read (%1)").arg(reader.errorString()));
 }

@@ -5,6 +5,7 @@
 #include "documentstore.h"
 #include "storehealth.h"
 #include "tabfocus.h"
+#include "tinicfgdatamodule.h"
 
 #include <QDate>
 #include <QMenuBar>
@@ -45,6 +46,15 @@ MainWindow::MainWindow(QWidget *parent)
     searchSelectSql = documentSelectSql();
     searchWhereSql = documentDateRangeSql();
     resultModel = new QSqlQueryModel(this);
+    // The grid's statement reads the store as it was when the search ran;
+    // a write of the window's could not start after the recorder's commits
+    // while it stays open. Its remaining rows are fetched first.
+    connect(storeModule(), &TIniCfgDataModule::aboutToWrite, resultModel, [this] {
+        for (int rows = -1; resultModel->canFetchMore() && resultModel->rowCount() != rows;) {
+            rows = resultModel->rowCount();
+            resultModel->fetchMore();
+        }
+    });
     // Return in the title or abstract field runs the search, as in any search form.
     for (QLineEdit *field : {ui->lineEdit_BiaoTi, ui->lineEdit_ZhaiYao})
         connect(field, &QLineEdit::returnPressed, ui->pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun, &QPushButton::click);

@@ -8,7 +8,8 @@ source scripts/lib.sh
 install_missing_packages cmake g++ make qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libsqlite3-dev libxxhash-dev \
     fonts-wqy-microhei qttranslations5-l10n pkgconf libpoppler-private-dev poppler-data libminizip-dev \
     python3 python3-markdown \
-    libtesseract-dev libleptonica-dev tesseract-ocr-chi-sim tesseract-ocr-eng qt5-image-formats-plugins
+    libtesseract-dev libleptonica-dev tesseract-ocr-chi-sim tesseract-ocr-eng qt5-image-formats-plugins \
+    libtiff-dev libwebp-dev
 
 build_dir=${1:-build}
 shift || true

@@ -28,6 +28,7 @@ inline bool mayWrite(QString *error)
 
 inline bool writeToStore(QString *error, const std::function<bool()> &work)
 {
+    emit storeModule()->aboutToWrite();
     const CheckPause pause = storeModule()->pauseCheck();
     return mayWrite(error) && inTransaction(storeConnection(), error, work);
 }

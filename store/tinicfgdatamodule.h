@@ -62,6 +62,14 @@ public:
     const QString driverName;
     const QString connectionName;
 
+signals:
+    // Before every write on the program's connection. A statement still
+    // reading there (the search grid's, whose rows are fetched as they are
+    // shown) holds an older state of the store, and after another
+    // connection's commit (the text recorder's) the write could not start:
+    // whoever reads so ends its statement now.
+    void aboutToWrite();
+
 private:
     void textsChecked(const TextIndexFindings &texts);
     void checkFinished(CheckKind kind, bool ok, const QDateTime &lastWholeCheck);

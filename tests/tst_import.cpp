@@ -119,6 +119,7 @@ private slots:
     void importWritesDocumentAndAttachments();
     void importsTakeConsecutiveKeys();
     void importLeavesTheSearchGridAndFilesEachEntry();
+    void importWhileTheGridReadsAfterAnotherCommit();
     void importRefused_data();
     void importRefused();
     void importFaultsKeepTheForm_data();
@@ -578,6 +579,33 @@ void ImportTest::importLeavesTheSearchGridAndFilesEachEntry()
     searchButton->click();
     QCOMPARE(grid->model()->rowCount(), 2);
     QCOMPARE(grid->model()->index(0, TitleColumn).data().toString(), QStringLiteral("scan"));
+}
+
+// The grid fetches a long result as it is shown, so its statement stays
+// open on the window's connection. Once another connection has committed
+// (the background recorder, in WAL mode), a write could not start from that
+// older state: filing ends the grid's reading first, and keeps its rows.
+void ImportTest::importWhileTheGridReadsAfterAnotherCommit()
+{
+    ImportTab tab;
+    constexpr int documents = 600;   // more than the grid's first fetch
+    QVERIFY(tab.db.exec(QStringLiteral("BEGIN")));
+    for (int key = 1; key <= documents; ++key)
+        VERIFY_SQL(tab, addDocument(key, QStringLiteral("文档%1").arg(key), QStringLiteral("x"), QStringLiteral("2020-05-06")));
+    QVERIFY(tab.db.exec(QStringLiteral("COMMIT")));
+    QCOMPARE(tab.db.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+    QVERIFY(tab.open());
+    tab.widget<QPushButton>("pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun")->click();
+    auto grid = tab.widget<QTableView>("tableView_ShuJu");
+    QVERIFY(grid->model()->rowCount() < documents);
+    QVERIFY(grid->model()->canFetchMore(QModelIndex()));
+    VERIFY_SQL(tab.db, exec(QStringLiteral("UPDATE T1 SET ZHAIYAO = 'y' WHERE KB02 = 1")));
+
+    QVERIFY(writeFile(tab.folder.filePath(QStringLiteral("new.txt")), QByteArray("text")));
+    tab.window->addAttachmentFile(tab.folder.filePath(QStringLiteral("new.txt")));
+    QCOMPARE(tab.importConfirmed(), doneText);
+    QCOMPARE(tab.db.scalar(QStringLiteral("SELECT count(*) FROM T1 WHERE BIAOTI = 'new'")).toInt(), 1);
+    QCOMPARE(grid->model()->rowCount(), documents);
 }
 
 void ImportTest::importRefused_data()

@@ -110,6 +110,9 @@ void OcrTest::readOnlyWithOcr_data()
         notice.save(&buffer, "PNG");
         return png;
     }() << QStringList() << noticeWords;
+    QTest::newRow("TIFF of two pages, the second turned by its orientation")
+        << "tif" << tiffOf({notice, pageOf(contractLines)}, {false, true}) << QStringList() << noticeWords + contractWords;
+    QTest::newRow("WebP") << "webp" << webpOf(notice) << QStringList() << noticeWords;
 }
 
 void OcrTest::readOnlyWithOcr()
@@ -145,6 +148,11 @@ void OcrTest::hostileFilesStopAtTheirLimits_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("picture of 200 megapixels") << "png" << pngClaiming(20000, 10000) << "Limit"
                                                << "more than 120 megapixels";
+    QTest::newRow("TIFF of 200 megapixels") << "tif" << [] {
+        QImage blank(20000, 10000, QImage::Format_Mono);
+        blank.fill(0);
+        return tiffOf({blank});
+    }() << "Limit" << "more than 120 megapixels";
     QTest::newRow("PDF of 10,000 pages without text") << "pdf" << pdfWithPages(10000) << "Limit"
                                                       << "OCR of the first 50 pages without text, of 10000";
     // Pages of 200 x 200 inches: drawn small enough to fit, blank.

@@ -4,8 +4,9 @@
 # Qt: FreeType (which poppler requires; with MinGW's zlib), libjpeg-turbo
 # and OpenJPEG (poppler's decoders of the JPEG and JPEG 2000 images of
 # scanned pages), poppler's core (no front-ends, no utilities, no tests),
-# minizip, and for OCR leptonica (no image formats at all: the helper hands
-# it pixels Qt decoded) and tesseract. All static, so guijiqi-extract.exe
+# minizip, for OCR leptonica (no image formats at all: the helper hands
+# it pixels Qt decoded) and tesseract, and libtiff and libwebp, which decode
+# the TIFF and WebP pictures that Qt for Windows has no reader of. All static, so guijiqi-extract.exe
 # needs no DLL beyond Qt's and MinGW's. Prints the install prefixes,
 # separated by ';' (a CMake list).
 #
@@ -213,6 +214,33 @@ build_tesseract() {
     cmake --install build >/dev/null
 }
 
+# The pictures Qt for Windows has no reader of (the helper decodes them
+# itself: extract/picturecodecs.cpp): libtiff with the codecs of scanned
+# documents (CCITT, LZW, PackBits built in; Deflate with MinGW's zlib, JPEG
+# with the libjpeg-turbo above), none of the rarer ones' libraries, no
+# programs; libwebp's decoder and encoder (the tests write WebP with it), no
+# programs.
+tiff_recipe=1
+tiff_options=(-DBUILD_SHARED_LIBS=OFF -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF
+    -Dtiff-docs=OFF -Dcxx=OFF -Dzlib=ON -Djpeg=ON -Dold-jpeg=ON -Djpeg12=OFF -Djbig=OFF -Dlerc=OFF
+    -Dlzma=OFF -Dzstd=OFF -Dwebp=OFF -Dlibdeflate=OFF -Dpixarlog=OFF -Dsphinx=OFF -DCMAKE_C_FLAGS=-w)
+build_tiff() {
+    cross_cmake "$jpeg_prefix" -S src -B build -DCMAKE_INSTALL_PREFIX="$1" "${tiff_options[@]}"
+    cmake --build build -j"$(jobs_at_most 6)" -- -s
+    cmake --install build >/dev/null
+}
+
+webp_recipe=1
+webp_options=(-DBUILD_SHARED_LIBS=OFF -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF
+    -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF
+    -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_LIBWEBPMUX=OFF -DWEBP_BUILD_WEBPMUX=OFF
+    -DWEBP_BUILD_EXTRAS=OFF -DCMAKE_C_FLAGS=-w)
+build_webp() {
+    cross_cmake "" -S src -B build -DCMAKE_INSTALL_PREFIX="$1" "${webp_options[@]}"
+    cmake --build build -j"$(jobs_at_most 6)" -- -s
+    cmake --install build >/dev/null
+}
+
 cached_build jpeg libjpeg-turbo build_jpeg "${jpeg_options[@]}" "$jpeg_recipe"
 jpeg_prefix=$built_prefix
 cached_build openjpeg openjpeg2 build_openjpeg "${openjpeg_options[@]}" "$openjpeg_recipe"
@@ -229,6 +257,10 @@ leptonica_prefix=$built_prefix
 cached_build tesseract tesseract build_tesseract "${tesseract_options[@]}" "$tesseract_recipe" \
     "$leptonica_prefix"
 tesseract_prefix=$built_prefix
+cached_build tiff tiff build_tiff "${tiff_options[@]}" "$tiff_recipe" "$jpeg_prefix"
+tiff_prefix=$built_prefix
+cached_build webp libwebp build_webp "${webp_options[@]}" "$webp_recipe"
+webp_prefix=$built_prefix
 roots=("$freetype_prefix" "$jpeg_prefix" "$openjpeg_prefix" "$poppler_prefix" "$minizip_prefix"
-    "$leptonica_prefix" "$tesseract_prefix")
+    "$leptonica_prefix" "$tesseract_prefix" "$tiff_prefix" "$webp_prefix")
 (IFS=';'; echo "${roots[*]}") >&3

@@ -22,6 +22,8 @@ LICENSES/freetype.txt
 LICENSES/guijiqi-GPL-3.0-or-later.txt
 LICENSES/leptonica.txt
 LICENSES/libjpeg-turbo.txt
+LICENSES/libtiff.txt
+LICENSES/libwebp.txt
 LICENSES/minizip.txt
 LICENSES/openjpeg.txt
 LICENSES/poppler-data.txt

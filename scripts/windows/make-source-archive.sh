@@ -53,6 +53,8 @@ what_it_is() {
         openjpeg2) echo "OpenJPEG, linked into guijiqi-extract.exe (poppler's JPEG 2000 decoder)" ;;
         leptonlib) echo "leptonica, linked into guijiqi-extract.exe (tesseract's pictures)" ;;
         tesseract) echo "tesseract, linked into guijiqi-extract.exe (OCR)" ;;
+        tiff) echo "LibTIFF, linked into guijiqi-extract.exe (TIFF pictures)" ;;
+        libwebp) echo "libwebp, linked into guijiqi-extract.exe (WebP pictures)" ;;
         libz-mingw-w64) echo "zlib (libz-mingw-w64-dev), linked into guijiqi-extract.exe" ;;
         xxhash) echo "xxHash (xxhash.h of libxxhash-dev), compiled into guijiqi.exe" ;;
         qttranslations-opensource-src) echo "Qt's Chinese texts (qttranslations5-l10n), embedded in guijiqi.exe" ;;

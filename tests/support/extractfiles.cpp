@@ -5,10 +5,13 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTransform>
 
 #include <minizip/zip.h>
+#include <tiffio.h>
+#include <webp/encode.h>
 #include <zlib.h>
 
 #include <utility>
@@ -113,6 +116,53 @@ QByteArray turnedWithOrientation(const QImage &page)
                                                 "0001" "011200030000000100030000" // one entry: Orientation = 3
                                                 "00000000");                    // no further directory
     return jpeg.insert(2, exif);
+}
+
+QByteArray tiffOf(const QList<QImage> &pages, const QList<bool> &turned)
+{
+    // Through a file: libtiff writes to memory only through callbacks.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pages.tif"));
+    TIFF *tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff)
+        return {};
+    for (int i = 0; i < pages.size(); ++i) {
+        const bool turn = turned.value(i);
+        const QImage turnedPage = turn ? pages.at(i).transformed(QTransform().rotate(-90)) : pages.at(i);
+        // A page of one bit a pixel as a fax or a bilevel scan stores it.
+        const bool bilevel = turnedPage.format() == QImage::Format_Mono;
+        const QImage grey = bilevel ? turnedPage : turnedPage.convertToFormat(QImage::Format_Grayscale8);
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(grey.width()));
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(grey.height()));
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bilevel ? 1 : 8);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, bilevel ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(tiff, TIFFTAG_ORIENTATION, turn ? ORIENTATION_RIGHTTOP : ORIENTATION_TOPLEFT);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 64);
+        // As a scanner writes it: the engine judges the characters' size by it.
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0f);
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 300.0f);
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        TIFFSetField(tiff, TIFFTAG_PAGENUMBER, uint16_t(i), uint16_t(pages.size()));
+        for (int y = 0; y < grey.height(); ++y)
+            TIFFWriteScanline(tiff, const_cast<uchar *>(grey.constScanLine(y)), uint32_t(y), 0);
+        TIFFWriteDirectory(tiff);
+    }
+    TIFFClose(tiff);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray webpOf(const QImage &page)
+{
+    const QImage rgb = page.convertToFormat(QImage::Format_RGB888);
+    uint8_t *encoded = nullptr;
+    const size_t size = WebPEncodeRGB(rgb.constBits(), rgb.width(), rgb.height(), rgb.bytesPerLine(), 80, &encoded);
+    const QByteArray webp(reinterpret_cast<const char *>(encoded), int(size));
+    WebPFree(encoded);
+    return webp;
 }
 
 QByteArray scannedPdf(const QList<QImage> &scans, const QStringList &textPages)

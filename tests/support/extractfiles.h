@@ -44,6 +44,13 @@ QByteArray photographed(const QImage &page);
 // A JPEG of the page upside down, whose EXIF orientation says how to turn
 // it back.
 QByteArray turnedWithOrientation(const QImage &page);
+// A TIFF of the pages, one directory each, grey, Deflate-compressed, at 300
+// dpi, written with libtiff. The pages marked turned are stored a quarter turn
+// back, with the orientation (6) that turns them upright. A page of
+// Format_Mono is stored at one bit a pixel.
+QByteArray tiffOf(const QList<QImage> &pages, const QList<bool> &turned = {});
+// The page as a lossy WebP of quality 80, written with libwebp.
+QByteArray webpOf(const QImage &page);
 // A PDF of the pages: each picture fills a page of its own (a scan, no
 // text layer), each text a page with a text layer. Needs a QGuiApplication.
 QByteArray scannedPdf(const QList<QImage> &scans, const QStringList &textPages = {});
