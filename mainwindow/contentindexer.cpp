@@ -54,6 +54,11 @@ int ContentIndexer::helperCount()
     return cores > 2 ? qMin(4, cores - 1) : 1;
 }
 
+int ContentIndexer::runningHelpers() const
+{
+    return int(std::count_if(helpers.begin(), helpers.end(), [](const Slot &s) { return s.state == Slot::Extracting; }));
+}
+
 bool ContentIndexer::isRunning() const
 {
     return running;

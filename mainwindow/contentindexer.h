@@ -38,6 +38,8 @@ public:
     ExtractionJob *extractionJob() { return &job; }
     // How many helpers run at once: min(4, cores - 1), one on two cores.
     static int helperCount();
+    // How many helpers run now.
+    int runningHelpers() const;
 
 signals:
     // After each recorded outcome and whenever a run ends: the attachments
