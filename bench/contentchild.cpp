@@ -163,7 +163,7 @@ int runRecording(QApplication &app, const QStringList &args)
     StallMeter meter;
     // The text step starts when the helper has answered: the actions then
     // meet it, a few times over. Their own time is theirs, not a stall.
-    QObject::connect(indexer->extractionJob(), &ExtractionJob::finished, &loop, [&] {
+    QObject::connect(indexer, &ContentIndexer::extractionFinished, &loop, [&] {
         for (int round = 0; round < 3; ++round)
             QTimer::singleShot(100 + round * 400, &loop, [&] {
                 if (recordedAt >= 0)

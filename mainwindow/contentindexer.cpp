@@ -5,7 +5,11 @@
 #include "tinicfgdatamodule.h"
 
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -30,17 +34,39 @@ QString outcomeName(ExtractionResult::Outcome outcome)
 
 ContentIndexer::ContentIndexer(QObject *parent) : QObject(parent), recorder(storeModule()->textRecorder())
 {
-    job.setTextUndecoded(true);
-    connect(&job, &ExtractionJob::finished, this, &ContentIndexer::extracted);
+    helpers.resize(helperCount());
+    for (int i = 0; i < helpers.size(); ++i) {
+        ExtractionJob *j = i == 0 ? &job : new ExtractionJob(this);
+        j->setTextUndecoded(true);
+        connect(j, &ExtractionJob::finished, this, [this, i](const ExtractionResult &result) { extracted(i, result); });
+        helpers[i].job = j;
+    }
     connect(recorder, &TextRecorder::listed, this, &ContentIndexer::listed);
     connect(recorder, &TextRecorder::attachmentRead, this, &ContentIndexer::attachmentRead);
     connect(recorder, &TextRecorder::recorded, this, &ContentIndexer::textWritten);
     connect(recorder, &TextRecorder::indexing, this, &ContentIndexer::indexingChanged);
 }
 
+int ContentIndexer::helperCount()
+{
+    // A core for the window and the rest of the machine.
+    const int cores = QThread::idealThreadCount();
+    return cores > 2 ? qMin(4, cores - 1) : 1;
+}
+
+int ContentIndexer::runningHelpers() const
+{
+    return int(std::count_if(helpers.begin(), helpers.end(), [](const Slot &s) { return s.state == Slot::Extracting; }));
+}
+
 bool ContentIndexer::isRunning() const
 {
     return running;
+}
+
+bool ContentIndexer::allIdle() const
+{
+    return !listing && std::all_of(helpers.begin(), helpers.end(), [](const Slot &s) { return s.state == Slot::Idle; });
 }
 
 void ContentIndexer::resume()
@@ -49,8 +75,23 @@ void ContentIndexer::resume()
     listAgain = true;
     // A run whose step the store's closing cut short has ended: the
     // recorder was asked and will not answer.
-    if (running && asked && (!recorder || !recorder->isBusy()))
-        running = asked = false;
+    if (running && (!recorder || !recorder->isBusy())) {
+        bool cutShort = asked;
+        for (Slot &s : helpers)
+            if (s.state == Slot::Reading || s.state == Slot::Recording) {
+                cutShort = true;
+                inFlight.remove(s.attachment.rowId);
+                s.state = Slot::Idle;
+            }
+        if (cutShort) {
+            listing = false;
+            recording.clear();
+            steps.clear();
+            asked = false;
+            if (allIdle())
+                running = halted = false;
+        }
+    }
     if (!running)
         startNext();
 }
@@ -60,30 +101,51 @@ void ContentIndexer::startNext()
     if (!QFileInfo::exists(job.helperProgram()))
         helperMissing = true;
     if (!recorder || !storeTakesText()) {
-        stop(waitingAttachmentCount());
+        if (allIdle())
+            stop(waitingAttachmentCount());
+        else
+            halted = true;
+        return;
+    }
+    if (halted) {
+        if (allIdle()) {
+            halted = false;
+            stop(waitingAttachmentCount());
+        }
         return;
     }
     running = true;
     // Listing gives the texts that wait for the index their parts first,
     // which needs no helper.
+    if (listing)
+        return;
     if (listAgain) {
         listAgain = false;
-        asked = true;
-        recorder->listWaiting();
+        listing = true;
+        ask([this] { recorder->listWaiting(); });
         return;
     }
     // Without the helper no attachment is read: all of them wait for it.
-    if (helperMissing || queue.isEmpty()) {
-        stop(waiting);
-        return;
+    for (Slot &s : helpers) {
+        if (helperMissing || queue.isEmpty())
+            break;
+        if (s.state != Slot::Idle)
+            continue;
+        const qint64 rowId = queue.takeFirst();
+        (forOcr.contains(rowId) ? triedWithOcr : tried).insert(rowId);
+        inFlight.insert(rowId);
+        s.attachment = WaitingAttachment{rowId, -1, QString()};
+        s.state = Slot::Reading;
+        ask([this, rowId] { recorder->readAttachment(rowId); });
     }
-    asked = true;
-    recorder->readAttachment(queue.takeFirst());
+    if (allIdle())
+        stop(waiting);
 }
 
 void ContentIndexer::listed(const WaitingList &list)
 {
-    asked = false;
+    answered();
+    listing = false;
     if (!list.ok) {
         stepFailed();
         return;
@@ -92,13 +154,17 @@ void ContentIndexer::listed(const WaitingList &list)
     // are made again: they are no part of the count. What waits for OCR is.
     waiting = list.waiting + list.forOcr;
     outdated.clear();
-    for (int i = list.waiting; i < list.waiting + list.outdated; ++i)
-        outdated.insert(list.rowIds.at(i));
+    forOcr.clear();
     queue.clear();
     for (int i = 0; i < list.rowIds.size(); ++i) {
         const qint64 rowId = list.rowIds.at(i);
-        // Read once without OCR, then once with it.
-        if (!(i < list.waiting + list.outdated ? tried : triedWithOcr).contains(rowId))
+        const bool withOcr = i >= list.waiting + list.outdated;
+        if (i >= list.waiting && !withOcr)
+            outdated.insert(rowId);
+        if (withOcr)
+            forOcr.insert(rowId);
+        // Read once without OCR, then once with it; not twice at once.
+        if (!(withOcr ? triedWithOcr : tried).contains(rowId) && !inFlight.contains(rowId))
             queue << rowId;
     }
     emit waitingChanged(waiting);
@@ -107,81 +173,129 @@ void ContentIndexer::listed(const WaitingList &list)
 
 void ContentIndexer::attachmentRead(const AttachmentRead &read)
 {
-    asked = false;
+    answered();
+    const auto slot = std::find_if(helpers.begin(), helpers.end(), [&](const Slot &s) {
+        return s.state == Slot::Reading && s.attachment.rowId == read.attachment.rowId;
+    });
+    if (slot == helpers.end())
+        return;   // of a run that resume() ended
     if (!read.ok) {
-        stepFailed();
+        halted = true;
+        release(*slot);
         return;
     }
     if (!read.found) {
         // Deleted, or given its text elsewhere, since it was listed.
         countDone(read.attachment.rowId);
-        QTimer::singleShot(0, this, &ContentIndexer::startNext);
+        release(*slot);
         return;
     }
-    current = read.attachment;
-    currentForOcr = read.forOcr;
-    (currentForOcr ? triedWithOcr : tried).insert(current.rowId);
-    job.startWithBytes(read.bytes, QFileInfo(current.fileName).suffix().toLower(), currentForOcr);
+    slot->attachment = read.attachment;
+    slot->forOcr = read.forOcr;
+    slot->state = Slot::Extracting;
+    slot->job->setHelperProgram(job.helperProgram());
+    slot->job->startWithBytes(read.bytes, QFileInfo(read.attachment.fileName).suffix().toLower(), read.forOcr);
 }
 
-void ContentIndexer::extracted(const ExtractionResult &result)
+void ContentIndexer::extracted(int index, const ExtractionResult &result)
 {
-    // Not the attachment's fault: it waits for the next start.
-    if (result.outcome == ExtractionResult::Cancelled) {
-        running = false;
+    emit extractionFinished(result);
+    Slot &slot = helpers[index];
+    // Not the attachment's fault: it waits for the next start. Stopped from
+    // outside: no fault of the file's either; nothing is recorded, and it
+    // waits for a later start; the run goes on with the next.
+    if (result.outcome == ExtractionResult::Cancelled || result.outcome == ExtractionResult::Interrupted) {
+        release(slot);
         return;
     }
-    // Stopped from outside: no fault of the file's. Nothing is recorded,
-    // and it waits for a later start; the run goes on with the next.
-    if (result.outcome == ExtractionResult::Interrupted) {
-        QTimer::singleShot(0, this, &ContentIndexer::startNext);
-        return;
-    }
-    if (result.outcome == ExtractionResult::NotStarted) {
+    if (result.outcome == ExtractionResult::NotStarted)
         helperMissing = true;
-        stop(waitingAttachmentCount());
+    if (result.outcome == ExtractionResult::NotStarted || !recorder || !storeTakesText()) {
+        halted = true;
+        release(slot);
         return;
     }
-    if (!recorder || !storeTakesText()) {
-        stop(waitingAttachmentCount());
-        return;
-    }
-    asked = true;
+    slot.state = Slot::Recording;
+    recording << index;
+    const WaitingAttachment current = slot.attachment;
     const auto what = [&result] { return outcomeName(result.outcome) + QStringLiteral(": ") + result.reason; };
-    if (currentForOcr && result.outcome != ExtractionResult::Text && result.outcome != ExtractionResult::Partial) {
+    if (slot.forOcr && result.outcome != ExtractionResult::Text && result.outcome != ExtractionResult::Partial) {
         // OCR could not read it: the text layer read before stays.
-        recorder->recordOcrFailure(current, QStringLiteral("ocr failed: ") + what());
+        ask([this, current, why = QStringLiteral("ocr failed: ") + what()] { recorder->recordOcrFailure(current, why); });
     } else if (result.outcome == ExtractionResult::NeedsOcr) {
         // The text layer now, searchable at once; OCR after every other text.
         const bool hasText = !result.utf8.trimmed().isEmpty();
-        queuedForOcr = true;
-        recorder->recordText(current, hasText, hasText ? result.utf8 : what().toUtf8(),
-                             hasText ? what() : QString(), true);
+        slot.queuedForOcr = true;
+        ask([this, current, hasText, text = hasText ? result.utf8 : what().toUtf8(), why = hasText ? what() : QString()] {
+            recorder->recordText(current, hasText, text, why, true);
+        });
     } else if (result.outcome == ExtractionResult::Text)
         // What OCR read says so ("ocr: …").
-        recorder->recordText(current, true, result.utf8, result.reason);
+        ask([this, current, text = result.utf8, why = result.reason] { recorder->recordText(current, true, text, why); });
     else if (result.outcome == ExtractionResult::Partial)
-        recorder->recordText(current, true, result.utf8, outcomeName(ExtractionResult::Limit) + QStringLiteral(": ") + result.reason);
+        ask([this, current, text = result.utf8, why = outcomeName(ExtractionResult::Limit) + QStringLiteral(": ") + result.reason] {
+            recorder->recordText(current, true, text, why);
+        });
     else
-        recorder->recordText(current, false, (outcomeName(result.outcome) + QStringLiteral(": ") + result.reason).toUtf8());
+        ask([this, current, why = what().toUtf8()] { recorder->recordText(current, false, why); });
 }
 
 void ContentIndexer::textWritten(const TextStep &written)
 {
-    asked = false;
-    const bool forOcr = queuedForOcr;
-    queuedForOcr = false;
+    answered();
+    if (recording.isEmpty())
+        return;   // of a run that resume() ended
+    Slot &slot = helpers[recording.takeFirst()];
+    const qint64 rowId = slot.attachment.rowId;
+    const bool laterWithOcr = std::exchange(slot.queuedForOcr, false);
     if (!written.ok) {
         // This one waits for the next start; the others for the next look
         // (after a search or a filing), not for the same failure in turn.
-        stepFailed();
+        halted = true;
+        release(slot);
         return;
     }
     // Read again with OCR at the end of this run; it still waits until then.
-    if (forOcr)
-        queue << current.rowId;
-    else
-        countDone(current.rowId);
+    if (laterWithOcr) {
+        forOcr.insert(rowId);
+        queue << rowId;
+    } else {
+        countDone(rowId);
+    }
+    release(slot);
+}
+
+void ContentIndexer::ask(std::function<void()> step)
+{
+    if (asked) {
+        steps << std::move(step);
+        return;
+    }
+    asked = true;
+    step();
+}
+
+void ContentIndexer::answered()
+{
+    asked = false;
+    // The next step once the recorder has answered, so that it never holds
+    // more than one: the window's writes stop the one under way, and a
+    // queue of them would meet the window's write with the next.
+    if (!steps.isEmpty() && recorder) {
+        asked = true;
+        steps.takeFirst()();
+    }
+}
+
+void ContentIndexer::release(Slot &slot)
+{
+    inFlight.remove(slot.attachment.rowId);
+    slot.state = Slot::Idle;
+    slot.queuedForOcr = false;
+    if (halted) {
+        stepFailed();
+        return;
+    }
     // From the event loop, so that the window paints between attachments.
     QTimer::singleShot(0, this, &ContentIndexer::startNext);
 }
@@ -202,5 +316,9 @@ void ContentIndexer::stop(int waitingCount)
 
 void ContentIndexer::stepFailed()
 {
-    stop(waitingAttachmentCount());
+    halted = true;
+    if (allIdle()) {
+        halted = false;
+        stop(waitingAttachmentCount());
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Extracts the text of the attachments that wait for it, one at a time, in
-// the helper program (ExtractionJob), and records each outcome in the store:
+// Extracts the text of the attachments that wait for it in the helper
+// program (ExtractionJob), up to four at once where the machine has the
+// cores (one on two cores), and records each outcome in the store:
 // the text, or the reason there is none, so that no attachment is tried
 // again. Reading an attachment and writing its text are the store's text
 // recorder's steps, in its own thread on its own connection, so that neither
@@ -13,7 +14,11 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QList>
 #include <QSet>
+#include <QVector>
+
+#include <functional>
 
 class TextRecorder;
 
@@ -29,7 +34,12 @@ public:
     // read-only).
     void resume();
     bool isRunning() const;
+    // The job whose helper and limits every run takes; the first of them.
     ExtractionJob *extractionJob() { return &job; }
+    // How many helpers run at once: min(4, cores - 1), one on two cores.
+    static int helperCount();
+    // How many helpers run now.
+    int runningHelpers() const;
 
 signals:
     // After each recorded outcome and whenever a run ends: the attachments
@@ -42,36 +52,63 @@ signals:
     // at all (encrypted, no text layer, unsupported, unreadable); -1 when
     // that could not be read.
     void unsearchableChanged(int count);
+    // Each time a helper has answered, whichever helper it was.
+    void extractionFinished(const ExtractionResult &result);
 
 private:
+    // One helper's attachment, from its reading to its record.
+    struct Slot
+    {
+        enum State { Idle, Reading, Extracting, Recording };
+        ExtractionJob *job = nullptr;
+        State state = Idle;
+        WaitingAttachment attachment;
+        bool forOcr = false;         // it is read with OCR
+        bool queuedForOcr = false;   // its record asks for OCR later
+    };
+
     void startNext();
     void listed(const WaitingList &list);
     void attachmentRead(const AttachmentRead &read);
-    void extracted(const ExtractionResult &result);
+    void extracted(int slot, const ExtractionResult &result);
     void textWritten(const TextStep &written);
     // One listed attachment is done with (recorded, or gone).
     void countDone(qint64 rowId);
     void stop(int waitingCount);
     void stepFailed();
+    bool allIdle() const;
+    // The recorder's steps one at a time: ask runs step now or after the
+    // steps asked before it, answered the next.
+    void ask(std::function<void()> step);
+    void answered();
+    // Frees the slot, and goes on, or ends a halted run once all are idle.
+    void release(Slot &slot);
 
     ExtractionJob job;
+    QVector<Slot> helpers;
     QPointer<TextRecorder> recorder;
-    WaitingAttachment current;
-    bool currentForOcr = false;   // it is read with OCR
-    bool queuedForOcr = false;    // its record asks for OCR later
     // What waits, as last listed (a new filing or a search lists again), and
     // what of it this run has still to try.
     int waiting = -1;
     bool listAgain = true;
+    bool listing = false;
     QVector<qint64> queue;
     QSet<qint64> outdated;   // of the queue: texts an older extraction made
-    // Tried in this session: one whose outcome could not be recorded waits
-    // for the next start, not for a loop.
+    QSet<qint64> forOcr;     // of the queue: attachments waiting for OCR
+    QSet<qint64> inFlight;   // in a slot
+    // The slots whose records were asked for, in that order: the recorder
+    // answers in it.
+    QList<int> recording;
+    QList<std::function<void()>> steps;
+    bool asked = false;   // a step of the recorder's was asked for and not yet answered
+    // Tried in this session (once without OCR, once with): one whose
+    // outcome could not be recorded waits for the next start, not for a loop.
     QSet<qint64> tried;
     QSet<qint64> triedWithOcr;
     bool helperMissing = false;
+    // A step failed: nothing new starts, and the run ends once the slots
+    // are idle.
+    bool halted = false;
     // From the first step of a run to its end, the steps between included.
     bool running = false;
-    // A step of the recorder's was asked for and not yet answered.
-    bool asked = false;
 };

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTextCodec>
+#include <QThread>
 
 #include <QtTest>
 
@@ -51,6 +52,7 @@ private slots:
     void waitingAttachmentsAreCounted();
     void textsOfAnOlderExtractionAreMadeAgain();
     void helperStoppedFromOutsideRecordsNothing();
+    void helpersRunSideBySide();
 };
 
 void ContentWindowTest::eachTypeFoundByAWordInside()
@@ -216,13 +218,39 @@ void ContentWindowTest::helperStoppedFromOutsideRecordsNothing()
     indexer->extractionJob()->setHelperProgram(QStringLiteral(EXTRACT_STUB));
     fixture.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
-    QSignalSpy extracted(indexer->extractionJob(), &ExtractionJob::finished);
+    QSignalSpy extracted(indexer, &ContentIndexer::extractionFinished);
     indexer->resume();
     QTRY_COMPARE_WITH_TIMEOUT(extracted.size(), 2, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(!indexer->isRunning(), 10000);
     // Both tried, neither recorded: they wait for a later start, and say so.
     QCOMPARE(fixture.db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT")).toInt(), 0);
     QCOMPARE(fixture.widget<QLabel>("label_FuJianDaiTiQu")->text(), QStringLiteral("2个附件的内容尚待提取"));
+}
+
+// A backlog runs min(4, cores - 1) helpers at once (one on two cores), and
+// never more: the stand-in helper of these attachments never ends.
+void ContentWindowTest::helpersRunSideBySide()
+{
+    MainWindowFixture fixture;
+    QVERIFY2(fixture.addDocument(1, QStringLiteral("慢"), QStringLiteral("摘要"), QStringLiteral("2020-01-01")),
+             qPrintable(fixture.lastError()));
+    for (int i = 0; i < 8; ++i)
+        QVERIFY2(fixture.addAttachment(1, QStringLiteral("%1.sleep").arg(i), QByteArray("bytes"), 5),
+                 qPrintable(fixture.lastError()));
+    QVERIFY(fixture.makeWindow());
+    ContentIndexer *indexer = fixture.window->contentIndexer();
+    indexer->extractionJob()->setHelperProgram(QStringLiteral(EXTRACT_STUB));
+    fixture.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
+    indexer->resume();
+    const int cores = QThread::idealThreadCount();
+    const int expected = cores > 2 ? qMin(4, cores - 1) : 1;
+    QTRY_COMPARE_WITH_TIMEOUT(indexer->runningHelpers(), expected, 10000);
+    QTest::qWait(500);
+    QCOMPARE(indexer->runningHelpers(), expected);
+    // The window stays free while they run.
+    fixture.search(QString(), QStringLiteral("摘要"));
+    QCOMPARE(fixture.listedKeys(), QList<qint64>({1}));
 }
 
 GUIJIQI_TEST_MAIN(ContentWindowTest)
