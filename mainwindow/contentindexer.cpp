@@ -69,6 +69,12 @@ bool ContentIndexer::allIdle() const
     return !listing && std::all_of(helpers.begin(), helpers.end(), [](const Slot &s) { return s.state == Slot::Idle; });
 }
 
+bool ContentIndexer::inFlight(qint64 rowId) const
+{
+    return std::any_of(helpers.begin(), helpers.end(),
+                       [rowId](const Slot &s) { return s.state != Slot::Idle && s.attachment.rowId == rowId; });
+}
+
 void ContentIndexer::resume()
 {
     // Something may have been filed: the run in progress lists again.
@@ -80,7 +86,6 @@ void ContentIndexer::resume()
         for (Slot &s : helpers)
             if (s.state == Slot::Reading || s.state == Slot::Recording) {
                 cutShort = true;
-                inFlight.remove(s.attachment.rowId);
                 s.state = Slot::Idle;
             }
         if (cutShort) {
@@ -133,7 +138,6 @@ void ContentIndexer::startNext()
             continue;
         const qint64 rowId = queue.takeFirst();
         (forOcr.contains(rowId) ? triedWithOcr : tried).insert(rowId);
-        inFlight.insert(rowId);
         s.attachment = WaitingAttachment{rowId, -1, QString()};
         s.state = Slot::Reading;
         ask([this, rowId] { recorder->readAttachment(rowId); });
@@ -164,7 +168,7 @@ void ContentIndexer::listed(const WaitingList &list)
         if (withOcr)
             forOcr.insert(rowId);
         // Read once without OCR, then once with it; not twice at once.
-        if (!(withOcr ? triedWithOcr : tried).contains(rowId) && !inFlight.contains(rowId))
+        if (!(withOcr ? triedWithOcr : tried).contains(rowId) && !inFlight(rowId))
             queue << rowId;
     }
     emit waitingChanged(waiting);
@@ -289,7 +293,6 @@ void ContentIndexer::answered()
 
 void ContentIndexer::release(Slot &slot)
 {
-    inFlight.remove(slot.attachment.rowId);
     slot.state = Slot::Idle;
     slot.queuedForOcr = false;
     if (halted) {

@@ -77,6 +77,8 @@ private:
     void stop(int waitingCount);
     void stepFailed();
     bool allIdle() const;
+    // Whether a slot holds the attachment.
+    bool inFlight(qint64 rowId) const;
     // The recorder's steps one at a time: ask runs step now or after the
     // steps asked before it, answered the next.
     void ask(std::function<void()> step);
@@ -95,7 +97,6 @@ private:
     QVector<qint64> queue;
     QSet<qint64> outdated;   // of the queue: texts an older extraction made
     QSet<qint64> forOcr;     // of the queue: attachments waiting for OCR
-    QSet<qint64> inFlight;   // in a slot
     // The slots whose records were asked for, in that order: the recorder
     // answers in it.
     QList<int> recording;

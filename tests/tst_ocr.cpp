@@ -51,11 +51,6 @@ QString missing(const QString &text, const QStringList &words)
     return absent.join(QLatin1Char(' '));
 }
 
-bool save(const QString &path, const QByteArray &bytes)
-{
-    return writeFile(path, bytes);
-}
-
 // A PNG of a few pixels whose header claims width x height.
 QByteArray pngClaiming(int width, int height)
 {
@@ -122,7 +117,7 @@ void OcrTest::readOnlyWithOcr()
     QFETCH(QStringList, textLayerWords);
     QFETCH(QStringList, ocrWords);
     const QString path = QDir::temp().filePath(QStringLiteral("attachment.") + type);
-    QVERIFY(save(path, bytes));
+    QVERIFY(writeFile(path, bytes));
 
     // Without OCR: what has a text layer, and the rest named as waiting.
     const ExtractionResult first = extractFile(path, type);
@@ -170,7 +165,7 @@ void OcrTest::hostileFilesStopAtTheirLimits()
     QFETCH(QString, outcome);
     QFETCH(QString, reason);
     const QString path = QDir::temp().filePath(QStringLiteral("hostile.") + type);
-    QVERIFY(save(path, bytes));
+    QVERIFY(writeFile(path, bytes));
     const ExtractionResult result = extractFile(path, type, {}, QStringLiteral(EXTRACT_HELPER), true);
     QCOMPARE(QString::fromLatin1(outcomeName(result.outcome)), outcome);
     QVERIFY2(result.reason.contains(reason), qPrintable(result.reason));
@@ -189,9 +184,9 @@ void OcrTest::photoAndScanFoundThroughTheWindow()
     const QString photo = fixture.folder.filePath(QStringLiteral("通知.jpg"));
     const QString scan = fixture.folder.filePath(QStringLiteral("合同.pdf"));
     const QString text = fixture.folder.filePath(QStringLiteral("说明.txt"));
-    QVERIFY(save(photo, photographed(pageOf(noticeLines))));
-    QVERIFY(save(scan, scannedPdf({pageOf(contractLines)})));
-    QVERIFY(save(text, QStringLiteral("一份普通的说明文字").toUtf8()));
+    QVERIFY(writeFile(photo, photographed(pageOf(noticeLines))));
+    QVERIFY(writeFile(scan, scannedPdf({pageOf(contractLines)})));
+    QVERIFY(writeFile(text, QStringLiteral("一份普通的说明文字").toUtf8()));
     for (const QString &path : {photo, scan, text}) {
         fixture.window->addAttachmentFile(path);
         fixture.widget<QLineEdit>("lineEdit_LuRuBiaoTi")->setText(QFileInfo(path).completeBaseName());
