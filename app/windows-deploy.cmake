@@ -40,7 +40,7 @@ foreach(dll ${runtime_dlls})
     list(APPEND shipped "${dll}" .)
 endforeach()
 if(TARGET guijiqi-extract)
-    list(APPEND shipped "$<TARGET_FILE:guijiqi-extract>" .)
+    list(APPEND shipped "$<TARGET_FILE:guijiqi-extract>" . "$<TARGET_FILE:guijiqi-ocr>" .)
     add_dependencies(guijiqi guijiqi-extract)
 endif()
 list(APPEND shipped
@@ -72,7 +72,7 @@ foreach(i RANGE 0 ${last} 2)
         COMMAND ${CMAKE_COMMAND} -E make_directory "${PROGRAM_DIR}/${folder}"
         COMMAND ${CMAKE_STRIP} --strip-all -o "${PROGRAM_DIR}/${folder}/${name}" "${file}")
     # The plug-ins are installed in app/CMakeLists.txt, the helper in extract/.
-    if(i GREATER 0 AND NOT folder MATCHES "^plugins4qt" AND NOT file MATCHES "guijiqi-extract")
+    if(i GREATER 0 AND NOT folder MATCHES "^plugins4qt" AND NOT file MATCHES "guijiqi-(extract|ocr)")
         install(FILES "${file}" DESTINATION "${folder}")
     endif()
 endforeach()

@@ -1,12 +1,12 @@
 #include "ocr.h"
 
+#include "ocrengine.h"
 #include "platform.h"
 
-#include <leptonica/allheaders.h>
-#include <tesseract/baseapi.h>
-#include <tesseract/ocrclass.h>
-
+#include <QCoreApplication>
+#include <QDir>
 #include <QImage>
+#include <QLibrary>
 #include <QRegularExpression>
 
 namespace {
@@ -20,48 +20,29 @@ const QString cjk = QStringLiteral("\\x{2E80}-\\x{2FDF}\\x{3000}-\\x{303F}\\x{30
 } // namespace
 
 OcrReader::OcrReader() = default;
-OcrReader::~OcrReader()
-{
-    if (api)
-        api->End();
-}
+OcrReader::~OcrReader() = default;
 
 bool OcrReader::load(QString *why)
 {
-    // Leptonica's complaints (its bitmap fonts want TIFF, where it has none)
-    // would reach standard error, the reason's place.
-    setMsgSeverity(L_SEVERITY_NONE);
-    api = std::make_unique<tesseract::TessBaseAPI>();
-    // The engine's own messages would reach standard error, the reason's place.
-    api->SetVariable("debug_file", nullDevice());
-    const QByteArray dataDir = ocrDataDir().toLocal8Bit();
-    if (api->Init(dataDir.isEmpty() ? nullptr : dataDir.constData(), "chi_sim+eng", tesseract::OEM_LSTM_ONLY) != 0) {
-        api.reset();
+    // Beside the helper; never unloaded, so the engine may go last.
+    QLibrary module(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("guijiqi-ocr")));
+    const auto newEngine = reinterpret_cast<NewOcrEngine>(module.resolve(GUIJIQI_OCR_ENTRY));
+    if (!newEngine) {
+        *why = QStringLiteral("the OCR engine cannot be loaded: %1").arg(module.errorString());
+        return false;
+    }
+    engine.reset(newEngine());
+    if (!engine->load(ocrDataDir().toLocal8Bit(), nullDevice())) {
+        engine.reset();
         *why = QStringLiteral("the OCR models chi_sim and eng cannot be loaded");
         return false;
     }
-    api->SetPageSegMode(tesseract::PSM_AUTO);
     return true;
 }
 
 QString OcrReader::read(const QImage &page, int deadlineMs)
 {
-    const QImage gray = page.convertToFormat(QImage::Format_Grayscale8);
-    api->SetImage(gray.constBits(), gray.width(), gray.height(), 1, int(gray.bytesPerLine()));
-    // What the page was made at, or what pictures usually are: the engine
-    // guesses the size of the characters from it.
-    const int dpi = page.dotsPerMeterX() > 0 ? qRound(page.dotsPerMeterX() * 0.0254) : 0;
-    api->SetSourceResolution(dpi >= 70 && dpi <= 1200 ? dpi : 300);
-    tesseract::ETEXT_DESC monitor;
-    monitor.set_deadline_msecs(deadlineMs);
-    QString text;
-    if (api->Recognize(&monitor) == 0) {
-        const std::unique_ptr<char[]> utf8(api->GetUTF8Text());
-        if (utf8)
-            text = joinCjkRuns(QString::fromUtf8(utf8.get()));
-    }
-    api->Clear();
-    return text;
+    return joinCjkRuns(engine->read(page, deadlineMs));
 }
 
 QString joinCjkRuns(const QString &ocrText)

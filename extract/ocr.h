@@ -2,16 +2,14 @@
 // Reads the words in pictures and scanned pages with tesseract: Simplified
 // Chinese and English, from the models in the program folder (Windows) or
 // the system's (Linux). One reader per helper run; each page is read whole.
+// The engine is loaded from its module (ocrengine.h) by load().
 
 #include <QString>
 
 #include <memory>
 
+class OcrEngine;
 class QImage;
-
-namespace tesseract {
-class TessBaseAPI;
-}
 
 class OcrReader
 {
@@ -25,7 +23,7 @@ public:
     QString read(const QImage &page, int deadlineMs);
 
 private:
-    std::unique_ptr<tesseract::TessBaseAPI> api;
+    std::unique_ptr<OcrEngine> engine;
 };
 
 // The engine puts a space between every two Chinese characters it reads:

@@ -32,6 +32,7 @@ LICENSES/tessdata.txt
 LICENSES/tesseract.txt
 LICENSES/xxHash-copyright.txt
 guijiqi-extract.exe
+guijiqi-ocr.dll
 libgcc_s_seh-1.dll
 libstdc++-6.dll
 libwinpthread-1.dll
