@@ -27,6 +27,14 @@ static bool preparePrograms(const TestFolder &folder)
     return copyPlugins(QStringLiteral(PROGRAM_DIR), folder);
 }
 
+// Whether the single-instance guard can be taken (and is left free again).
+static bool guardIsFree()
+{
+    clearStaleSegment(instanceGuardKey());
+    QSharedMemory guard(instanceGuardKey());
+    return guard.create(1);
+}
+
 static QMainWindow *shownMainWindow()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -168,6 +176,10 @@ void StartupTest::secondProcessIsRefusedWhileTheFirstRuns()
     QCOMPARE(first.state(), QProcess::Running);   // the running instance is left alone
     first.kill();
     QVERIFY(first.waitForFinished(10000));
+    // The kernel drops a killed process's attachment when its memory is torn
+    // down, which on a busy machine may come after the process was reaped;
+    // the next test starts once the guard can be taken again.
+    QTRY_VERIFY_WITH_TIMEOUT(guardIsFree(), 10000);
 }
 
 void StartupTest::closingTheWindowEndsWithZero()
