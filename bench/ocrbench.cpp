@@ -39,6 +39,7 @@
 #include <QStandardPaths>
 
 #include "contentdata.h"
+#include "contentindexer.h"
 #include "extractfiles.h"
 #include "ocr.h"
 #include "ocrcorpus.h"
@@ -231,6 +232,13 @@ void OcrBench::backlogThroughput()
     deleteStoreModule();
     const QString list = path(QStringLiteral("backlog/list.txt"));
     writeText(list, (files.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    // The helper's arguments, FILE and TYPE, two lines each.
+    const QString helperList = path(QStringLiteral("backlog/helper-list.txt"));
+    QByteArray pairs;
+    for (const QString &f : files)
+        pairs += (f + QStringLiteral("\npdf\n")).toUtf8();
+    writeText(helperList, pairs);
+    const int helpers = ContentIndexer::helperCount();
 
     const auto recorded = [](const QString &storePath) {
         int count = -1;
@@ -247,8 +255,15 @@ void OcrBench::backlogThroughput()
 
     std::printf("Backlog of %d text PDFs: ", backlog);
     std::fflush(stdout);
-    QVector<double> windowMs, parallelMs, serialMs;
-    measureInRounds(3, runs, [&](int side, bool warmUp) {
+    // The window; pdftotext on jobs cores, on one, on as many as the window
+    // runs helpers; the helper alone on as many, on one.
+    QVector<QVector<double>> ms_(6);
+    const auto xargs = [&](const QString &log, const QString &from, int perRun, int processes, const QString &program) {
+        return spawn(log, {QStandardPaths::findExecutable(QStringLiteral("xargs")), QStringLiteral("-d"), QStringLiteral("\n"),
+                           QStringLiteral("-a"), from, QStringLiteral("-n"), QString::number(perRun), QStringLiteral("-P"),
+                           QString::number(processes), program}).wallMs;
+    };
+    measureInRounds(6, runs, [&](int side, bool warmUp) {
         double ms = 0;
         if (side == 0) {
             const QString folder = path(QStringLiteral("backlog/run"));
@@ -265,18 +280,17 @@ void OcrBench::backlogThroughput()
             if (texts != backlog)
                 die(QStringLiteral("the window recorded %1 texts of %2").arg(texts).arg(backlog));
             ms = fields.value(QStringLiteral("ms")).toDouble();
+        } else if (side <= 3) {
+            ms = xargs(QStringLiteral("backlog-pdftotext"), list, 1, side == 1 ? jobs : side == 2 ? 1 : helpers, pdftotext);
         } else {
-            const Child c = spawn(QStringLiteral("backlog-pdftotext"),
-                                  {QStandardPaths::findExecutable(QStringLiteral("xargs")), QStringLiteral("-d"), QStringLiteral("\n"), QStringLiteral("-a"), list,
-                                   QStringLiteral("-n"), QStringLiteral("1"), QStringLiteral("-P"),
-                                   QString::number(side == 1 ? jobs : 1), pdftotext});
-            ms = c.wallMs;
+            ms = xargs(QStringLiteral("backlog-helper"), helperList, 2, side == 4 ? helpers : 1, helper);
         }
         if (!warmUp)
-            (side == 0 ? windowMs : side == 1 ? parallelMs : serialMs) << ms;
+            ms_[side] << ms;
     });
     std::printf("\n");
-    result.backlog = BacklogRow{backlog, 3, bytes, median(windowMs), median(parallelMs), median(serialMs)};
+    result.backlog = BacklogRow{backlog, 3, bytes, helpers, median(ms_[0]), median(ms_[1]), median(ms_[2]),
+                                median(ms_[3]), median(ms_[4]), median(ms_[5])};
 }
 
 // Every page clean (PNG) and degraded (JPEG), read by the helper as the

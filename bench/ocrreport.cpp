@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QThread>
 
 #include <algorithm>
 
@@ -92,16 +93,25 @@ void speedTable(Utf8Stream &o, const OcrResult &r)
 void backlogTable(Utf8Stream &o, const OcrResult &r)
 {
     const BacklogRow &b = *r.backlog;
-    const auto rate = [&](double ms) { return fixed(b.pdfs * 1000 / ms, 1) + QStringLiteral(" attachments/s"); };
+    const auto row = [&](const QString &what, double ms, const QString &cores) {
+        o << "| " << what << " | " << fixed(ms / 1000, 2) << " s | " << fixed(b.pdfs * 1000 / ms, 1)
+          << " attachments/s | " << cores << " |\n";
+    };
+    const QString helpers = QString::number(b.helpers);
     o << "| Backlog of " << b.pdfs << " PDFs of " << b.pagesEach << " pages with a text layer ("
-      << fixed(b.bytes / 1048576.0, 1) << " MB) | Time | Throughput | Cores |\n|---|---:|---:|---:|\n";
-    o << "| The window's content indexer (helper, then the text recorded in the store) | " << fixed(b.windowMs / 1000, 2)
-      << " s | " << rate(b.windowMs) << " | 1 helper at a time |\n";
-    o << "| `pdftotext` under `xargs -P " << r.jobs << "` | " << fixed(b.parallelMs / 1000, 2) << " s | "
-      << rate(b.parallelMs) << " | " << r.jobs << " |\n";
-    o << "| `pdftotext` under `xargs -P 1` | " << fixed(b.serialMs / 1000, 2) << " s | " << rate(b.serialMs) << " | 1 |\n";
-    o << "\nThe window takes " << fixed(b.windowMs / b.parallelMs, 1) << " × the time of `pdftotext` on " << r.jobs
-      << " cores, and " << fixed(b.windowMs / b.serialMs, 1) << " × its time on one.\n";
+      << fixed(b.bytes / 1048576.0, 1) << " MB) | Time | Throughput | Processes at once |\n|---|---:|---:|---:|\n";
+    row(QStringLiteral("The window's content indexer (helpers, then the texts recorded in the store)"), b.windowMs,
+        helpers + QStringLiteral(" helpers"));
+    row(QStringLiteral("`pdftotext` under `xargs -P %1`").arg(r.jobs), b.parallelMs, QString::number(r.jobs));
+    row(QStringLiteral("`pdftotext` under `xargs -P %1`").arg(b.helpers), b.asManyMs, helpers);
+    row(QStringLiteral("`pdftotext` under `xargs -P 1`"), b.serialMs, QStringLiteral("1"));
+    row(QStringLiteral("The helper alone (`guijiqi-extract FILE pdf`) under `xargs -P %1`").arg(b.helpers), b.helpersMs, helpers);
+    row(QStringLiteral("The helper alone under `xargs -P 1`"), b.helperSerialMs, QStringLiteral("1"));
+    o << "\nThe window reaches " << fixed(100 * b.parallelMs / b.windowMs, 0) << " % of the throughput of `pdftotext` on "
+      << r.jobs << " cores (target: at least 50 %), " << fixed(100 * b.asManyMs / b.windowMs, 0) << " % of it on "
+      << b.helpers << ". The helper alone takes " << fixed(b.helperSerialMs / b.pdfs, 1) << " ms an attachment, `pdftotext` "
+      << fixed(b.serialMs / b.pdfs, 1) << " ms; on " << b.helpers << " processes the helpers alone take "
+      << fixed(100 * b.helpersMs / b.windowMs, 0) << " % of the window's time.\n";
 }
 
 void accuracyTable(Utf8Stream &o, const OcrResult &r)
@@ -149,7 +159,10 @@ QString ocrSummary(const OcrResult &r)
           << " s\n";
     if (r.backlog)
         o << "Backlog " << r.backlog->pdfs << " PDFs: window " << fixed(r.backlog->windowMs / 1000, 2) << " s, pdftotext -P"
-          << r.jobs << " " << fixed(r.backlog->parallelMs / 1000, 2) << " s, -P1 " << fixed(r.backlog->serialMs / 1000, 2)
+          << r.jobs << " " << fixed(r.backlog->parallelMs / 1000, 2) << " s, -P" << r.backlog->helpers << " "
+          << fixed(r.backlog->asManyMs / 1000, 2) << " s, -P1 " << fixed(r.backlog->serialMs / 1000, 2) << " s, helper -P"
+          << r.backlog->helpers << " " << fixed(r.backlog->helpersMs / 1000, 2) << " s, -P1 "
+          << fixed(r.backlog->helperSerialMs / 1000, 2)
           << " s\n";
     for (bool degraded : {false, true})
         for (bool command : {false, true}) {
@@ -198,10 +211,12 @@ void writeOcrReport(const QString &path, const OcrResult &r)
           << r.backlog->pagesEach << " pages of generated Chinese text with Latin words and numbers, drawn by "
              "QPdfWriter (a text layer, no OCR needed). The window is started on a copy of the store "
              "(`guijiqi-bench-ocr extract`, offscreen) and timed from the indexer's resume to its waiting count 0, "
-             "every text recorded (checked in the store afterwards). Today the indexer runs one helper at a time. "
+             "every text recorded (checked in the store afterwards). The indexer runs up to "
+          << r.backlog->helpers << " helpers side by side (min(4, cores − 1)). "
              "Against it `pdftotext` (poppler-utils) on the same files, `xargs -P N -n 1 pdftotext`, each text "
-             "written beside its PDF. The machine has 15 cores and is shared: at most "
-          << r.jobs << " are used. The median of " << r.runs << " runs after a warm-up.\n\n";
+             "written beside its PDF, and the helper alone the same way, its text to a pipe. The machine has "
+          << QThread::idealThreadCount() << " cores and is shared: at most "
+          << qMax(r.jobs, r.backlog->helpers) << " are used. The median of " << r.runs << " runs after a warm-up.\n\n";
         backlogTable(o, r);
         o << "\n";
     }

@@ -27,9 +27,13 @@ struct BacklogRow
     int pdfs = 0;
     int pagesEach = 0;
     qint64 bytes = 0;
-    double windowMs = 0;      // medians: the window's indexer, one helper at a time
-    double parallelMs = 0;    // pdftotext under xargs -P jobs
-    double serialMs = 0;      // pdftotext under xargs -P 1
+    int helpers = 0;                // how many the window runs at once
+    double windowMs = 0;            // medians: the window's indexer
+    double parallelMs = 0;          // pdftotext under xargs -P jobs
+    double serialMs = 0;            // pdftotext under xargs -P 1
+    double asManyMs = 0;            // pdftotext under xargs -P helpers
+    double helpersMs = 0;           // the helper alone under xargs -P helpers
+    double helperSerialMs = 0;      // the helper alone under xargs -P 1
 };
 
 struct AccuracyKey

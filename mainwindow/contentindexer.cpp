@@ -41,6 +41,9 @@ ContentIndexer::ContentIndexer(QObject *parent) : QObject(parent), recorder(stor
         connect(j, &ExtractionJob::finished, this, [this, i](const ExtractionResult &result) { extracted(i, result); });
         helpers[i].job = j;
     }
+    batchTimer.setSingleShot(true);
+    batchTimer.setInterval(100);
+    connect(&batchTimer, &QTimer::timeout, this, &ContentIndexer::askToRecord);
     connect(recorder, &TextRecorder::listed, this, &ContentIndexer::listed);
     connect(recorder, &TextRecorder::attachmentRead, this, &ContentIndexer::attachmentRead);
     connect(recorder, &TextRecorder::recorded, this, &ContentIndexer::textWritten);
@@ -66,13 +69,16 @@ bool ContentIndexer::isRunning() const
 
 bool ContentIndexer::allIdle() const
 {
-    return !listing && std::all_of(helpers.begin(), helpers.end(), [](const Slot &s) { return s.state == Slot::Idle; });
+    return !listing && toRecord.isEmpty() && recording.isEmpty()
+           && std::all_of(helpers.begin(), helpers.end(), [](const Slot &s) { return s.state == Slot::Idle; });
 }
 
 bool ContentIndexer::inFlight(qint64 rowId) const
 {
     return std::any_of(helpers.begin(), helpers.end(),
-                       [rowId](const Slot &s) { return s.state != Slot::Idle && s.attachment.rowId == rowId; });
+                       [rowId](const Slot &s) { return s.state != Slot::Idle && s.attachment.rowId == rowId; })
+           || std::any_of(toRecord.begin(), toRecord.end(), [rowId](const TextRecord &r) { return r.attachment.rowId == rowId; })
+           || std::any_of(recording.begin(), recording.end(), [rowId](const Recorded &r) { return r.rowId == rowId; });
 }
 
 void ContentIndexer::resume()
@@ -82,16 +88,20 @@ void ContentIndexer::resume()
     // A run whose step the store's closing cut short has ended: the
     // recorder was asked and will not answer.
     if (running && (!recorder || !recorder->isBusy())) {
-        bool cutShort = asked;
+        bool cutShort = asked || recordAsked || !recording.isEmpty();
         for (Slot &s : helpers)
-            if (s.state == Slot::Reading || s.state == Slot::Recording) {
+            if (s.state == Slot::Reading) {
                 cutShort = true;
                 s.state = Slot::Idle;
             }
         if (cutShort) {
             listing = false;
             recording.clear();
+            toRecord.clear();
+            recordAsked = false;
+            batchTimer.stop();
             steps.clear();
+            firstSteps = 0;
             asked = false;
             if (allIdle())
                 running = halted = false;
@@ -132,7 +142,9 @@ void ContentIndexer::startNext()
     }
     // Without the helper no attachment is read: all of them wait for it.
     for (Slot &s : helpers) {
-        if (helperMissing || queue.isEmpty())
+        // No more outcomes wait for the recorder than there are helpers:
+        // each holds its text.
+        if (helperMissing || queue.isEmpty() || toRecord.size() >= helpers.size())
             break;
         if (s.state != Slot::Idle)
             continue;
@@ -140,7 +152,8 @@ void ContentIndexer::startNext()
         (forOcr.contains(rowId) ? triedWithOcr : tried).insert(rowId);
         s.attachment = WaitingAttachment{rowId, -1, QString()};
         s.state = Slot::Reading;
-        ask([this, rowId] { recorder->readAttachment(rowId); });
+        // Before the records that wait: a helper waits for it.
+        ask([this, rowId] { recorder->readAttachment(rowId); }, true);
     }
     if (allIdle())
         stop(waiting);
@@ -219,60 +232,87 @@ void ContentIndexer::extracted(int index, const ExtractionResult &result)
         release(slot);
         return;
     }
-    slot.state = Slot::Recording;
-    recording << index;
-    const WaitingAttachment current = slot.attachment;
+    TextRecord record{slot.attachment, false, QByteArray(), QString(), false, false};
     const auto what = [&result] { return outcomeName(result.outcome) + QStringLiteral(": ") + result.reason; };
     if (slot.forOcr && result.outcome != ExtractionResult::Text && result.outcome != ExtractionResult::Partial) {
         // OCR could not read it: the text layer read before stays.
-        ask([this, current, why = QStringLiteral("ocr failed: ") + what()] { recorder->recordOcrFailure(current, why); });
+        record.ocrFailed = true;
+        record.textOrReason = (QStringLiteral("ocr failed: ") + what()).toUtf8();
     } else if (result.outcome == ExtractionResult::NeedsOcr) {
         // The text layer now, searchable at once; OCR after every other text.
-        const bool hasText = !result.utf8.trimmed().isEmpty();
-        slot.queuedForOcr = true;
-        ask([this, current, hasText, text = hasText ? result.utf8 : what().toUtf8(), why = hasText ? what() : QString()] {
-            recorder->recordText(current, hasText, text, why, true);
-        });
-    } else if (result.outcome == ExtractionResult::Text)
+        record.hasText = !result.utf8.trimmed().isEmpty();
+        record.textOrReason = record.hasText ? result.utf8 : what().toUtf8();
+        record.partial = record.hasText ? what() : QString();
+        record.ocrLater = true;
+    } else if (result.outcome == ExtractionResult::Text) {
         // What OCR read says so ("ocr: …").
-        ask([this, current, text = result.utf8, why = result.reason] { recorder->recordText(current, true, text, why); });
-    else if (result.outcome == ExtractionResult::Partial)
-        ask([this, current, text = result.utf8, why = outcomeName(ExtractionResult::Limit) + QStringLiteral(": ") + result.reason] {
-            recorder->recordText(current, true, text, why);
-        });
-    else
-        ask([this, current, why = what().toUtf8()] { recorder->recordText(current, false, why); });
+        record.hasText = true;
+        record.textOrReason = result.utf8;
+        record.partial = result.reason;
+    } else if (result.outcome == ExtractionResult::Partial) {
+        record.hasText = true;
+        record.textOrReason = result.utf8;
+        record.partial = outcomeName(ExtractionResult::Limit) + QStringLiteral(": ") + result.reason;
+    } else {
+        record.textOrReason = what().toUtf8();
+    }
+    // Written with others in one transaction, which costs the index far
+    // less than one for each: once one waits for each helper, when no helper
+    // runs, or after a moment. The helper goes on meanwhile.
+    toRecord << record;
+    release(slot);
+    if (toRecord.size() >= helpers.size() || runningHelpers() == 0)
+        askToRecord();
+    else if (!recordAsked && !batchTimer.isActive())
+        batchTimer.start();
+}
+
+void ContentIndexer::askToRecord()
+{
+    batchTimer.stop();
+    if (recordAsked || toRecord.isEmpty())
+        return;
+    recordAsked = true;
+    ask([this] { recordWaiting(); });
+}
+
+void ContentIndexer::recordWaiting()
+{
+    recordAsked = false;
+    for (const TextRecord &r : toRecord)
+        recording << Recorded{r.attachment.rowId, r.ocrLater};
+    recorder->record(std::exchange(toRecord, {}));
+    // Room for the helpers' next outcomes.
+    goOn();
 }
 
 void ContentIndexer::textWritten(const TextStep &written)
 {
+    // Before the next step, which may write the next records. None: of a
+    // run that resume() ended.
+    const QVector<Recorded> batch = std::exchange(recording, {});
     answered();
-    if (recording.isEmpty())
-        return;   // of a run that resume() ended
-    Slot &slot = helpers[recording.takeFirst()];
-    const qint64 rowId = slot.attachment.rowId;
-    const bool laterWithOcr = std::exchange(slot.queuedForOcr, false);
-    if (!written.ok) {
-        // This one waits for the next start; the others for the next look
-        // (after a search or a filing), not for the same failure in turn.
-        halted = true;
-        release(slot);
-        return;
+    for (const Recorded &r : batch) {
+        if (!written.ok) {
+            // These wait for the next start; the others for the next look
+            // (after a search or a filing), not for the same failure in turn.
+            halted = true;
+        } else if (r.ocrLater) {
+            // Read again with OCR at the end of this run; it still waits until then.
+            forOcr.insert(r.rowId);
+            queue << r.rowId;
+        } else {
+            countDone(r.rowId);
+        }
     }
-    // Read again with OCR at the end of this run; it still waits until then.
-    if (laterWithOcr) {
-        forOcr.insert(rowId);
-        queue << rowId;
-    } else {
-        countDone(rowId);
-    }
-    release(slot);
+    if (!batch.isEmpty())
+        goOn();
 }
 
-void ContentIndexer::ask(std::function<void()> step)
+void ContentIndexer::ask(std::function<void()> step, bool first)
 {
     if (asked) {
-        steps << std::move(step);
+        steps.insert(first ? firstSteps++ : steps.size(), std::move(step));
         return;
     }
     asked = true;
@@ -287,6 +327,7 @@ void ContentIndexer::answered()
     // queue of them would meet the window's write with the next.
     if (!steps.isEmpty() && recorder) {
         asked = true;
+        firstSteps = qMax(0, firstSteps - 1);
         steps.takeFirst()();
     }
 }
@@ -294,7 +335,11 @@ void ContentIndexer::answered()
 void ContentIndexer::release(Slot &slot)
 {
     slot.state = Slot::Idle;
-    slot.queuedForOcr = false;
+    goOn();
+}
+
+void ContentIndexer::goOn()
+{
     if (halted) {
         stepFailed();
         return;

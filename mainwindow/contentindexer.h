@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QList>
 #include <QSet>
+#include <QTimer>
 #include <QVector>
 
 #include <functional>
@@ -56,35 +57,45 @@ signals:
     void extractionFinished(const ExtractionResult &result);
 
 private:
-    // One helper's attachment, from its reading to its record.
+    // One helper's attachment, from its reading to its helper's answer.
     struct Slot
     {
-        enum State { Idle, Reading, Extracting, Recording };
+        enum State { Idle, Reading, Extracting };
         ExtractionJob *job = nullptr;
         State state = Idle;
         WaitingAttachment attachment;
-        bool forOcr = false;         // it is read with OCR
-        bool queuedForOcr = false;   // its record asks for OCR later
+        bool forOcr = false;   // it is read with OCR
+    };
+    // An attachment whose record was asked for.
+    struct Recorded
+    {
+        qint64 rowId = -1;
+        bool ocrLater = false;   // it is read again with OCR
     };
 
     void startNext();
     void listed(const WaitingList &list);
     void attachmentRead(const AttachmentRead &read);
     void extracted(int slot, const ExtractionResult &result);
+    // Asks for the records that wait, in one step of the recorder's.
+    void askToRecord();
+    void recordWaiting();
     void textWritten(const TextStep &written);
     // One listed attachment is done with (recorded, or gone).
     void countDone(qint64 rowId);
     void stop(int waitingCount);
     void stepFailed();
     bool allIdle() const;
-    // Whether a slot holds the attachment.
+    // Whether a slot holds the attachment, or its record waits or is written.
     bool inFlight(qint64 rowId) const;
     // The recorder's steps one at a time: ask runs step now or after the
-    // steps asked before it, answered the next.
-    void ask(std::function<void()> step);
+    // steps asked before it (with first, before those that write), answered
+    // the next.
+    void ask(std::function<void()> step, bool first = false);
     void answered();
     // Frees the slot, and goes on, or ends a halted run once all are idle.
     void release(Slot &slot);
+    void goOn();
 
     ExtractionJob job;
     QVector<Slot> helpers;
@@ -97,10 +108,15 @@ private:
     QVector<qint64> queue;
     QSet<qint64> outdated;   // of the queue: texts an older extraction made
     QSet<qint64> forOcr;     // of the queue: attachments waiting for OCR
-    // The slots whose records were asked for, in that order: the recorder
-    // answers in it.
-    QList<int> recording;
+    // The helpers' outcomes that wait for the recorder, each helper free for
+    // the next attachment meanwhile (no more than one a helper), and those
+    // it writes now: one step for all.
+    QVector<TextRecord> toRecord;
+    bool recordAsked = false;
+    QTimer batchTimer;
+    QVector<Recorded> recording;
     QList<std::function<void()>> steps;
+    int firstSteps = 0;   // of steps, those asked first
     bool asked = false;   // a step of the recorder's was asked for and not yet answered
     // Tried in this session (once without OCR, once with): one whose
     // outcome could not be recorded waits for the next start, not for a loop.

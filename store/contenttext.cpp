@@ -165,54 +165,61 @@ TextStep indexNextWaitingText(sqlite3 *db, int *left)
     return step;
 }
 
-TextStep writeAttachmentText(sqlite3 *db, const WaitingAttachment &attachment, bool hasText,
-                             const QByteArray &textOrReason, const QString &partial, bool ocrLater)
+namespace {
+
+bool putText(sqlite3 *db, const TextRecord &r, RawOutcome *outcome)
 {
-    TextStep step;
-    RawOutcome outcome;
     bool there = false;
     // Only while the attachment is there as it was read; the row from bound
     // values alone, so that SQLite copies a long text once, into the row.
-    step.ok = (runRaw(db, QStringLiteral("BEGIN IMMEDIATE"), {}, &outcome)
-               && dropTexts(db, QStringLiteral("T2ROWID = ?"), {attachment.rowId}, &outcome)
-               && runRaw(db, QStringLiteral("SELECT 1 FROM T2 WHERE rowid = ? AND KB02 = ? AND WENJIANMING IS ?"),
-                         {attachment.rowId, attachment.key, attachment.fileName}, &outcome,
-                         [&](sqlite3_stmt *) { there = true; })
-               && (!there
-                   || (runRaw(db, QStringLiteral(
-                           "INSERT INTO ATTACHMENT_TEXT (T2ROWID, KB02, WENJIANMING, STATUS, REASON, CONTENT, EXTRACTOR)"
-                           " VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                           {attachment.rowId, attachment.key, attachment.fileName,
-                            hasText ? QStringLiteral("text") : QStringLiteral("none"),
-                            hasText ? (partial.isEmpty() ? QVariant() : QVariant(partial)) : QVariant(textOrReason),
-                            hasText ? QVariant(textOrReason) : QVariant(), textExtractorVersion},
-                           &outcome)
-                       && (!hasText || indexText(db, attachment.rowId, attachment.key, textOrReason, &outcome))
-                       && (!ocrLater
-                           || runRaw(db, QStringLiteral("INSERT INTO ATTACHMENT_TEXT_OCR (T2ROWID, KB02) VALUES (?, ?)"),
-                                     {attachment.rowId, attachment.key}, &outcome))))
-               && runRaw(db, QStringLiteral("COMMIT"), {}, &outcome))
-              || failed(step, outcome);
+    return dropTexts(db, QStringLiteral("T2ROWID = ?"), {r.attachment.rowId}, outcome)
+           && runRaw(db, QStringLiteral("SELECT 1 FROM T2 WHERE rowid = ? AND KB02 = ? AND WENJIANMING IS ?"),
+                     {r.attachment.rowId, r.attachment.key, r.attachment.fileName}, outcome,
+                     [&](sqlite3_stmt *) { there = true; })
+           && (!there
+               || (runRaw(db, QStringLiteral(
+                       "INSERT INTO ATTACHMENT_TEXT (T2ROWID, KB02, WENJIANMING, STATUS, REASON, CONTENT, EXTRACTOR)"
+                       " VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                       {r.attachment.rowId, r.attachment.key, r.attachment.fileName,
+                        r.hasText ? QStringLiteral("text") : QStringLiteral("none"),
+                        r.hasText ? (r.partial.isEmpty() ? QVariant() : QVariant(r.partial)) : QVariant(r.textOrReason),
+                        r.hasText ? QVariant(r.textOrReason) : QVariant(), textExtractorVersion},
+                       outcome)
+                   && (!r.hasText || indexText(db, r.attachment.rowId, r.attachment.key, r.textOrReason, outcome))
+                   && (!r.ocrLater
+                       || runRaw(db, QStringLiteral("INSERT INTO ATTACHMENT_TEXT_OCR (T2ROWID, KB02) VALUES (?, ?)"),
+                                 {r.attachment.rowId, r.attachment.key}, outcome))));
+}
+
+// What was read without OCR stays; the reason says why OCR added nothing.
+bool putOcrFailure(sqlite3 *db, const TextRecord &r, RawOutcome *outcome)
+{
+    const qint64 rowId = r.attachment.rowId;
+    return runRaw(db, QStringLiteral("UPDATE ATTACHMENT_TEXT SET REASON = ? WHERE T2ROWID = ? AND KB02 = ?"
+                                     " AND EXISTS (SELECT 1 FROM ATTACHMENT_TEXT_OCR O WHERE O.T2ROWID = ?)"),
+                  {QString::fromUtf8(r.textOrReason), rowId, r.attachment.key, rowId}, outcome)
+           && runRaw(db, QStringLiteral("DELETE FROM ATTACHMENT_TEXT_OCR WHERE T2ROWID = ?"), {rowId}, outcome);
+}
+
+} // namespace
+
+TextStep writeAttachmentTexts(sqlite3 *db, const QVector<TextRecord> &records)
+{
+    TextStep step;
+    RawOutcome outcome;
+    bool ok = runRaw(db, QStringLiteral("BEGIN IMMEDIATE"), {}, &outcome);
+    for (const TextRecord &r : records)
+        ok = ok && (r.ocrFailed ? putOcrFailure(db, r, &outcome) : putText(db, r, &outcome));
+    step.ok = (ok && runRaw(db, QStringLiteral("COMMIT"), {}, &outcome)) || failed(step, outcome);
     if (!step.ok)
         runRaw(db, QStringLiteral("ROLLBACK"));
     return step;
 }
 
-TextStep endOcr(sqlite3 *db, const WaitingAttachment &attachment, const QString &reason)
+TextStep writeAttachmentText(sqlite3 *db, const WaitingAttachment &attachment, bool hasText,
+                             const QByteArray &textOrReason, const QString &partial, bool ocrLater)
 {
-    TextStep step;
-    RawOutcome outcome;
-    // What was read without OCR stays; the reason says why OCR added nothing.
-    step.ok = (runRaw(db, QStringLiteral("BEGIN IMMEDIATE"), {}, &outcome)
-               && runRaw(db, QStringLiteral("UPDATE ATTACHMENT_TEXT SET REASON = ? WHERE T2ROWID = ? AND KB02 = ?"
-                                            " AND EXISTS (SELECT 1 FROM ATTACHMENT_TEXT_OCR O WHERE O.T2ROWID = ?)"),
-                         {reason, attachment.rowId, attachment.key, attachment.rowId}, &outcome)
-               && runRaw(db, QStringLiteral("DELETE FROM ATTACHMENT_TEXT_OCR WHERE T2ROWID = ?"), {attachment.rowId}, &outcome)
-               && runRaw(db, QStringLiteral("COMMIT"), {}, &outcome))
-              || failed(step, outcome);
-    if (!step.ok)
-        runRaw(db, QStringLiteral("ROLLBACK"));
-    return step;
+    return writeAttachmentTexts(db, {TextRecord{attachment, hasText, textOrReason, partial, ocrLater, false}});
 }
 
 namespace {

@@ -74,18 +74,28 @@ TextStep countWaitingTexts(sqlite3 *db, int *count);
 // Gives the next of them its parts, in its own transaction; *left gets how
 // many still wait.
 TextStep indexNextWaitingText(sqlite3 *db, int *left);
-// Records the text of the attachment (hasText, textOrReason UTF-8, with
-// partial the limit that cut it short, if one did, or what OCR read) or the
-// reason it has none, in place of any earlier row for its T2 row, in one
-// transaction; only while the attachment is still there as it was read.
+// What the recorder writes of one attachment: its text (hasText,
+// textOrReason UTF-8, with partial the limit that cut it short, if one did,
+// or what OCR read) or the reason it has none, in place of any earlier row
+// for its T2 row, only while the attachment is still there as it was read.
 // With ocrLater, it waits for OCR too (ATTACHMENT_TEXT_OCR); any other
-// record ends that wait.
+// record ends that wait. With ocrFailed, OCR could not read it: its row
+// keeps what was read without, with textOrReason as the reason.
+struct TextRecord
+{
+    WaitingAttachment attachment;
+    bool hasText = false;
+    QByteArray textOrReason;
+    QString partial;
+    bool ocrLater = false;
+    bool ocrFailed = false;
+};
+// Writes the records in one transaction: all of them or none.
+TextStep writeAttachmentTexts(sqlite3 *db, const QVector<TextRecord> &records);
+// One record, as writeAttachmentTexts would.
 TextStep writeAttachmentText(sqlite3 *db, const WaitingAttachment &attachment, bool hasText,
                              const QByteArray &textOrReason, const QString &partial = QString(),
                              bool ocrLater = false);
-// Ends the wait for OCR of an attachment that OCR could not read: its row
-// keeps what was read without, with reason.
-TextStep endOcr(sqlite3 *db, const WaitingAttachment &attachment, const QString &reason);
 
 // Makes the texts and their index agree again, in one transaction: with
 // rebuild, the index emptied and every text queued for it again (the index

@@ -316,43 +316,37 @@ QString TextRecorder::whyNoWrite() const
     return why;
 }
 
-void TextRecorder::recordText(const WaitingAttachment &attachment, bool hasText, const QByteArray &textOrReason,
-                              const QString &partial, bool ocrLater)
+void TextRecorder::record(const QVector<TextRecord> &records)
 {
     const QString why = whyNoWrite();
     if (!why.isEmpty())
         return refuse(&TextRecorder::recorded, why);
-    dispatch([attachment, hasText, partial, ocrLater, given = textOrReason](TextConnection *c) mutable {
+    dispatch([given = records](TextConnection *c) mutable {
         TextStep step;
         {
-            // The last reference to the text is here: it goes before the memory is given back.
-            const QByteArray text = indexableUtf8(std::exchange(given, QByteArray()));
+            // The last references to the texts are here: they go before the memory is given back.
+            for (TextRecord &r : given)
+                if (r.hasText && !r.ocrFailed)
+                    r.textOrReason = indexableUtf8(std::exchange(r.textOrReason, QByteArray()));
             step = c->run<TextStep>([&](sqlite3 *db) {
                 c->useWriteAheadLog();
-                TextStep written = writeAttachmentText(db, attachment, hasText, text, partial, ocrLater);
-                // The text's pages from the log into the file, without waiting for anyone.
+                TextStep written = writeAttachmentTexts(db, given);
+                // The texts' pages from the log into the file, without waiting for anyone.
                 if (written.ok)
                     runRaw(db, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
                 return written;
             });
+            given.clear();
         }
         c->releaseMemory();
         emit c->recorded(step);
     });
 }
 
-void TextRecorder::recordOcrFailure(const WaitingAttachment &attachment, const QString &reason)
+void TextRecorder::recordText(const WaitingAttachment &attachment, bool hasText, const QByteArray &textOrReason,
+                              const QString &partial, bool ocrLater)
 {
-    const QString why = whyNoWrite();
-    if (!why.isEmpty())
-        return refuse(&TextRecorder::recorded, why);
-    dispatch([attachment, reason](TextConnection *c) {
-        const TextStep step = c->run<TextStep>([&](sqlite3 *db) {
-            c->useWriteAheadLog();
-            return endOcr(db, attachment, reason);
-        });
-        emit c->recorded(step);
-    });
+    record({TextRecord{attachment, hasText, textOrReason, partial, ocrLater, false}});
 }
 
 void TextRecorder::repairIndex(bool rebuild)

@@ -40,15 +40,13 @@ public:
     // One step at a time; each is answered by its signal.
     void listWaiting();
     void readAttachment(qint64 rowId);
-    // The text (UTF-8, made valid here; with partial, the limit that cut it
-    // short) or, with hasText false, the reason there is none. The store
-    // gets the newer tables first, if it lacks them.
-    // With ocrLater, the attachment waits for OCR too.
+    // The records (each text made valid UTF-8 here, see TextRecord) in one
+    // transaction, answered by one recorded. The store gets the newer
+    // tables first, if it lacks them.
+    void record(const QVector<TextRecord> &records);
+    // One record of a text (or, with hasText false, of the reason there is none).
     void recordText(const WaitingAttachment &attachment, bool hasText, const QByteArray &textOrReason,
                     const QString &partial = QString(), bool ocrLater = false);
-    // Ends the attachment's wait for OCR, which could not read it (endOcr);
-    // answered by recorded.
-    void recordOcrFailure(const WaitingAttachment &attachment, const QString &reason);
     // Makes the texts and their index agree again (repairTextIndex); with
     // rebuild, the index is emptied and made again from the texts in the
     // background, and storeHealth() hears of it.

@@ -36,6 +36,7 @@ private slots:
     void deletingTheModuleClosesTheConnection();
     void writeAheadLogOnlyWhileTextsAreRecorded();
     void recorderWaitsItsTurnBehindAReader();
+    void recordsAreWrittenAllOrNone();
     void columnPositionsMatchTheStatements_data();
     void columnPositionsMatchTheStatements();
 };
@@ -303,6 +304,54 @@ void StoreTest::recorderWaitsItsTurnBehindAReader()
     QVERIFY2(step.ok, qPrintable(step.error));
     SecondConnection db(folder.dbPath());
     QCOMPARE(db.scalar(QStringLiteral("SELECT CONTENT FROM ATTACHMENT_TEXT")).toString(), QStringLiteral("甲乙"));
+}
+
+// Several attachments' outcomes go to the store in one step: when one of
+// them cannot be written, none is, and all of them still wait.
+void StoreTest::recordsAreWrittenAllOrNone()
+{
+    TestFolder folder;
+    QVERIFY(openTestStore(folder.dbPath()));
+    QString error;
+    QVERIFY2(fileDocument(1, {QStringLiteral("文档"), QString(), QDate(2020, 1, 1),
+                              {NewAttachment{QStringLiteral("a.txt"), QByteArray("a"), 1},
+                               NewAttachment{QStringLiteral("b.pdf"), QByteArray("b"), 1},
+                               NewAttachment{QStringLiteral("c.txt"), QByteArray("c"), 1}}},
+                          &error),
+             qPrintable(error));
+    const QVector<qint64> waiting = waitingRowIds();
+    QCOMPARE(waiting.size(), 3);
+    QVector<TextRecord> records;
+    for (const qint64 rowId : waiting)
+        records << TextRecord{readWaiting(rowId).attachment, true, QByteArray(), QString(), false, false};
+    records[0].textOrReason = QByteArray("甲乙丙");
+    records[1].textOrReason = QByteArray("丁戊");   // a text layer; pages wait for OCR
+    records[1].ocrLater = true;
+    records[2].hasText = false;
+    records[2].textOrReason = QByteArray("unsupported: no");
+
+    SecondConnection db(folder.dbPath());
+    QVERIFY(db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ATTACHMENT_TEXT WHEN NEW.STATUS = 'none'"
+                                   " BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    TextRecorder *recorder = storeModule()->textRecorder();
+    QSignalSpy recorded(recorder, &TextRecorder::recorded);
+    recorder->record(records);
+    QVERIFY(recorded.wait(10000));
+    QVERIFY(!recorded.takeFirst().at(0).value<TextStep>().ok);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT")).toInt(), 0);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT_PART")).toInt(), 0);
+    QCOMPARE(waitingRowIds().size(), 3);
+
+    QVERIFY(db.exec(QStringLiteral("DROP TRIGGER refuse")));
+    recorder->record(records);
+    QVERIFY(recorded.wait(10000));
+    const TextStep step = recorded.takeFirst().at(0).value<TextStep>();
+    QVERIFY2(step.ok, qPrintable(step.error));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(STATUS || ':' || coalesce(CONTENT, REASON), '|')"
+                                      " FROM (SELECT * FROM ATTACHMENT_TEXT ORDER BY T2ROWID)")).toString(),
+             QStringLiteral("text:甲乙丙|text:丁戊|none:unsupported: no"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT_PART")).toInt(), 2);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT T2ROWID FROM ATTACHMENT_TEXT_OCR")).toLongLong(), waiting[1]);
 }
 
 QTEST_GUILESS_MAIN(StoreTest)
