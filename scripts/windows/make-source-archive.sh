@@ -51,8 +51,8 @@ what_it_is() {
         minizip) echo "minizip, linked into guijiqi-extract.exe" ;;
         libjpeg-turbo) echo "libjpeg-turbo, linked into guijiqi-extract.exe (poppler's JPEG decoder)" ;;
         openjpeg2) echo "OpenJPEG, linked into guijiqi-extract.exe (poppler's JPEG 2000 decoder)" ;;
-        leptonlib) echo "leptonica, linked into guijiqi-extract.exe (tesseract's pictures)" ;;
-        tesseract) echo "tesseract, linked into guijiqi-extract.exe (OCR)" ;;
+        leptonlib) echo "leptonica, linked into guijiqi-ocr.dll (tesseract's pictures)" ;;
+        tesseract) echo "tesseract, linked into guijiqi-ocr.dll (OCR)" ;;
         tiff) echo "LibTIFF, linked into guijiqi-extract.exe (TIFF pictures)" ;;
         libwebp) echo "libwebp, linked into guijiqi-extract.exe (WebP pictures)" ;;
         libz-mingw-w64) echo "zlib (libz-mingw-w64-dev), linked into guijiqi-extract.exe" ;;
