@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The benchmarks: installs the sqlite3 shell, the tesseract and pdftotext
-# commands and the Noto CJK fonts when missing, builds in Release
+# commands, the Noto CJK fonts and Xapian's Python bindings (the content
+# search's yardstick) when missing, builds in Release
 # into build-bench/, generates the data, runs every scenario, prints the table
 # and writes docs/benchmarks.md. BENCH_RUNS sets the measured runs (default 7).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/lib.sh
 
-install_missing_packages sqlite3 tesseract-ocr poppler-utils fonts-noto-cjk
+install_missing_packages sqlite3 tesseract-ocr poppler-utils fonts-noto-cjk python3-xapian
 
 BUILD_TYPE=Release scripts/setup.sh build-bench
 

@@ -63,6 +63,7 @@ private:
     ContentSeries extractionSeries();
     ContentSeries recordingSeries();
     ContentSeries importSeries();
+    void xapianSide(ContentRun &result);
 
     QString root, self, sqlite3, sqlTimer, helper;
     ContentStore big, small;
@@ -171,6 +172,10 @@ ContentSeries ContentBench::searchSeries()
                     search(QStringLiteral("common1"), commonFragments().at(0), true),
                     search(QStringLiteral("common2"), commonFragments().at(1), true),
                     search(QStringLiteral("unchecked"), shortFragment(), false),
+                    search(QStringLiteral("q-one"), queryShapes().at(0).fragments, true),
+                    search(QStringLiteral("q-rare"), queryShapes().at(2).fragments, true),
+                    search(QStringLiteral("q-english"), queryShapes().at(5).fragments, true),
+                    search(QStringLiteral("q-none"), queryShapes().at(6).fragments, true),
                     scan(QStringLiteral("like"), QStringLiteral("CONTENT LIKE ") + likeLiteral(shortFragment())),
                     scan(QStringLiteral("instr"),
                          QStringLiteral("instr(CONTENT, %1) > 0").arg(sqlLiteral(shortFragment())))},
@@ -280,6 +285,47 @@ ContentSeries ContentBench::importSeries()
                    {import(QStringLiteral("on"), true), import(QStringLiteral("off"), false)}, 3 * runs);
 }
 
+// The yardstick: the big store's documents in Xapian, indexed once and kept
+// beside the store, and the query shapes timed there, warm, in one process.
+void ContentBench::xapianSide(ContentRun &result)
+{
+    const QString python = QStringLiteral("/usr/bin/python3");
+    const QString script = QDir(QStringLiteral(BENCH_SOURCE_DIR)).filePath(QStringLiteral("xapianyardstick.py"));
+    const QString folder = QDir(big.folder).filePath(QStringLiteral("xapian"));
+    if (!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("done")))) {
+        std::printf("Indexing the store in Xapian ...\n");
+        std::fflush(stdout);
+    }
+    spawn(QStringLiteral("xapian-index"), {python, script, QStringLiteral("index"),
+                                           QDir(big.folder).filePath(QStringLiteral("shuju.db3")), folder});
+    QFile done(QDir(folder).filePath(QStringLiteral("done")));
+    if (done.open(QIODevice::ReadOnly))
+        result.xapianIndex = QString::fromUtf8(done.readAll()).trimmed();
+    for (const QFileInfo &f : QDir(QDir(folder).filePath(QStringLiteral("db"))).entryInfoList(QDir::Files))
+        result.xapianBytes += f.size();
+    QStringList args{python, script, QStringLiteral("query"), folder, QString::number(runs)};
+    for (const QueryShape &shape : queryShapes())
+        args << shape.fragments;
+    const Child c = spawn(QStringLiteral("xapian-query"), args);
+    for (const QByteArray &line : c.out.split('\n')) {
+        if (!line.startsWith("BENCH "))
+            continue;
+        QMap<QString, QString> fields;
+        for (const QString &pair : QString::fromUtf8(line.mid(6)).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            fields.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+        result.xapian.insert(fields.value(QStringLiteral("query")), fields);
+    }
+    const Child version = spawn(QStringLiteral("xapian-version"),
+                                {python, QStringLiteral("-c"), QStringLiteral("import xapian; print(xapian.version_string())")});
+    result.xapianVersion = QString::fromUtf8(version.out).trimmed();
+    std::printf("Xapian:");
+    for (const QueryShape &shape : queryShapes())
+        std::printf(" %s %s/%s ms", shape.fragments.toUtf8().constData(),
+                    result.xapian.value(shape.fragments).value(QStringLiteral("and_ms")).toUtf8().constData(),
+                    result.xapian.value(shape.fragments).value(QStringLiteral("phrase_ms")).toUtf8().constData());
+    std::printf("\n");
+}
+
 // The store file's size and modification time: the searches must leave it as it is.
 QString fileState(const QString &file)
 {
@@ -316,7 +362,11 @@ void ContentBench::run()
     QFile::setPermissions(path(QStringLiteral("xdg")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     big = contentStore(root, documents, sqlite3);
-    addShares(big, QStringList{shortFragment(), threeFragments(), longFragment()} + commonFragments());
+    QStringList shares{shortFragment(), threeFragments(), longFragment()};
+    shares += commonFragments();
+    for (const QueryShape &shape : queryShapes())
+        shares << shape.fragments;
+    addShares(big, shares);
     small = contentStore(root, smallStoreDocuments, sqlite3);
     const QString pdfFolder = QStringLiteral("pdf-f%1").arg(contentFormat);
     for (const QString &old : QDir(root).entryList({QStringLiteral("pdf-f*")}, QDir::Dirs)) {
@@ -334,6 +384,19 @@ void ContentBench::run()
     const QString before = fileState(bigStore);
     result.search = searchSeries();
     result.storeUnchanged = fileState(bigStore) == before;
+    xapianSide(result);
+    // The store's part of each query shape, without the window.
+    for (const QueryShape &shape : queryShapes()) {
+        const Child c = spawn(QStringLiteral("storequery"), {self, QStringLiteral("storequery"), big.folder,
+                                                             QString::number(runs), shape.fragments});
+        result.storeQuery.insert(shape.fragments, benchFields(c.out));
+        if (result.storeQuery.value(shape.fragments).value(QStringLiteral("count"))
+            != big.meta.value(QStringLiteral("checked:") + shape.fragments))
+            die(QStringLiteral("the store counted %1 documents for %2, the texts hold %3")
+                    .arg(result.storeQuery.value(shape.fragments).value(QStringLiteral("count")), shape.fragments,
+                         big.meta.value(QStringLiteral("checked:") + shape.fragments)));
+    }
+    result.storeUnchanged = result.storeUnchanged && fileState(bigStore) == before;
     result.extraction = extractionSeries();
     result.recording = recordingSeries();
     result.import = importSeries();
@@ -385,6 +448,6 @@ int main(int argc, char *argv[])
         return bench::driverMain(argc, argv);
     return bench::runChild(argc, argv,
                            {{"search", bench::runSearch}, {"import", bench::runImport}, {"extract", bench::runExtract},
-                            {"recording", bench::runRecording}},
+                            {"recording", bench::runRecording}, {"storequery", bench::runStoreQuery}},
                            300000);
 }

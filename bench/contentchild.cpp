@@ -9,18 +9,27 @@
 
 #include "attachmentcheck.h"
 #include "contentindexer.h"
+#include "contentmatch.h"
 #include "documentstore.h"
 #include "qshujumingxidlg.h"
 #include "storebackup.h"
+#include "texttokenizer.h"
 #include "tinicfgdatamodule.h"
+
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QMap>
+#include <QSqlQueryModel>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <algorithm>
+#include <functional>
 
 namespace bench {
 
@@ -240,6 +249,60 @@ int runExtract(QApplication &app, const QStringList &args)
             QStringLiteral("max_stall_at_ms=") + ms(meter.worstAt), QStringLiteral("stalls_over_50=%1").arg(meter.over50),
             QStringLiteral("stalls_over_16=%1").arg(meter.over16), QStringLiteral("rss_before_kb=%1").arg(rssBefore),
             QStringLiteral("hwm_kb=%1").arg(peak), QStringLiteral("rss_after_kb=%1").arg(currentRssKb())});
+    return 0;
+}
+
+int runStoreQuery(QApplication &, const QStringList &args)
+{
+    const QString folder = args.value(0);
+    const int runs = qMax(1, args.value(1).toInt());
+    const QString fragments = args.value(2);
+    openStoreIn(folder);
+    const SearchConditions conditions = searchConditions(documentDateRangeSql(), QString(), fragments, true);
+    const QDate from(1960, 1, 1), to(2025, 12, 31);
+    const auto median = [runs](const std::function<void()> &step) {
+        QVector<double> ms;
+        step();   // warm-up
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            step();
+            ms << clock.nsecsElapsed() / 1e6;
+        }
+        std::sort(ms.begin(), ms.end());
+        return ms.at(ms.size() / 2);
+    };
+    int rows = -1;
+    const double firstPage = median([&] {
+        QSqlQueryModel model;
+        model.setQuery(findDocuments(documentSelectSql(), conditions, from, to));
+        rows = model.rowCount();
+    });
+    int count = -1;
+    const double counted = median([&] { count = countDocuments(conditions, from, to); });
+    deleteStoreModule();
+
+    // The index alone, on a connection of its own with the tokenizer.
+    sqlite3 *db = openWithTextTokenizer(QDir(folder).filePath(QStringLiteral("shuju.db3")), true);
+    if (!db)
+        return fail(QStringLiteral("cannot open the store with the tokenizer"));
+    long indexRows = 0;
+    const double index = median([&] {
+        indexRows = 0;
+        for (const QString &fragment : abstractFragments(fragments)) {
+            sqlite3_stmt *s = nullptr;
+            sqlite3_prepare_v2(db, "SELECT rowid FROM ATTACHMENT_TEXT_INDEX WHERE ATTACHMENT_TEXT_INDEX MATCH ?", -1, &s, nullptr);
+            const QByteArray match = textMatchQuery(foldedFragment(fragment)).toUtf8();
+            sqlite3_bind_text(s, 1, match.constData(), match.size(), SQLITE_TRANSIENT);
+            while (sqlite3_step(s) == SQLITE_ROW)
+                ++indexRows;
+            sqlite3_finalize(s);
+        }
+    });
+    sqlite3_close(db);
+    report({QStringLiteral("first_page_ms=") + ms(firstPage), QStringLiteral("count_ms=") + ms(counted),
+            QStringLiteral("index_ms=") + ms(index), QStringLiteral("rows=%1").arg(rows),
+            QStringLiteral("count=%1").arg(count), QStringLiteral("index_rows=%1").arg(indexRows)});
     return 0;
 }
 

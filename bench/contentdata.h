@@ -26,6 +26,26 @@ inline QString longFragment() { return QStringLiteral("房屋租赁合同"); }
 // The three fragments' two common words, each alone.
 inline QStringList commonFragments() { return {QStringLiteral("贷款"), QStringLiteral("银行")}; }
 
+// The query shapes measured beside Xapian: a single character, a common
+// word, a rare one, a six-character phrase, three words, a common English
+// word and a word no text holds.
+struct QueryShape
+{
+    QString id;
+    QString fragments;   // joined by "+", as the search tab takes them
+    QString what;
+};
+inline QVector<QueryShape> queryShapes()
+{
+    return {{QStringLiteral("q-one"), QStringLiteral("租"), QStringLiteral("1 character")},
+            {QStringLiteral("q-common"), QStringLiteral("贷款"), QStringLiteral("common")},
+            {QStringLiteral("q-rare"), QStringLiteral("文体"), QStringLiteral("rare")},
+            {QStringLiteral("q-phrase"), QStringLiteral("房屋租赁合同"), QStringLiteral("6 characters")},
+            {QStringLiteral("q-three"), QStringLiteral("贷款+银行+抵押"), QStringLiteral("three words")},
+            {QStringLiteral("q-english"), QStringLiteral("invoice"), QStringLiteral("common English word")},
+            {QStringLiteral("q-none"), QStringLiteral("量子计算"), QStringLiteral("no hit")}};
+}
+
 // The text of document key's attachment.
 QString attachmentText(int key);
 

@@ -226,6 +226,38 @@ void writeContentReport(const QString &path, const ContentRun &run)
     r << "\nThe searches " << (run.storeUnchanged ? "left the store file as it was (size and modification time)."
                                                   : "**changed the store file** (its size or modification time).")
       << "\n\n";
+    if (!run.xapian.isEmpty()) {
+        r << "## Against Xapian\n\nThe query shapes in the program (its window, as above: grid painted, count in "
+             "the label) and in Xapian " << run.xapianVersion << " (Debian's python3-xapian) on the same documents: "
+             "each one's abstract and its attachment's text indexed with Xapian's CJK n-grams (`FLAG_CJK_NGRAM`), "
+          << run.xapianIndex << ", " << number(run.xapianBytes / 1048576.0, 0) << " MB. Xapian's side runs warm in one "
+             "process (`bench/xapianyardstick.py`): the query parsed with `FLAG_CJK_NGRAM`, as an AND of its words and "
+             "as a phrase of each fragment, the first 50 matches with the count exact (`check_at_least` every "
+             "document), boolean weighting; the median of " << run.runs << " runs after a warm-up. Its hits are its own "
+             "answers: the n-gram AND finds documents that hold a longer word's pairs apart, and its phrases match across "
+             "punctuation; the program's are exact.\n\n"
+             "The store's side is the program's own, without the window (`storequery`, warm, in one process, the "
+             "median of as many runs): the result query to its first page in a query model, the count's query, and the "
+             "text index alone (each fragment's `MATCH` read to its last row id).\n\n"
+          << "| Query | Hits | Program: grid painted / count shown (ms) | Store: first page / count (ms) | Index alone (ms) | "
+             "Xapian AND / phrase (ms) | Xapian's hits, AND / phrase |\n"
+             "|---|---:|---:|---:|---:|---:|---:|\n";
+        for (const QueryShape &shape : queryShapes()) {
+            const QString side = shape.id == QLatin1String("q-common") ? QStringLiteral("common1")
+                                 : shape.id == QLatin1String("q-phrase") ? QStringLiteral("long")
+                                 : shape.id == QLatin1String("q-three") ? QStringLiteral("three") : shape.id;
+            const QMap<QString, QString> &x = run.xapian.value(shape.fragments);
+            r << "| " << shape.fragments << ", " << shape.what << " | " << meta.value(QStringLiteral("checked:") + shape.fragments)
+              << " | " << number(search.ms(side), 1) << " / " << number(search.medianOf(side, QStringLiteral("count_ms")), 1)
+              << " | " << number(run.storeQuery.value(shape.fragments).value(QStringLiteral("first_page_ms")).toDouble(), 1)
+              << " / " << number(run.storeQuery.value(shape.fragments).value(QStringLiteral("count_ms")).toDouble(), 1)
+              << " | " << number(run.storeQuery.value(shape.fragments).value(QStringLiteral("index_ms")).toDouble(), 2)
+              << " | " << number(x.value(QStringLiteral("and_ms")).toDouble(), 1) << " / "
+              << number(x.value(QStringLiteral("phrase_ms")).toDouble(), 1) << " | " << x.value(QStringLiteral("and_hits"))
+              << " / " << x.value(QStringLiteral("phrase_hits")) << " |\n";
+        }
+        r << "\n";
+    }
 
     {
         const ContentSeries &rec = run.recording;

@@ -47,6 +47,14 @@ struct ContentRun
     bool storeUnchanged = true;          // the searches left the store file as it was
     QMap<QString, QString> store;        // the generated store's meta
     ContentSeries search, extraction, recording, import;
+    // Xapian's side of the query shapes, by their fragments: and_ms,
+    // and_hits, phrase_ms, phrase_hits; and how its index was made.
+    QMap<QString, QMap<QString, QString>> xapian;
+    QString xapianIndex, xapianVersion;
+    // The store's part of the query shapes, by their fragments:
+    // first_page_ms, count_ms, index_ms, index_rows (storequery).
+    QMap<QString, QMap<QString, QString>> storeQuery;
+    qint64 xapianBytes = 0;
 };
 
 void writeContentReport(const QString &path, const ContentRun &run);
