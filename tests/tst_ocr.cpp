@@ -82,6 +82,7 @@ private slots:
     void readOnlyWithOcr();
     void hostileFilesStopAtTheirLimits_data();
     void hostileFilesStopAtTheirLimits();
+    void withoutItsModuleOcrFailsAndSaysWhy();
     void photoAndScanFoundThroughTheWindow();
 };
 
@@ -169,6 +170,33 @@ void OcrTest::hostileFilesStopAtTheirLimits()
     const ExtractionResult result = extractFile(path, type, {}, QStringLiteral(EXTRACT_HELPER), true);
     QCOMPARE(QString::fromLatin1(outcomeName(result.outcome)), outcome);
     QVERIFY2(result.reason.contains(reason), qPrintable(result.reason));
+}
+
+// The helper loads tesseract from its module beside it only to read a page:
+// a folder without the module still reads text layers, and OCR fails with
+// the reason, never a crash.
+void OcrTest::withoutItsModuleOcrFailsAndSaysWhy()
+{
+    const QDir program = QFileInfo(QStringLiteral(EXTRACT_HELPER)).dir();
+    const QDir copy(QDir::temp().filePath(QStringLiteral("without-module")));
+    QVERIFY(QDir().mkpath(copy.path()));
+    for (const QFileInfo &file : program.entryInfoList(QDir::Files)) {
+        if (!file.fileName().startsWith(QLatin1String("guijiqi-ocr")) && file.fileName() != QLatin1String("shuju.db3"))
+            QVERIFY(QFile::copy(file.filePath(), copy.filePath(file.fileName())));
+    }
+    const QString helper = copy.filePath(QFileInfo(QStringLiteral(EXTRACT_HELPER)).fileName());
+    QFile::setPermissions(helper, QFile::permissions(QStringLiteral(EXTRACT_HELPER)));
+    const QString picture = QDir::temp().filePath(QStringLiteral("blank.png"));
+    QVERIFY(writeFile(picture, pngClaiming(4, 4)));
+    const QString text = QDir::temp().filePath(QStringLiteral("note.txt"));
+    QVERIFY(writeFile(text, QStringLiteral("便条").toUtf8()));
+
+    const ExtractionResult read = extractFile(text, QStringLiteral("txt"), {}, helper);
+    QCOMPARE(outcomeName(read.outcome), "Text");
+    QCOMPARE(read.text, QStringLiteral("便条"));
+    const ExtractionResult ocr = extractFile(picture, QStringLiteral("png"), {}, helper, true);
+    QCOMPARE(outcomeName(ocr.outcome), "Unreadable");
+    QVERIFY2(ocr.reason.contains(QLatin1String("the OCR engine cannot be loaded")), qPrintable(ocr.reason));
 }
 
 // Filed as a user files them; once the label says nothing waits, found by
