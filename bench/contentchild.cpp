@@ -258,7 +258,6 @@ int runStoreQuery(QApplication &, const QStringList &args)
     const int runs = qMax(1, args.value(1).toInt());
     const QString fragments = args.value(2);
     openStoreIn(folder);
-    const SearchConditions conditions = searchConditions(documentDateRangeSql(), QString(), fragments, true);
     const QDate from(1960, 1, 1), to(2025, 12, 31);
     const auto median = [runs](const std::function<void()> &step) {
         QVector<double> ms;
@@ -272,6 +271,8 @@ int runStoreQuery(QApplication &, const QStringList &args)
         std::sort(ms.begin(), ms.end());
         return ms.at(ms.size() / 2);
     };
+    SearchConditions conditions;
+    const double planned = median([&] { conditions = searchConditions(documentDateRangeSql(), QString(), fragments, true); });
     int rows = -1;
     const double firstPage = median([&] {
         QSqlQueryModel model;
@@ -300,7 +301,8 @@ int runStoreQuery(QApplication &, const QStringList &args)
         }
     });
     sqlite3_close(db);
-    report({QStringLiteral("first_page_ms=") + ms(firstPage), QStringLiteral("count_ms=") + ms(counted),
+    report({QStringLiteral("conditions_ms=") + ms(planned), QStringLiteral("first_page_ms=") + ms(firstPage),
+            QStringLiteral("count_ms=") + ms(counted),
             QStringLiteral("index_ms=") + ms(index), QStringLiteral("rows=%1").arg(rows),
             QStringLiteral("count=%1").arg(count), QStringLiteral("index_rows=%1").arg(indexRows)});
     return 0;

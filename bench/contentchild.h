@@ -15,8 +15,9 @@ int runExtract(QApplication &app, const QStringList &args);
 // while the text is written and again once it is, each timed.
 int runRecording(QApplication &app, const QStringList &args);
 // storequery FOLDER RUNS FRAGMENTS (contentchild.cpp): the search in the
-// contents without the window, warm, the medians of RUNS: the result query
-// to its first page in a query model (first_page_ms), the count
+// contents without the window, warm, the medians of RUNS: the conditions
+// built (conditions_ms, the plan's look at the index included), the result
+// query to its first page in a query model (first_page_ms), the count
 // (count_ms), and the text index alone, each fragment's MATCH read to its
 // last row id (index_ms, index_rows).
 int runStoreQuery(QApplication &app, const QStringList &args);

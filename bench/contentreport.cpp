@@ -237,7 +237,8 @@ void writeContentReport(const QString &path, const ContentRun &run)
              "answers: the n-gram AND finds documents that hold a longer word's pairs apart, and its phrases match across "
              "punctuation; the program's are exact.\n\n"
              "The store's side is the program's own, without the window (`storequery`, warm, in one process, the "
-             "median of as many runs): the result query to its first page in a query model, the count's query, and the "
+             "median of as many runs): the conditions built and the result query to its first page in a query model, the "
+             "count's query, and the "
              "text index alone (each fragment's `MATCH` read to its last row id).\n\n"
           << "| Query | Hits | Program: grid painted / count shown (ms) | Store: first page / count (ms) | Index alone (ms) | "
              "Xapian AND / phrase (ms) | Xapian's hits, AND / phrase |\n"
@@ -249,7 +250,8 @@ void writeContentReport(const QString &path, const ContentRun &run)
             const QMap<QString, QString> &x = run.xapian.value(shape.fragments);
             r << "| " << shape.fragments << ", " << shape.what << " | " << meta.value(QStringLiteral("checked:") + shape.fragments)
               << " | " << number(search.ms(side), 1) << " / " << number(search.medianOf(side, QStringLiteral("count_ms")), 1)
-              << " | " << number(run.storeQuery.value(shape.fragments).value(QStringLiteral("first_page_ms")).toDouble(), 1)
+              << " | " << number(run.storeQuery.value(shape.fragments).value(QStringLiteral("conditions_ms")).toDouble()
+                                     + run.storeQuery.value(shape.fragments).value(QStringLiteral("first_page_ms")).toDouble(), 1)
               << " / " << number(run.storeQuery.value(shape.fragments).value(QStringLiteral("count_ms")).toDouble(), 1)
               << " | " << number(run.storeQuery.value(shape.fragments).value(QStringLiteral("index_ms")).toDouble(), 2)
               << " | " << number(x.value(QStringLiteral("and_ms")).toDouble(), 1) << " / "

@@ -46,6 +46,42 @@ bool readTexts(QString *error, Read read)
     return !hasTexts || read(query);
 }
 
+// Whether the index names most of the newest parts as holding every run's
+// pairs: judged on the last 256 part ids, which the index seeks to. The
+// list of such candidates would then be most of the texts, read before the
+// first row; the result reads each document's texts as it reaches it
+// instead. The plan alone, never the answer, depends on it.
+bool mostTextsAreCandidates(const QStringList &matchQueries)
+{
+    constexpr int sample = 256;
+    QSqlQuery query(storeConnection());
+    query.setForwardOnly(true);
+    qint64 lastPart = -1;
+    qint64 parts = 0;
+    if (!readRows(query, QStringLiteral("SELECT max(PART), count(*) FROM (SELECT PART FROM ATTACHMENT_TEXT_PART"
+                                        " ORDER BY PART DESC LIMIT %1)").arg(sample),
+                  {}, nullptr, [&](QSqlQuery &row) {
+                      lastPart = row.value(0).isNull() ? -1 : row.value(0).toLongLong();
+                      parts = row.value(1).toLongLong();
+                  })
+        || parts == 0)
+        return false;
+    const qint64 firstPart = lastPart - sample;
+    QString condition;
+    QVariantList binds;
+    for (const QString &match : matchQueries) {
+        condition += QStringLiteral(" AND rowid IN (SELECT rowid FROM ATTACHMENT_TEXT_INDEX WHERE ATTACHMENT_TEXT_INDEX MATCH ?"
+                                    " AND rowid > ?)");
+        binds << match << firstPart;
+    }
+    qint64 candidates = 0;
+    return readRows(query,
+                    QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT_PART WHERE PART > ?") + condition,
+                    QVariantList{firstPart} + binds, nullptr,
+                    [&](QSqlQuery &row) { candidates = row.value(0).toLongLong(); })
+           && candidates * 2 > parts;
+}
+
 // A run's first characters that lie within one part wherever the run stands.
 QString withinOnePart(const QString &run)
 {
@@ -60,7 +96,7 @@ QString foldedFragment(const QString &fragment)
     return fragment.normalized(QString::NormalizationForm_KC);
 }
 
-void addContentPattern(SearchConditions &conditions, const QString &typed)
+void addContentPattern(SearchConditions &conditions, const QString &typed, ContentPlan plan)
 {
     // The abstract as the user typed it; the texts, which the extraction
     // keeps in their compatibility forms, as they are kept.
@@ -92,6 +128,15 @@ void addContentPattern(SearchConditions &conditions, const QString &typed)
             // The index alone: the keys from the parts, never the texts.
             sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT_PART X WHERE PART IN %1%2)")
                        .arg(partsMatching(fragment), stillThere);
+        } else if (plan == ContentPlan::FirstRows && mostTextsAreCandidates([&] {
+                       QStringList queries;
+                       for (const QString &run : runs)
+                           queries << textMatchQuery(withinOnePart(run));
+                       return queries;
+                   }())) {
+            // Each document's texts read as the result reaches it.
+            sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT X WHERE X.KB02 = [T1].[KB02] AND CONTENT LIKE %1%2)")
+                       .arg(placeholder(pattern), stillThere);
         } else {
             // The texts that have a part holding each run's pairs; each one is read.
             QString candidates;

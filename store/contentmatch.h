@@ -16,12 +16,18 @@ struct SearchConditions;
 // either width meets the text in either.
 QString foldedFragment(const QString &fragment);
 
+// What a condition is planned for: the first rows of the result, in its
+// order, or all of them at once (the count).
+enum class ContentPlan { FirstRows, AllRows };
+
 // Adds the condition for fragment in the abstract, by the abstract's LIKE,
 // or, folded, in the text of one of the document's attachments, by the same LIKE.
 // The index alone answers a fragment of one or two characters without
 // wildcards; for any other it narrows the texts to those that hold the
-// pairs of every literal run, and LIKE on the text decides.
-void addContentPattern(SearchConditions &conditions, const QString &fragment);
+// pairs of every literal run, and LIKE on the text decides. For the first
+// rows, where most texts hold those pairs, each document's texts are read
+// as the result reaches it instead.
+void addContentPattern(SearchConditions &conditions, const QString &fragment, ContentPlan plan = ContentPlan::AllRows);
 
 // The fragments are those of the search (abstractFragments, documentstore.h).
 

@@ -125,22 +125,31 @@ QString documentDateRangeSql()
 SearchConditions searchConditions(const QString &dateRangeSql, const QString &titleText,
                                   const QString &abstractText, bool inContents)
 {
-    SearchConditions conditions;
-    conditions.sql = dateRangeSql;
-    const auto addPattern = [&](const QString &column, const QString &fragment) {
-        conditions.sql += QStringLiteral(" AND [T1].[%1] LIKE :P%2 ").arg(column).arg(conditions.patterns.size());
-        conditions.patterns << QLatin1Char('%') + fragment + QLatin1Char('%');
+    const auto build = [&](ContentPlan plan) {
+        SearchConditions conditions;
+        conditions.sql = dateRangeSql;
+        const auto addPattern = [&](const QString &column, const QString &fragment) {
+            conditions.sql += QStringLiteral(" AND [T1].[%1] LIKE :P%2 ").arg(column).arg(conditions.patterns.size());
+            conditions.patterns << QLatin1Char('%') + fragment + QLatin1Char('%');
+        };
+        const QString title = titleText.trimmed();
+        if (!title.isEmpty())
+            addPattern(QStringLiteral("BIAOTI"), title);
+        for (const QString &fragment : abstractFragments(abstractText)) {
+            if (inContents)
+                addContentPattern(conditions, fragment, plan);
+            else
+                addPattern(QStringLiteral("ZHAIYAO"), fragment);
+        }
+        return conditions;
     };
-    const QString title = titleText.trimmed();
-    if (!title.isEmpty())
-        addPattern(QStringLiteral("BIAOTI"), title);
-    for (const QString &fragment : abstractFragments(abstractText)) {
-        if (inContents)
-            addContentPattern(conditions, fragment);
-        else
-            addPattern(QStringLiteral("ZHAIYAO"), fragment);
+    SearchConditions rows = build(ContentPlan::FirstRows);
+    if (inContents) {
+        SearchConditions count = build(ContentPlan::AllRows);
+        if (count.sql != rows.sql)
+            rows.count = std::make_shared<const SearchConditions>(std::move(count));
     }
-    return conditions;
+    return rows;
 }
 
 QStringList abstractFragments(const QString &abstractText)
@@ -154,8 +163,9 @@ QStringList abstractFragments(const QString &abstractText)
     return fragments;
 }
 
-int countDocuments(const SearchConditions &conditions, const QDate &from, const QDate &to, QString *error)
+int countDocuments(const SearchConditions &search, const QDate &from, const QDate &to, QString *error)
 {
+    const SearchConditions &conditions = search.count ? *search.count : search;
     QSqlQuery query(storeConnection());
     if (!prepareStatement(query, QStringLiteral("SELECT COUNT(*) AS SL FROM T1 ") + conditions.sql, error))
         return -1;

@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 #include <QVariant>
 
 // ---- Import --------------------------------------------------------------
@@ -51,6 +53,9 @@ struct SearchConditions
 {
     QString sql;              // the condition text, placeholders only
     QStringList patterns;     // one LIKE pattern per placeholder :P0, :P1, ...
+    // The same condition as the count reads it, where it is planned apart
+    // (contentmatch.h); none where the count reads sql.
+    std::shared_ptr<const SearchConditions> count;
 };
 
 // The abstract's fragments as the search takes them: the trimmed text split
@@ -64,7 +69,8 @@ QStringList abstractFragments(const QString &abstractText);
 SearchConditions searchConditions(const QString &dateRangeSql, const QString &titleText,
                                   const QString &abstractText, bool inContents = false);
 
-// Number of documents matching; -1 when the statement fails, with the
+// Number of documents matching (by conditions.count where it has one); -1
+// when the statement fails, with the
 // database's reason in *error.
 int countDocuments(const SearchConditions &conditions, const QDate &from, const QDate &to,
                    QString *error = nullptr);

@@ -49,6 +49,7 @@ private slots:
     void indexedSearchAgreesWithAScan_data();
     void indexedSearchAgreesWithAScan();
     void everyShortFragmentOfASmallAlphabet();
+    void fragmentInMostTextsIsReadDocumentByDocument();
     void longTextsInPartsAgreeWithAScan();
     void textsIndexedWholeGetTheirPartsInTheBackground();
     void deletionTakesTheTextsInItsTransaction();
@@ -147,6 +148,37 @@ void ContentSearchTest::everyShortFragmentOfASmallAlphabet()
             QVERIFY2(found == scanned(documents, fragment), qPrintable(fragment));
         }
     }
+}
+
+// A fragment whose pairs most texts hold is looked for in each document's
+// texts as the result reaches it, not through a list of candidates that
+// would be most of the store; the answers are the scan's either way.
+void ContentSearchTest::fragmentInMostTextsIsReadDocumentByDocument()
+{
+    TestFolder folder;
+    QVERIFY(openTestStore(folder.dbPath()));
+    QList<Filed> filed;
+    for (int i = 0; i < 12; ++i)
+        filed << Filed{QStringLiteral("摘要%1").arg(i), {i % 4 == 3 ? QStringLiteral("invo ice %1").arg(i)
+                                                                   : QStringLiteral("an invoice, %1").arg(i)}};
+    filed << Filed{QStringLiteral("xyz"), {QStringLiteral("once: rare words")}};
+    const QMap<qint64, Filed> documents = fileWithTexts(filed);
+    const QString perDocument = QStringLiteral("X.KB02 = [T1].[KB02]");
+    for (const QString &fragment : {QStringLiteral("invoice"), QStringLiteral("INVOICE"), QStringLiteral("rare words"),
+                                    QStringLiteral("invoice+an")}) {
+        QString error;
+        const QSet<qint64> expected = scanned(documents, fragment);
+        QCOMPARE(searched(fragment, true, &error), expected);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        // The count, planned for all rows at once, agrees.
+        QCOMPARE(countDocuments(searchConditions(documentDateRangeSql(), QString(), fragment, true), QDate(1, 1, 1),
+                                QDate(9999, 12, 31), &error),
+                 expected.size());
+    }
+    const SearchConditions dense = searchConditions(documentDateRangeSql(), QString(), QStringLiteral("invoice"), true);
+    QVERIFY(dense.sql.contains(perDocument));
+    QVERIFY(dense.count && !dense.count->sql.contains(perDocument));
+    QVERIFY(!searchConditions(documentDateRangeSql(), QString(), QStringLiteral("rare words"), true).sql.contains(perDocument));
 }
 
 // Texts of several parts: fragments across a part's end, in the overlap,
