@@ -307,13 +307,11 @@ void ContentBench::xapianSide(ContentRun &result)
     for (const QueryShape &shape : queryShapes())
         args << shape.fragments;
     const Child c = spawn(QStringLiteral("xapian-query"), args);
+    // A line a query.
     for (const QByteArray &line : c.out.split('\n')) {
-        if (!line.startsWith("BENCH "))
-            continue;
-        QMap<QString, QString> fields;
-        for (const QString &pair : QString::fromUtf8(line.mid(6)).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            fields.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
-        result.xapian.insert(fields.value(QStringLiteral("query")), fields);
+        const QMap<QString, QString> fields = benchFields(line);
+        if (!fields.isEmpty())
+            result.xapian.insert(fields.value(QStringLiteral("query")), fields);
     }
     const Child version = spawn(QStringLiteral("xapian-version"),
                                 {python, QStringLiteral("-c"), QStringLiteral("import xapian; print(xapian.version_string())")});

@@ -27,7 +27,7 @@ ExtractionJob::ExtractionJob(QObject *parent) : QObject(parent), helper(helperPa
     timeLimit.setSingleShot(true);
     timeLimit.setTimerType(Qt::PreciseTimer);
     connect(&timeLimit, &QTimer::timeout, this, [this] {
-        stopFor(ExtractionResult::Limit, QStringLiteral("took longer than %1 ms").arg(timeAllowedMs));
+        stopFor(ExtractionResult::Limit, QStringLiteral("took longer than %1 ms").arg(timeLimit.interval()));
     });
 }
 
@@ -87,7 +87,6 @@ void ExtractionJob::launch(QStringList arguments, const QByteArray *input, bool 
         return;
     }
     timeLimit.start(ocr ? limits.ocrTimeMs : limits.timeMs);
-    timeAllowedMs = ocr ? limits.ocrTimeMs : limits.timeMs;
     pendingInput = input ? *input : QByteArray();
     inputWritten = 0;
     connect(process, &QProcess::bytesWritten, this, &ExtractionJob::writeInput);

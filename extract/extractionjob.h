@@ -88,7 +88,6 @@ private:
     bool textUndecoded = false;
     LimitedProcess *process = nullptr;
     QTimer timeLimit;
-    int timeAllowedMs = 0;
     QByteArray pendingInput; // standard input, shared with the caller's bytes
     qint64 inputWritten = 0;
     QByteArray output;

@@ -232,7 +232,8 @@ void ContentIndexer::extracted(int index, const ExtractionResult &result)
         release(slot);
         return;
     }
-    TextRecord record{slot.attachment, false, QByteArray(), QString(), false, false};
+    TextRecord record;
+    record.attachment = slot.attachment;
     const auto what = [&result] { return outcomeName(result.outcome) + QStringLiteral(": ") + result.reason; };
     if (slot.forOcr && result.outcome != ExtractionResult::Text && result.outcome != ExtractionResult::Partial) {
         // OCR could not read it: the text layer read before stays.
@@ -288,25 +289,27 @@ void ContentIndexer::recordWaiting()
 
 void ContentIndexer::textWritten(const TextStep &written)
 {
-    // Before the next step, which may write the next records. None: of a
-    // run that resume() ended.
+    // Before the next step, which may write the next records.
     const QVector<Recorded> batch = std::exchange(recording, {});
     answered();
-    for (const Recorded &r : batch) {
-        if (!written.ok) {
-            // These wait for the next start; the others for the next look
-            // (after a search or a filing), not for the same failure in turn.
-            halted = true;
-        } else if (r.ocrLater) {
-            // Read again with OCR at the end of this run; it still waits until then.
-            forOcr.insert(r.rowId);
-            queue << r.rowId;
-        } else {
-            countDone(r.rowId);
+    if (batch.isEmpty())
+        return;   // of a run that resume() ended
+    if (!written.ok) {
+        // These wait for the next start; the others for the next look
+        // (after a search or a filing), not for the same failure in turn.
+        halted = true;
+    } else {
+        for (const Recorded &r : batch) {
+            if (r.ocrLater) {
+                // Read again with OCR at the end of this run; it still waits until then.
+                forOcr.insert(r.rowId);
+                queue << r.rowId;
+            } else {
+                countDone(r.rowId);
+            }
         }
     }
-    if (!batch.isEmpty())
-        goOn();
+    goOn();
 }
 
 void ContentIndexer::ask(std::function<void()> step, bool first)

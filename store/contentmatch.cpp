@@ -47,7 +47,7 @@ bool readTexts(QString *error, Read read)
 }
 
 // Whether the index names most of the newest parts as holding every run's
-// pairs: judged on the last 256 part ids, which the index seeks to. The
+// pairs: judged on the newest 256 parts, which the index seeks to. The
 // list of such candidates would then be most of the texts, read before the
 // first row; the result reads each document's texts as it reaches it
 // instead. The plan alone, never the answer, depends on it.
@@ -56,17 +56,17 @@ bool mostTextsAreCandidates(const QStringList &matchQueries)
     constexpr int sample = 256;
     QSqlQuery query(storeConnection());
     query.setForwardOnly(true);
-    qint64 lastPart = -1;
+    // The sample's parts: those above firstPart.
+    qint64 firstPart = 0;
     qint64 parts = 0;
-    if (!readRows(query, QStringLiteral("SELECT max(PART), count(*) FROM (SELECT PART FROM ATTACHMENT_TEXT_PART"
+    if (!readRows(query, QStringLiteral("SELECT min(PART) - 1, count(*) FROM (SELECT PART FROM ATTACHMENT_TEXT_PART"
                                         " ORDER BY PART DESC LIMIT %1)").arg(sample),
                   {}, nullptr, [&](QSqlQuery &row) {
-                      lastPart = row.value(0).isNull() ? -1 : row.value(0).toLongLong();
+                      firstPart = row.value(0).toLongLong();
                       parts = row.value(1).toLongLong();
                   })
         || parts == 0)
         return false;
-    const qint64 firstPart = lastPart - sample;
     QString condition;
     QVariantList binds;
     for (const QString &match : matchQueries) {

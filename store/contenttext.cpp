@@ -217,9 +217,9 @@ TextStep writeAttachmentTexts(sqlite3 *db, const QVector<TextRecord> &records)
 }
 
 TextStep writeAttachmentText(sqlite3 *db, const WaitingAttachment &attachment, bool hasText,
-                             const QByteArray &textOrReason, const QString &partial, bool ocrLater)
+                             const QByteArray &textOrReason)
 {
-    return writeAttachmentTexts(db, {TextRecord{attachment, hasText, textOrReason, partial, ocrLater, false}});
+    return writeAttachmentTexts(db, {TextRecord{attachment, hasText, textOrReason, QString(), false, false}});
 }
 
 namespace {

@@ -92,10 +92,10 @@ struct TextRecord
 };
 // Writes the records in one transaction: all of them or none.
 TextStep writeAttachmentTexts(sqlite3 *db, const QVector<TextRecord> &records);
-// One record, as writeAttachmentTexts would.
+// One record of a whole text, or of the reason there is none, as
+// writeAttachmentTexts would write it.
 TextStep writeAttachmentText(sqlite3 *db, const WaitingAttachment &attachment, bool hasText,
-                             const QByteArray &textOrReason, const QString &partial = QString(),
-                             bool ocrLater = false);
+                             const QByteArray &textOrReason);
 
 // Makes the texts and their index agree again, in one transaction: with
 // rebuild, the index emptied and every text queued for it again (the index

@@ -8,9 +8,9 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
-#include <QVariant>
 
 // ---- Import --------------------------------------------------------------
 
@@ -70,8 +70,7 @@ SearchConditions searchConditions(const QString &dateRangeSql, const QString &ti
                                   const QString &abstractText, bool inContents = false);
 
 // Number of documents matching (by conditions.count where it has one); -1
-// when the statement fails, with the
-// database's reason in *error.
+// when the statement fails, with the database's reason in *error.
 int countDocuments(const SearchConditions &conditions, const QDate &from, const QDate &to,
                    QString *error = nullptr);
 

@@ -343,10 +343,9 @@ void TextRecorder::record(const QVector<TextRecord> &records)
     });
 }
 
-void TextRecorder::recordText(const WaitingAttachment &attachment, bool hasText, const QByteArray &textOrReason,
-                              const QString &partial, bool ocrLater)
+void TextRecorder::recordText(const WaitingAttachment &attachment, bool hasText, const QByteArray &textOrReason)
 {
-    record({TextRecord{attachment, hasText, textOrReason, partial, ocrLater, false}});
+    record({TextRecord{attachment, hasText, textOrReason, QString(), false, false}});
 }
 
 void TextRecorder::repairIndex(bool rebuild)

@@ -44,9 +44,9 @@ public:
     // transaction, answered by one recorded. The store gets the newer
     // tables first, if it lacks them.
     void record(const QVector<TextRecord> &records);
-    // One record of a text (or, with hasText false, of the reason there is none).
-    void recordText(const WaitingAttachment &attachment, bool hasText, const QByteArray &textOrReason,
-                    const QString &partial = QString(), bool ocrLater = false);
+    // One record of a whole text (or, with hasText false, of the reason
+    // there is none).
+    void recordText(const WaitingAttachment &attachment, bool hasText, const QByteArray &textOrReason);
     // Makes the texts and their index agree again (repairTextIndex); with
     // rebuild, the index is emptied and made again from the texts in the
     // background, and storeHealth() hears of it.
