@@ -259,28 +259,41 @@ int runStoreQuery(QApplication &, const QStringList &args)
     const QString fragments = args.value(2);
     openStoreIn(folder);
     const QDate from(1960, 1, 1), to(2025, 12, 31);
-    const auto median = [runs](const std::function<void()> &step) {
+    // The median time of step, or of the part of it that took reads.
+    const auto median = [runs](const std::function<void()> &step, std::function<double()> took = {}) {
         QVector<double> ms;
         step();   // warm-up
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer clock;
             clock.start();
             step();
-            ms << clock.nsecsElapsed() / 1e6;
+            ms << (took ? took() : clock.nsecsElapsed() / 1e6);
         }
         std::sort(ms.begin(), ms.end());
         return ms.at(ms.size() / 2);
     };
-    SearchConditions conditions;
-    const double planned = median([&] { conditions = searchConditions(documentDateRangeSql(), QString(), fragments, true); });
+    const auto conditions = [&] { return searchConditions(documentDateRangeSql(), QString(), fragments, true); };
+    const double planned = median([&] { conditions(); });
+    // As the window runs them: the conditions, their hits gathered and the
+    // first page; then, on that search, the count.
     int rows = -1;
     const double firstPage = median([&] {
+        const SearchConditions search = conditions();
         QSqlQueryModel model;
-        model.setQuery(findDocuments(documentSelectSql(), conditions, from, to));
+        model.setQuery(findDocuments(documentSelectSql(), search, from, to));
         rows = model.rowCount();
     });
     int count = -1;
-    const double counted = median([&] { count = countDocuments(conditions, from, to); });
+    SearchConditions shown;
+    QElapsedTimer countClock;
+    const double counted = median([&] {
+        countClock.invalidate();
+        shown = conditions();
+        QSqlQueryModel model;
+        model.setQuery(findDocuments(documentSelectSql(), shown, from, to));
+        countClock.start();
+        count = countDocuments(shown, from, to);
+    }, [&] { return countClock.nsecsElapsed() / 1e6; });
     deleteStoreModule();
 
     // The index alone, on a connection of its own with the tokenizer.

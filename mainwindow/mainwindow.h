@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class ContentIndexer;
+class HitSets;
 class QSqlQueryModel;
 
 namespace Ui {
@@ -56,6 +59,8 @@ private:
     // Of the search shown, when it looked in the contents: the detail dialog
     // marks the attachments whose text holds one.
     QStringList contentFragments;
+    // The sets of hits that the shown result reads as its rows are fetched.
+    std::shared_ptr<HitSets> shownHits;
     bool contactPictureSet = false;
     ContentIndexer *indexer;
     int waitingForText = 0;

@@ -68,6 +68,7 @@ void MainWindow::on_pushButton_ChaXun_ZhiXing_ShouFeiDanChaXun_clicked()
     indexer->resume();
     ui->label_ChaXunJieGuo->setText(tr("查询结果(双击看明细)"));
     resultModel->setQuery(rows);
+    shownHits = conditions.hits;
     refreshResultGrid();
     callAfterNextPaint(ui->tableView_ShuJu, [this, conditions, from, to, trusted] {
         QString countError;

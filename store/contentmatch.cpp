@@ -1,6 +1,7 @@
 #include "contentmatch.h"
 
 #include "documentstore.h"
+#include "hitsets.h"
 #include "statement.h"
 #include "storehealth.h"
 #include "textindex.h"
@@ -96,63 +97,75 @@ QString foldedFragment(const QString &fragment)
     return fragment.normalized(QString::NormalizationForm_KC);
 }
 
-void addContentPattern(SearchConditions &conditions, const QString &typed, ContentPlan plan)
+bool addContentPattern(SearchConditions &conditions, const QString &typed)
 {
     // The abstract as the user typed it; the texts, which the extraction
     // keeps in their compatibility forms, as they are kept.
     const QString abstractPattern = QLatin1Char('%') + typed + QLatin1Char('%');
     const QString fragment = foldedFragment(typed);
     const QString pattern = QLatin1Char('%') + fragment + QLatin1Char('%');
-    auto placeholder = [&](const QString &value) {
-        conditions.patterns << value;
-        return QStringLiteral(":P%1").arg(conditions.patterns.size() - 1);
-    };
-    auto partsMatching = [&](const QString &run) {
-        return QStringLiteral("(SELECT rowid FROM ATTACHMENT_TEXT_INDEX WHERE ATTACHMENT_TEXT_INDEX MATCH %1)")
-            .arg(placeholder(textMatchQuery(withinOnePart(run))));
-    };
     // Only the text of an attachment that is still there: one that another
     // program deleted leaves its text row behind. T2's index of keys and row
     // ids answers, never its rows.
     const QString stillThere = QStringLiteral(
         " AND EXISTS (SELECT 1 FROM T2 INDEXED BY T2_KB02 WHERE T2.KB02 = X.KB02 AND T2.rowid = X.T2ROWID)");
-    QString sql = QStringLiteral(" AND ([T1].[ZHAIYAO] LIKE %1 OR [T1].[KB02] IN ").arg(placeholder(abstractPattern));
+    // Texts that an earlier version indexed whole, until they have their
+    // parts: looked up by the row ids that wait, never by a scan of the texts.
+    const QString unindexed = QStringLiteral("SELECT KB02 FROM ATTACHMENT_TEXT X WHERE T2ROWID IN"
+                                             " (SELECT T2ROWID FROM ATTACHMENT_TEXT_UNINDEXED) AND CONTENT LIKE %1")
+                              + stillThere;
+    const QString partsMatching =
+        QStringLiteral("(SELECT rowid FROM ATTACHMENT_TEXT_INDEX WHERE ATTACHMENT_TEXT_INDEX MATCH ?)");
+
     const QStringList runs = literalRuns(fragment);
     // While the index has a fault that is not yet mended, every text is
     // read: slower, never wrong.
-    if (runs.isEmpty() || !storeHealth()->indexTrusted()) {
-        sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT X WHERE CONTENT LIKE %1%2)")
-                   .arg(placeholder(pattern), stillThere);
+    const bool indexed = !runs.isEmpty() && storeHealth()->indexTrusted();
+    QStringList matchQueries;
+    for (const QString &run : runs)
+        matchQueries << textMatchQuery(withinOnePart(run));
+    const bool indexAlone = indexed && runs == QStringList{fragment} && textMatchIsExact(fragment);
+
+    QVector<HitSets::Fill> fills;
+    if (!indexed) {
+        fills.append({QStringLiteral("SELECT KB02 FROM ATTACHMENT_TEXT X WHERE CONTENT LIKE ?") + stillThere, {pattern}});
+    } else if (indexAlone) {
+        // The index alone: the keys from the parts, never the texts.
+        fills.append({QStringLiteral("SELECT KB02 FROM ATTACHMENT_TEXT_PART X WHERE PART IN %1").arg(partsMatching)
+                          + stillThere,
+                      {matchQueries.first()}});
     } else {
-        if (runs == QStringList{fragment} && textMatchIsExact(fragment)) {
-            // The index alone: the keys from the parts, never the texts.
-            sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT_PART X WHERE PART IN %1%2)")
-                       .arg(partsMatching(fragment), stillThere);
-        } else if (plan == ContentPlan::FirstRows && mostTextsAreCandidates([&] {
-                       QStringList queries;
-                       for (const QString &run : runs)
-                           queries << textMatchQuery(withinOnePart(run));
-                       return queries;
-                   }())) {
-            // Each document's texts read as the result reaches it.
-            sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT X WHERE X.KB02 = [T1].[KB02] AND CONTENT LIKE %1%2)")
-                       .arg(placeholder(pattern), stillThere);
-        } else {
-            // The texts that have a part holding each run's pairs; each one is read.
-            QString candidates;
-            for (const QString &run : runs)
-                candidates += QStringLiteral(" AND T2ROWID IN (SELECT T2ROWID FROM ATTACHMENT_TEXT_PART WHERE PART IN %1)")
-                                  .arg(partsMatching(run));
-            sql += QStringLiteral("(SELECT KB02 FROM ATTACHMENT_TEXT X WHERE CONTENT LIKE %1%2%3)")
-                       .arg(placeholder(pattern), candidates, stillThere);
+        // The texts that have a part holding each run's pairs; each one is read.
+        QString candidates;
+        QVariantList binds{pattern};
+        for (const QString &match : qAsConst(matchQueries)) {
+            candidates += QStringLiteral(" AND T2ROWID IN (SELECT T2ROWID FROM ATTACHMENT_TEXT_PART WHERE PART IN %1)")
+                              .arg(partsMatching);
+            binds << match;
         }
-        // Texts that an earlier version indexed whole, until they have their
-        // parts: looked up by the row ids that wait, never by a scan of the texts.
-        sql += QStringLiteral(" OR [T1].[KB02] IN (SELECT KB02 FROM ATTACHMENT_TEXT X WHERE T2ROWID IN"
-                              " (SELECT T2ROWID FROM ATTACHMENT_TEXT_UNINDEXED) AND CONTENT LIKE %1%2)")
-                   .arg(placeholder(pattern), stillThere);
+        fills.append({QStringLiteral("SELECT KB02 FROM ATTACHMENT_TEXT X WHERE CONTENT LIKE ?") + candidates + stillThere,
+                      binds});
     }
-    conditions.sql += sql + QStringLiteral(") ");
+    if (indexed)
+        fills.append({unindexed.arg(QLatin1Char('?')), {pattern}});
+
+    // Where most texts are candidates, the first rows read each document's
+    // texts as the result reaches them, not the list of nearly all texts.
+    const bool apart = indexed && !indexAlone && mostTextsAreCandidates(matchQueries);
+    if (apart) {
+        auto placeholder = [&](const QString &value) {
+            conditions.patterns << value;
+            return QStringLiteral(":P%1").arg(conditions.patterns.size() - 1);
+        };
+        const QString inAbstract = placeholder(abstractPattern);
+        const QString inOwnTexts = placeholder(pattern);
+        const QString waiting = unindexed.arg(placeholder(pattern));
+        conditions.sql += QStringLiteral(" AND ([T1].[ZHAIYAO] LIKE %1 OR [T1].[KB02] IN (SELECT KB02 FROM ATTACHMENT_TEXT X"
+                                         " WHERE X.KB02 = [T1].[KB02] AND CONTENT LIKE %2%3) OR [T1].[KB02] IN (%4)) ")
+                              .arg(inAbstract, inOwnTexts, stillThere, waiting);
+    }
+    conditions.hits->addFragment(abstractPattern, fills, apart);
+    return apart;
 }
 
 bool attachmentsHoldingFragments(qint64 key, const QStringList &fragments, QHash<qint64, QStringList> *held,

@@ -20,14 +20,16 @@ QString foldedFragment(const QString &fragment);
 // order, or all of them at once (the count).
 enum class ContentPlan { FirstRows, AllRows };
 
-// Adds the condition for fragment in the abstract, by the abstract's LIKE,
-// or, folded, in the text of one of the document's attachments, by the same LIKE.
-// The index alone answers a fragment of one or two characters without
-// wildcards; for any other it narrows the texts to those that hold the
-// pairs of every literal run, and LIKE on the text decides. For the first
-// rows, where most texts hold those pairs, each document's texts are read
-// as the result reaches it instead.
-void addContentPattern(SearchConditions &conditions, const QString &fragment, ContentPlan plan = ContentPlan::AllRows);
+// Adds fragment to the search's hits (conditions.hits, hitsets.h): the
+// documents that hold it in the abstract, by the abstract's LIKE, or, folded,
+// in the text of one of their attachments, by the same LIKE. The index alone
+// answers a fragment of one or two characters without wildcards; for any
+// other it narrows the texts to those that hold the pairs of every literal
+// run, and LIKE on the text decides. Where most texts hold those pairs, the
+// first rows read each document's texts as the result reaches it instead:
+// the condition for that is added to conditions.sql, only the count gathers
+// the fragment's set, and true is returned.
+bool addContentPattern(SearchConditions &conditions, const QString &fragment);
 
 // The fragments are those of the search (abstractFragments, documentstore.h).
 

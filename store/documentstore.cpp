@@ -3,6 +3,7 @@
 #include "checksums.h"
 #include "contentmatch.h"
 #include "contenttext.h"
+#include "hitsets.h"
 #include "statement.h"
 #include "storewrite.h"
 #include "tinicfgdatamodule.h"
@@ -13,12 +14,15 @@
 
 namespace {
 
-void bindRange(QSqlQuery &query, const SearchConditions &conditions, const QDate &from, const QDate &to)
+void bindRange(QSqlQuery &query, const SearchConditions &conditions, const QDate &from, const QDate &to,
+               const HitSets::Condition &inHits = {})
 {
     query.bindValue(QStringLiteral(":SQLDt1"), from);
     query.bindValue(QStringLiteral(":SQLDt2"), to);
     for (int i = 0; i < conditions.patterns.size(); ++i)
         query.bindValue(QStringLiteral(":P%1").arg(i), conditions.patterns.at(i));
+    for (int i = 0; i < inHits.patterns.size(); ++i)
+        query.bindValue(QStringLiteral(":H%1").arg(i), inHits.patterns.at(i));
 }
 
 // Runs statement inside a transaction and keeps its work only when it touched
@@ -125,31 +129,30 @@ QString documentDateRangeSql()
 SearchConditions searchConditions(const QString &dateRangeSql, const QString &titleText,
                                   const QString &abstractText, bool inContents)
 {
-    const auto build = [&](ContentPlan plan) {
-        SearchConditions conditions;
-        conditions.sql = dateRangeSql;
-        const auto addPattern = [&](const QString &column, const QString &fragment) {
-            conditions.sql += QStringLiteral(" AND [T1].[%1] LIKE :P%2 ").arg(column).arg(conditions.patterns.size());
-            conditions.patterns << QLatin1Char('%') + fragment + QLatin1Char('%');
-        };
-        const QString title = titleText.trimmed();
-        if (!title.isEmpty())
-            addPattern(QStringLiteral("BIAOTI"), title);
-        for (const QString &fragment : abstractFragments(abstractText)) {
-            if (inContents)
-                addContentPattern(conditions, fragment, plan);
-            else
-                addPattern(QStringLiteral("ZHAIYAO"), fragment);
-        }
-        return conditions;
+    SearchConditions conditions;
+    conditions.sql = dateRangeSql;
+    const auto addPattern = [&](const QString &column, const QString &fragment) {
+        conditions.sql += QStringLiteral(" AND [T1].[%1] LIKE :P%2 ").arg(column).arg(conditions.patterns.size());
+        conditions.patterns << QLatin1Char('%') + fragment + QLatin1Char('%');
     };
-    SearchConditions rows = build(ContentPlan::FirstRows);
-    if (inContents) {
-        SearchConditions count = build(ContentPlan::AllRows);
-        if (count.sql != rows.sql)
-            rows.count = std::make_shared<const SearchConditions>(std::move(count));
+    const QString title = titleText.trimmed();
+    if (!title.isEmpty())
+        addPattern(QStringLiteral("BIAOTI"), title);
+    if (!inContents) {
+        for (const QString &fragment : abstractFragments(abstractText))
+            addPattern(QStringLiteral("ZHAIYAO"), fragment);
+        return conditions;
     }
-    return rows;
+    // The fragments through the search's hits; the count reads the date
+    // range and the title as the first rows do, and every fragment's set.
+    conditions.hits = std::make_shared<HitSets>();
+    const SearchConditions count = conditions;
+    bool apart = false;
+    for (const QString &fragment : abstractFragments(abstractText))
+        apart = addContentPattern(conditions, fragment) || apart;
+    if (apart)
+        conditions.count = std::make_shared<const SearchConditions>(count);
+    return conditions;
 }
 
 QStringList abstractFragments(const QString &abstractText)
@@ -166,10 +169,13 @@ QStringList abstractFragments(const QString &abstractText)
 int countDocuments(const SearchConditions &search, const QDate &from, const QDate &to, QString *error)
 {
     const SearchConditions &conditions = search.count ? *search.count : search;
-    QSqlQuery query(storeConnection());
-    if (!prepareStatement(query, QStringLiteral("SELECT COUNT(*) AS SL FROM T1 ") + conditions.sql, error))
+    if (search.hits && !search.hits->fill(ContentPlan::AllRows, error))
         return -1;
-    bindRange(query, conditions, from, to);
+    QSqlQuery query(storeConnection());
+    const HitSets::Condition inHits = search.hits ? search.hits->condition(ContentPlan::AllRows) : HitSets::Condition();
+    if (!prepareStatement(query, QStringLiteral("SELECT COUNT(*) AS SL FROM T1 ") + conditions.sql + inHits.sql, error))
+        return -1;
+    bindRange(query, conditions, from, to, inHits);
     if (!runPrepared(query, error))
         return -1;
     if (!query.first()) {
@@ -185,9 +191,14 @@ QSqlQuery findDocuments(const QString &selectSql, const SearchConditions &condit
                         const QDate &from, const QDate &to, QString *error)
 {
     QSqlQuery query(storeConnection());
-    if (prepareStatement(query, selectSql + conditions.sql + QStringLiteral(" ORDER BY [T1].[XINGCHENGSHIJIAN] DESC "),
-                error)) {
-        bindRange(query, conditions, from, to);
+    if (conditions.hits && !conditions.hits->fill(ContentPlan::FirstRows, error))
+        return query;
+    const HitSets::Condition inHits =
+        conditions.hits ? conditions.hits->condition(ContentPlan::FirstRows) : HitSets::Condition();
+    if (prepareStatement(query,
+                         selectSql + conditions.sql + inHits.sql + QStringLiteral(" ORDER BY [T1].[XINGCHENGSHIJIAN] DESC "),
+                         error)) {
+        bindRange(query, conditions, from, to, inHits);
         runPrepared(query, error);
     }
     return query;

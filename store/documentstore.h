@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class HitSets;
+
 // ---- Import --------------------------------------------------------------
 
 struct NewAttachment
@@ -53,9 +55,14 @@ struct SearchConditions
 {
     QString sql;              // the condition text, placeholders only
     QStringList patterns;     // one LIKE pattern per placeholder :P0, :P1, ...
-    // The same condition as the count reads it, where it is planned apart
-    // (contentmatch.h); none where the count reads sql.
+    // The condition as the count reads it, where the first rows read a
+    // fragment by a condition of their own (contentmatch.h); none where the
+    // count reads sql.
     std::shared_ptr<const SearchConditions> count;
+    // With the content option, the documents that hold each fragment,
+    // gathered once (hitsets.h) and read by the result and the count after
+    // sql; none without it.
+    std::shared_ptr<HitSets> hits;
 };
 
 // The abstract's fragments as the search takes them: the trimmed text split

@@ -86,6 +86,8 @@ bool TIniCfgDataModule::openDatabase(const QString &path)
             // index's own is no damage of the store.
             if (sqlite3 *handle = driverHandle(db))
                 sqlite3_extended_result_codes(handle, 1);
+            // The search's sets of hits stay in memory, never in files of their own.
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
         }
         delete moduleQuery;
         moduleQuery = new QSqlQuery(QSqlDatabase::database(connectionName, true));

@@ -50,6 +50,9 @@ private slots:
     void indexedSearchAgreesWithAScan();
     void everyShortFragmentOfASmallAlphabet();
     void fragmentInMostTextsIsReadDocumentByDocument();
+    void searchesAliveTogetherKeepTheirOwnHits();
+    void eachWayToTheFirstPageAgreesWithAScan_data();
+    void eachWayToTheFirstPageAgreesWithAScan();
     void longTextsInPartsAgreeWithAScan();
     void textsIndexedWholeGetTheirPartsInTheBackground();
     void deletionTakesTheTextsInItsTransaction();
@@ -179,6 +182,108 @@ void ContentSearchTest::fragmentInMostTextsIsReadDocumentByDocument()
     QVERIFY(dense.sql.contains(perDocument));
     QVERIFY(dense.count && !dense.count->sql.contains(perDocument));
     QVERIFY(!searchConditions(documentDateRangeSql(), QString(), QStringLiteral("rare words"), true).sql.contains(perDocument));
+}
+
+// Each search reads hits of its own, however many are alive at once and in
+// whatever order they end; one that ends takes its hits with it, also after
+// the store was opened again.
+void ContentSearchTest::searchesAliveTogetherKeepTheirOwnHits()
+{
+    TestFolder folder;
+    QVERIFY(openTestStore(folder.dbPath()));
+    const QMap<qint64, Filed> documents = fileWithTexts(
+        {{QStringLiteral("a"), {QStringLiteral("甲乙丙")}}, {QStringLiteral("b"), {QStringLiteral("乙丙丁")}},
+         {QStringLiteral("c"), {QStringLiteral("丁戊"), QStringLiteral("甲乙丙丁")}}});
+    const QDate from(1, 1, 1), to(9999, 12, 31);
+    const auto found = [&](const SearchConditions &conditions) {
+        QSqlQuery rows = findDocuments(documentSelectSql(), conditions, from, to);
+        QSet<qint64> keys;
+        while (rows.next())
+            keys.insert(rows.value(DocumentKeyColumn).toLongLong());
+        return keys;
+    };
+    const auto search = [](const QString &fragments) {
+        return std::make_unique<SearchConditions>(searchConditions(documentDateRangeSql(), QString(), fragments, true));
+    };
+    const auto hitsKept = [] {
+        QSqlQuery query(storeConnection());
+        return query.exec(QStringLiteral("SELECT count(*) FROM temp.CONTENT_HITS")) && query.next()
+                   ? query.value(0).toInt() : -1;
+    };
+
+    auto first = search(QStringLiteral("乙丙"));
+    auto second = search(QStringLiteral("丁+甲乙丙"));
+    QCOMPARE(found(*first), scanned(documents, QStringLiteral("乙丙")));
+    QCOMPARE(found(*second), scanned(documents, QStringLiteral("丁+甲乙丙")));
+    first.reset();
+    auto third = search(QStringLiteral("戊"));
+    QCOMPARE(found(*third), scanned(documents, QStringLiteral("戊")));
+    QCOMPARE(found(*second), scanned(documents, QStringLiteral("丁+甲乙丙")));
+    QCOMPARE(countDocuments(*second, from, to), 1);
+    QCOMPARE(countDocuments(*third, from, to), 1);
+    third.reset();
+    second.reset();
+    QCOMPARE(hitsKept(), 0);
+
+    auto beforeOpening = search(QStringLiteral("丁"));
+    QCOMPARE(found(*beforeOpening), scanned(documents, QStringLiteral("丁")));
+    QVERIFY(openTestStore(folder.dbPath()));
+    beforeOpening.reset();
+    auto afterOpening = search(QStringLiteral("乙丙+丁"));
+    QCOMPARE(found(*afterOpening), scanned(documents, QStringLiteral("乙丙+丁")));
+    QCOMPARE(countDocuments(*afterOpening, from, to), 2);
+    afterOpening.reset();
+    QCOMPARE(hitsKept(), 0);
+}
+
+// The first page is found by one of three ways, chosen by how many
+// documents the texts and the abstracts give: each fragment's abstract read
+// as the date index is walked, the walk over the documents in every set, or
+// those documents looked up. Each gives the scan's answer, newest first, and
+// the count agrees.
+void ContentSearchTest::eachWayToTheFirstPageAgreesWithAScan_data()
+{
+    QTest::addColumn<QString>("fragments");
+    QTest::addColumn<QString>("way");
+    const QString eachFragment = QStringLiteral("LIKE :H0");
+    const QString walk = QStringLiteral(" AND EXISTS (SELECT 1 FROM temp.CONTENT_HITS H");
+    const QString lookup = QStringLiteral("[T1].[KB02] IN (SELECT KB02 FROM temp.CONTENT_HITS");
+    QTest::newRow("many texts") << QStringLiteral("丙丁") << eachFragment;
+    QTest::newRow("many texts, two fragments") << QStringLiteral("丙丁+丁") << eachFragment;
+    QTest::newRow("few texts, many abstracts") << QStringLiteral("甲乙") << walk;
+    QTest::newRow("few of either") << QStringLiteral("戊己") << lookup;
+    QTest::newRow("many of one, few of both") << QStringLiteral("甲乙+戊己") << lookup;
+    QTest::newRow("none") << QStringLiteral("庚辛") << lookup;
+}
+
+void ContentSearchTest::eachWayToTheFirstPageAgreesWithAScan()
+{
+    QFETCH(QString, fragments);
+    QFETCH(QString, way);
+    TestFolder folder;
+    QVERIFY(openTestStore(folder.dbPath()));
+    QList<Filed> filed;
+    for (int i = 0; i < 200; ++i) {
+        QString text = i % 4 ? QStringLiteral("丙丁%1").arg(i) : QStringLiteral("其他%1").arg(i);
+        if (i % 50 == 7)
+            text += QStringLiteral(" 甲乙 戊己");
+        filed << Filed{i % 5 ? QStringLiteral("摘要甲乙") : QStringLiteral("摘要"), {text}};
+    }
+    const QMap<qint64, Filed> documents = fileWithTexts(filed);
+    const QSet<qint64> expected = scanned(documents, fragments);
+
+    const QDate from(1, 1, 1), to(9999, 12, 31);
+    const SearchConditions conditions = searchConditions(documentDateRangeSql(), QString(), fragments, true);
+    QString error;
+    QSqlQuery rows = findDocuments(documentSelectSql(), conditions, from, to, &error);
+    QVERIFY2(rows.isActive(), qPrintable(error));
+    QVERIFY2(rows.lastQuery().contains(way), qPrintable(rows.lastQuery()));
+    QList<qint64> keys;
+    while (rows.next())
+        keys << rows.value(DocumentKeyColumn).toLongLong();
+    QCOMPARE(QSet<qint64>(keys.cbegin(), keys.cend()), expected);
+    QVERIFY(std::is_sorted(keys.crbegin(), keys.crend()));   // the keys were filed by date
+    QCOMPARE(countDocuments(conditions, from, to, &error), expected.size());
 }
 
 // Texts of several parts: fragments across a part's end, in the overlap,

@@ -7,7 +7,9 @@
 #include "mainwindowfixture.h"
 #include "sqlverify.h"
 #include "tbiaogeliedaili.h"
+#include "textscan.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
@@ -74,6 +76,7 @@ private slots:
     void search();
     void eachSearchStartsAfresh();
     void countCoversRowsNotYetFetched();
+    void contentHitsLastAsLongAsTheirRows();
     void countFollowsThePaintedRows_data();
     void countFollowsThePaintedRows();
     void returnInAFieldSearches();
@@ -249,6 +252,36 @@ void SearchTest::countCoversRowsNotYetFetched()
     QTRY_COMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(600));
     QVERIFY2(model()->rowCount() < 600, "the grid loaded every row; the case needs a partly loaded grid");
     QCOMPARE(model()->data(model()->index(0, TitleColumn)).toString(), QStringLiteral("doc 600"));
+}
+
+// A search in the contents gathers its hits before the first row; the grid
+// fetches the rest of its rows as they are shown, long after the count, and
+// a later search reads hits of its own.
+void SearchTest::contentHitsLastAsLongAsTheirRows()
+{
+    // Filed before the window: no text waits for the extraction.
+    screen = std::make_unique<MainWindowFixture>();
+    QVERIFY(screen->openStore());
+    QList<Filed> documents;
+    for (int i = 0; i < 400; ++i)
+        documents << Filed{QStringLiteral("摘要"), {i % 4 ? QStringLiteral("房屋租赁合同%1").arg(i) : QStringLiteral("其他%1").arg(i)}};
+    const QMap<qint64, Filed> filed = fileWithTexts(documents);
+    QVERIFY(screen->showWindow());
+    screen->widget<QCheckBox>("checkBox_FuJianNeiRong")->setChecked(true);
+
+    for (const QString &fragment : {QStringLiteral("合同"), QStringLiteral("租赁合同"), QStringLiteral("房屋"), QStringLiteral("租赁合同+房屋"), QStringLiteral("其他")}) {
+        const QSet<qint64> expected = scanned(filed, fragment);
+        screen->search(QString(), fragment);
+        QCOMPARE(screen->widget<QLabel>("label_ChaXunJieGuo")->text(), countText(expected.size()));
+        QVERIFY2(expected.size() < 256 || model()->rowCount() < expected.size(),
+                 "the grid loaded every row; the case needs a partly loaded grid");
+        QTest::qWait(50);   // past the end of the count's copy of the search
+        while (model()->canFetchMore())
+            model()->fetchMore();
+        const QList<qint64> listed = screen->listedKeys();
+        QCOMPARE(QSet<qint64>(listed.cbegin(), listed.cend()), expected);
+        QCOMPARE(listed.first(), *std::max_element(expected.cbegin(), expected.cend()));   // the newest first
+    }
 }
 
 void SearchTest::countFollowsThePaintedRows_data()
