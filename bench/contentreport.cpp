@@ -237,9 +237,9 @@ void writeContentReport(const QString &path, const ContentRun &run)
              "answers: the n-gram AND finds documents that hold a longer word's pairs apart, and its phrases match across "
              "punctuation; the program's are exact.\n\n"
              "The store's side is the program's own, without the window (`storequery`, warm, in one process, the "
-             "median of as many runs): the conditions built and the result query to its first page in a query model, the "
-             "count's query, and the "
-             "text index alone (each fragment's `MATCH` read to its last row id).\n\n"
+             "median of as many runs): the conditions built, their sets of hits gathered and the result query to its "
+             "first page in a query model; then, on that search, the count's query (with the sets it gathers itself); "
+             "and the text index alone (each fragment's `MATCH` read to its last row id).\n\n"
           << "| Query | Hits | Program: grid painted / count shown (ms) | Store: first page / count (ms) | Index alone (ms) | "
              "Xapian AND / phrase (ms) | Xapian's hits, AND / phrase |\n"
              "|---|---:|---:|---:|---:|---:|---:|\n";
