@@ -108,10 +108,11 @@ bool HitSets::gather(const QVector<Fragment *> &wanted, Gathered what, QString *
     return true;
 }
 
-bool HitSets::inEverySet(QVector<Fragment *> wanted, Result *result, QString *error)
+bool HitSets::inEverySet(QVector<Fragment *> wanted, Result *result, qint64 *size, QString *error)
 {
     if (wanted.size() == 1) {
         result->set = wanted.first()->set;
+        *size = wanted.first()->size;
         return true;
     }
     // The smallest set's documents, looked up in the others.
@@ -128,6 +129,7 @@ bool HitSets::inEverySet(QVector<Fragment *> wanted, Result *result, QString *er
                       {}, error))
         return false;
     result->set = set;
+    *size = query.numRowsAffected();
     return true;
 }
 
@@ -154,14 +156,18 @@ bool HitSets::fill(ContentPlan plan, QString *error)
         result.filled = true;
         return true;
     }
+    qint64 size = 0;
     if (plan == ContentPlan::AllRows) {
         const Result &first = results[int(ContentPlan::FirstRows)];
-        // The first rows' set, where it holds every fragment whole.
-        if (first.filled && first.shape == Shape::Lookup && wanted.size() == fragments.size()) {
+        // The first rows' set, where it is the documents in every fragment's set.
+        const bool firstReadAll = std::none_of(fragments.cbegin(), fragments.cend(),
+                                               [](const Fragment &f) { return f.firstRowsApart; });
+        if (first.filled && first.set && firstReadAll) {
             result = first;
+            result.shape = Shape::Lookup;
             return true;
         }
-        if (!gather(wanted, Gathered::All, error) || !inEverySet(wanted, &result, error))
+        if (!gather(wanted, Gathered::All, error) || !inEverySet(wanted, &result, &size, error))
             return false;
         result.shape = Shape::Lookup;
         result.filled = true;
@@ -176,18 +182,15 @@ bool HitSets::fill(ContentPlan plan, QString *error)
         || !readRows(query, QStringLiteral("SELECT max(KB02) FROM T1"), {}, error,
                      [&](QSqlQuery &row) { documents = row.value(0).toLongLong(); }))
         return false;
-    qint64 fewest = wanted.first()->size;
-    for (const Fragment *fragment : qAsConst(wanted))
-        fewest = qMin(fewest, fragment->size);
+    const qint64 fewest = (*std::min_element(wanted.cbegin(), wanted.cend(), [](const Fragment *a, const Fragment *b) {
+                              return a->size < b->size;
+                          }))->size;
     if (walkIsSooner(fewest, documents)) {
         result.shape = Shape::EachFragment;
     } else {
-        if (!gather(wanted, Gathered::All, error) || !inEverySet(wanted, &result, error)
-            || !readRows(query, QStringLiteral("SELECT count(*) FROM temp.CONTENT_HITS WHERE SETID = %1").arg(result.set), {},
-                         error, [&](QSqlQuery &row) {
-                             result.shape = walkIsSooner(row.value(0).toLongLong(), documents) ? Shape::Walk : Shape::Lookup;
-                         }))
+        if (!gather(wanted, Gathered::All, error) || !inEverySet(wanted, &result, &size, error))
             return false;
+        result.shape = walkIsSooner(size, documents) ? Shape::Walk : Shape::Lookup;
     }
     result.filled = true;
     return true;

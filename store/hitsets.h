@@ -74,7 +74,8 @@ private:
     };
     qint64 newSet();
     bool gather(const QVector<Fragment *> &fragments, Gathered what, QString *error);
-    bool inEverySet(QVector<Fragment *> fragments, Result *result, QString *error);
+    // The documents in every one of fragments' sets as result's set, *size of them.
+    bool inEverySet(QVector<Fragment *> fragments, Result *result, qint64 *size, QString *error);
 
     QVector<Fragment> fragments;
     Result results[2];       // by ContentPlan

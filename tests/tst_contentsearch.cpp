@@ -167,16 +167,21 @@ void ContentSearchTest::fragmentInMostTextsIsReadDocumentByDocument()
     filed << Filed{QStringLiteral("xyz"), {QStringLiteral("once: rare words")}};
     const QMap<qint64, Filed> documents = fileWithTexts(filed);
     const QString perDocument = QStringLiteral("X.KB02 = [T1].[KB02]");
+    // 摘要3: only in the abstract of a document whose text lacks "invoice".
     for (const QString &fragment : {QStringLiteral("invoice"), QStringLiteral("INVOICE"), QStringLiteral("rare words"),
-                                    QStringLiteral("invoice+an")}) {
+                                    QStringLiteral("invoice+an"), QStringLiteral("invoice+摘要3")}) {
         QString error;
         const QSet<qint64> expected = scanned(documents, fragment);
         QCOMPARE(searched(fragment, true, &error), expected);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        // The count, planned for all rows at once, agrees.
-        QCOMPARE(countDocuments(searchConditions(documentDateRangeSql(), QString(), fragment, true), QDate(1, 1, 1),
-                                QDate(9999, 12, 31), &error),
+        // The count, planned for all rows at once, agrees: alone, and after
+        // the first page of the same search, as the window counts.
+        const QDate from(1, 1, 1), to(9999, 12, 31);
+        QCOMPARE(countDocuments(searchConditions(documentDateRangeSql(), QString(), fragment, true), from, to, &error),
                  expected.size());
+        const SearchConditions shown = searchConditions(documentDateRangeSql(), QString(), fragment, true);
+        QVERIFY(findDocuments(documentSelectSql(), shown, from, to, &error).isActive());
+        QCOMPARE(countDocuments(shown, from, to, &error), expected.size());
     }
     const SearchConditions dense = searchConditions(documentDateRangeSql(), QString(), QStringLiteral("invoice"), true);
     QVERIFY(dense.sql.contains(perDocument));
