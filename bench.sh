@@ -29,6 +29,21 @@ build-bench/bench/guijiqi-bench-integrity docs/benchmarks-integrity.md build-ben
 build-bench/bench/guijiqi-bench-content run --build build-bench --work build-bench/bench-work \
     --report docs/benchmarks-content.md --runs "${BENCH_RUNS:-7}"
 
+# Opt-in, as each size generates a store and Xapian's index of it (300,000
+# documents: 14 GB and 7 GB, about 40 minutes): the content search at the
+# sizes of BENCH_CONTENT_SIZES (say "10000 300000"), each into
+# docs/benchmarks-content-<size>.md, then the table and the plot over every
+# size beside the one above (docs/benchmarks-content-sizes.md and .svg).
+if [ -n "${BENCH_CONTENT_SIZES:-}" ]; then
+    reports=(docs/benchmarks-content.md)
+    for size in $BENCH_CONTENT_SIZES; do
+        BENCH_CONTENT_DOCUMENTS=$size build-bench/bench/guijiqi-bench-content run --build build-bench \
+            --work build-bench/bench-work --report "docs/benchmarks-content-$size.md" --runs "${BENCH_RUNS:-7}"
+        reports+=("docs/benchmarks-content-$size.md")
+    done
+    python3 bench/contentsizes.py docs/benchmarks-content-sizes.md docs/benchmarks-content-sizes.svg "${reports[@]}"
+fi
+
 # OCR against the tesseract command, the background extraction of a backlog
 # of 200 text PDFs against pdftotext under xargs -P 6, and the accuracy of OCR
 # on pages made from known text, clean and degraded.
