@@ -30,7 +30,7 @@ build-bench/bench/guijiqi-bench-content run --build build-bench --work build-ben
     --report docs/benchmarks-content.md --runs "${BENCH_RUNS:-7}"
 
 # Opt-in, as each size generates a store and Xapian's index of it (300,000
-# documents: 14 GB and 7 GB, about 40 minutes): the content search at the
+# documents: 7 GB each, about 40 minutes): the content search at the
 # sizes of BENCH_CONTENT_SIZES (say "10000 300000"), each into
 # docs/benchmarks-content-<size>.md, then the table and the plot over every
 # size beside the one above (docs/benchmarks-content-sizes.md and .svg).
