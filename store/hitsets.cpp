@@ -135,12 +135,26 @@ bool HitSets::inEverySet(QVector<Fragment *> wanted, Result *result, qint64 *siz
 
 bool HitSets::fill(ContentPlan plan, QString *error)
 {
-    Result &result = results[int(plan)];
-    if (result.filled)
+    if (results[int(plan)].filled)
         return true;
     const QSqlDatabase db = storeConnection();
     connection = db.connectionName();
-    QSqlQuery query(db);
+    // One read of the store: a text that the index takes in between its
+    // statements would be missed by both, the index's and the waiting texts'.
+    const QVector<Fragment> before = fragments;
+    const Result kept = results[int(plan)];
+    if (inReadTransaction(db, error, [&] { return gatherFor(plan, error); }))
+        return true;
+    // The rollback took the sets away.
+    fragments = before;
+    results[int(plan)] = kept;
+    return false;
+}
+
+bool HitSets::gatherFor(ContentPlan plan, QString *error)
+{
+    Result &result = results[int(plan)];
+    QSqlQuery query(storeConnection());
     query.setForwardOnly(true);
     if (!runStatement(query,
                       QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS CONTENT_HITS (SETID INTEGER NOT NULL,"

@@ -44,8 +44,8 @@ public:
     // gathers its set.
     void addFragment(const QString &abstractPattern, const QVector<Fill> &textFills, bool firstRowsApart);
 
-    // Gathers what plan reads, each set once; false, with the database's
-    // reason in *error, when a statement fails. The first fill of a
+    // Gathers what plan reads, each set once, in one read of the store;
+    // false, with the database's reason in *error, when a statement fails. The first fill of a
     // connection makes its table, so it must come before the result is read:
     // a change of the schema ends a result that is being fetched.
     bool fill(ContentPlan plan, QString *error);
@@ -73,6 +73,7 @@ private:
         qint64 set = 0;      // the documents in every set
     };
     qint64 newSet();
+    bool gatherFor(ContentPlan plan, QString *error);
     bool gather(const QVector<Fragment *> &fragments, Gathered what, QString *error);
     // The documents in every one of fragments' sets as result's set, *size of them.
     bool inEverySet(QVector<Fragment *> fragments, Result *result, qint64 *size, QString *error);

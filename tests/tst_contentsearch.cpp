@@ -5,6 +5,8 @@
 #include "attachmentcheck.h"
 #include "checksums.h"
 #include "contenttext.h"
+#include "rawstatement.h"
+#include "statement.h"
 #include "documentstore.h"
 #include "filedocument.h"
 #include "sqlverify.h"
@@ -18,6 +20,8 @@
 
 #include <QSet>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -51,6 +55,7 @@ private slots:
     void everyShortFragmentOfASmallAlphabet();
     void fragmentInMostTextsIsReadDocumentByDocument();
     void searchesAliveTogetherKeepTheirOwnHits();
+    void textIndexedWhileTheHitsAreGatheredIsFound();
     void eachWayToTheFirstPageAgreesWithAScan_data();
     void eachWayToTheFirstPageAgreesWithAScan();
     void longTextsInPartsAgreeWithAScan();
@@ -239,6 +244,47 @@ void ContentSearchTest::searchesAliveTogetherKeepTheirOwnHits()
     QCOMPARE(countDocuments(*afterOpening, from, to), 2);
     afterOpening.reset();
     QCOMPARE(hitsKept(), 0);
+}
+
+// The recorder gives a waiting text its parts in the index while a search
+// gathers its hits, between the statement that reads the index and the one
+// that reads the waiting texts: the search reads the store once, and finds
+// the text by one of them.
+void ContentSearchTest::textIndexedWhileTheHitsAreGatheredIsFound()
+{
+    TestFolder folder;
+    QVERIFY(openTestStore(folder.dbPath()));
+    const QMap<qint64, Filed> documents = fileWithTexts({{QStringLiteral("一"), {QStringLiteral("甲乙丙丁")}}});
+    SecondConnection db(folder.dbPath());
+    QVERIFY(registerTextTokenizer(db.database()));
+    sqlite3 *recorder = driverHandle(db.database());
+    QVERIFY(recorder);
+    // As the recorder writes: in WAL mode, beside the search's reads.
+    QCOMPARE(db.scalar(QStringLiteral("PRAGMA journal_mode=WAL")).toString(), QStringLiteral("wal"));
+    RawOutcome outcome;
+    QVERIFY(runRaw(recorder, QStringLiteral("BEGIN IMMEDIATE"), {}, &outcome) && resetTextIndex(recorder, &outcome)
+            && runRaw(recorder, QStringLiteral("COMMIT"), {}, &outcome));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT_UNINDEXED")).toInt(), 1);
+
+    static sqlite3 *indexing = nullptr;
+    static int indexed = 0;
+    indexing = recorder;
+    indexed = 0;
+    sqlite3_trace_v2(driverHandle(storeConnection()), SQLITE_TRACE_PROFILE, [](unsigned, void *, void *statement, void *) {
+        if (!indexed && QByteArray(sqlite3_sql(static_cast<sqlite3_stmt *>(statement))).contains("ATTACHMENT_TEXT_INDEX MATCH")) {
+            int left = -1;
+            indexed = indexNextWaitingText(indexing, &left).ok && left == 0 ? 1 : -1;
+        }
+        return 0;
+    }, nullptr);
+    QString error;
+    const QSet<qint64> found = searched(QStringLiteral("乙丙"), true, &error);
+    sqlite3_trace_v2(driverHandle(storeConnection()), 0, nullptr, nullptr);
+    QCOMPARE(indexed, 1);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ATTACHMENT_TEXT_UNINDEXED")).toInt(), 0);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(found, scanned(documents, QStringLiteral("乙丙")));
+    QCOMPARE(searched(QStringLiteral("乙丙"), true, &error), found);
 }
 
 // The first page is found by one of three ways, chosen by how many
